@@ -1,0 +1,19 @@
+/* Export marker and C linkage for the library's public interface. */
+#ifndef VESK_EXPORT_H
+#define VESK_EXPORT_H
+
+#if defined(VESK_BUILDING_LIBRARY)
+#define VESK_API __attribute__((visibility("default")))
+#else
+#define VESK_API
+#endif
+
+#ifdef __cplusplus
+#define VESK_BEGIN_DECLS extern "C" {
+#define VESK_END_DECLS }
+#else
+#define VESK_BEGIN_DECLS
+#define VESK_END_DECLS
+#endif
+
+#endif

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, only what is missing.
+set -euo pipefail
+need=()
+for pkg in build-essential cmake ninja-build clang libclang-rt-14-dev \
+           libgtest-dev libgmock-dev libbenchmark-dev \
+           libssl-dev libsmi2-dev flex bison iproute2 python3 python3-dpkt; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+# scapy without its recommendations (they pull in a capture library).
+norec=()
+dpkg -s python3-scapy >/dev/null 2>&1 || norec+=(python3-scapy)
+if [ ${#need[@]} -gt 0 ] || [ ${#norec[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  export DEBIAN_FRONTEND=noninteractive
+  [ ${#need[@]} -gt 0 ] && $SUDO apt-get install -y -qq "${need[@]}"
+  [ ${#norec[@]} -gt 0 ] && $SUDO apt-get install -y -qq --no-install-recommends "${norec[@]}"
+fi
+exit 0
