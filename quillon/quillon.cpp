@@ -9,6 +9,8 @@
 
 #include "vesk.h"
 
+const char *program_name = "quillon";
+
 namespace {
 
 void show_version(const char *program_name)
@@ -25,7 +27,7 @@ void show_version(const char *program_name)
 int quillon_main(int argc, char **argv)
 {
     const char *slash = argc > 0 ? strrchr(argv[0], '/') : nullptr;
-    const char *program_name = slash != nullptr ? slash + 1 : (argc > 0 ? argv[0] : "quillon");
+    program_name = slash != nullptr ? slash + 1 : (argc > 0 ? argv[0] : "quillon");
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--version") == 0) {
             show_version(program_name);
