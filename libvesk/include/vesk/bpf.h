@@ -6,6 +6,24 @@
 
 VESK_BEGIN_DECLS
 
+/* Runs the program whose first instruction is `instructions` over one
+   packet: `packet` holds `captured_length` bytes (the bound of every packet
+   load); `wire_length` is what "#pktlen" loads. Returns 0 to reject the
+   packet, otherwise the number of bytes to keep. A null program accepts
+   everything (0xFFFFFFFF). Total: a load outside the captured bytes, a
+   division or modulus by 0, a scratch index above 15 and any code the
+   machine does not execute all reject the packet. */
+VESK_API uint32_t bpf_filter(const bpf_instruction *instructions, const unsigned char *packet,
+                             uint32_t wire_length, uint32_t captured_length);
+
+/* 1 when the `count` instructions form a program that may be run, 0
+   otherwise. Reports nothing. */
+VESK_API int bpf_validate(const bpf_instruction *instructions, int count);
+
+/* Releases a program's instructions: length 0, instructions NULL. Calling
+   it again is harmless. */
+VESK_API void vesk_freecode(bpf_program *program);
+
 VESK_END_DECLS
 
 #endif
