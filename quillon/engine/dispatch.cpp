@@ -1,0 +1,95 @@
+// Building and searching the printer dispatch tables.
+#include "engine/dispatch.h"
+
+#include <stdio.h>
+
+namespace {
+
+template <typename Fn>
+void add_row(printer_registry *r, dispatch_table<Fn> *t, const char *table, uint64_t key,
+             const char *name, Fn fn)
+{
+    if (const dispatch_row<Fn> *old = t->find(key)) {
+        char text[160];
+        snprintf(text, sizeof text, "%s 0x%llx %s (kept %s)", table, (unsigned long long)key,
+                 name, old->name);
+        r->duplicates.push_back(text);
+        return;
+    }
+    t->rows.push_back({key, name, fn});
+}
+
+printer_registry *build_registry()
+{
+    printer_registry *r = new printer_registry;
+    register_core_printers(r);
+    register_link_printers(r);
+    register_routing_printers(r);
+    register_app_printers(r);
+    register_security_printers(r);
+    return r;
+}
+
+} // namespace
+
+void add_link_type(printer_registry *r, int dlt, const char *name, link_printer_fn fn)
+{
+    add_row(r, &r->link_types, "link-type", (uint64_t)(uint32_t)dlt, name, fn);
+}
+
+void add_ethertype(printer_registry *r, uint16_t type, const char *name, ethertype_fn fn)
+{
+    add_row(r, &r->ethertypes, "ethertype", type, name, fn);
+}
+
+void add_llc_sap(printer_registry *r, uint8_t sap, const char *name, llc_sap_fn fn)
+{
+    add_row(r, &r->llc_saps, "llc-sap", sap, name, fn);
+}
+
+void add_snap_code(printer_registry *r, uint32_t oui, uint16_t pid, const char *name, snap_fn fn)
+{
+    add_row(r, &r->snap_codes, "snap", ((uint64_t)(oui & 0xffffff) << 16) | pid, name, fn);
+}
+
+void add_ip_protocol(printer_registry *r, uint8_t protocol, const char *name, ip_protocol_fn fn)
+{
+    add_row(r, &r->ip_protocols, "ip-protocol", protocol, name, fn);
+}
+
+void add_tcp_port(printer_registry *r, uint16_t port, const char *name, port_fn fn)
+{
+    add_row(r, &r->tcp_ports, "tcp-port", port, name, fn);
+}
+
+void add_udp_port(printer_registry *r, uint16_t port, const char *name, port_fn fn)
+{
+    add_row(r, &r->udp_ports, "udp-port", port, name, fn);
+}
+
+const printer_registry *printers(void)
+{
+    static const printer_registry *registry = build_registry();
+    return registry;
+}
+
+namespace {
+template <typename Fn> Fn find_fn(const dispatch_table<Fn> &t, uint64_t key)
+{
+    const dispatch_row<Fn> *row = t.find(key);
+    return row != nullptr ? row->fn : nullptr;
+}
+} // namespace
+
+ethertype_fn find_ethertype_printer(uint16_t type) { return find_fn(printers()->ethertypes, type); }
+llc_sap_fn find_llc_sap_printer(uint8_t sap) { return find_fn(printers()->llc_saps, sap); }
+snap_fn find_snap_printer(uint32_t oui, uint16_t pid)
+{
+    return find_fn(printers()->snap_codes, ((uint64_t)(oui & 0xffffff) << 16) | pid);
+}
+ip_protocol_fn find_ip_protocol_printer(uint8_t protocol)
+{
+    return find_fn(printers()->ip_protocols, protocol);
+}
+port_fn find_tcp_port_printer(uint16_t port) { return find_fn(printers()->tcp_ports, port); }
+port_fn find_udp_port_printer(uint16_t port) { return find_fn(printers()->udp_ports, port); }

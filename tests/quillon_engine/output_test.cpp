@@ -1,0 +1,71 @@
+// The default output hooks.
+#include <gtest/gtest.h>
+
+#include "capture.h"
+#include "engine/print-packet.h"
+
+TEST(OutputHooks, SetOutputHooksStoresTheDefaults)
+{
+    print_context ctx;
+    memset(&ctx, 0, sizeof ctx);
+    set_output_hooks(&ctx);
+    EXPECT_EQ(ctx.default_print_hook, &default_payload_print);
+    EXPECT_EQ(ctx.printf_hook, &output_printf);
+    EXPECT_TRUE(ctx.error_hook == (error_hook_fn)&output_error_exit);
+    EXPECT_EQ(ctx.warning_hook, &output_warning);
+}
+
+TEST(OutputHooks, WarningPrefixAndNewlineRule)
+{
+    struct {
+        const char *program; // program_name
+        const char *format;  // warning text
+        const char *expect;  // standard error
+    } cases[] = {
+        {"quillon", "disk %s", "quillon: WARNING: disk full\n"},
+        {"quillon", "ends\n", "quillon: WARNING: ends\n"},
+        {nullptr, "no name", "WARNING: no name\n"},
+        {"quillon", "", "quillon: WARNING: "},
+    };
+    for (const auto &c : cases) {
+        print_context ctx;
+        memset(&ctx, 0, sizeof ctx);
+        set_output_hooks(&ctx);
+        ctx.program_name = c.program;
+        testing::internal::CaptureStderr();
+        ctx.warning_hook(&ctx, c.format, "full");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expect) << c.format;
+    }
+}
+
+TEST(OutputHooksDeathTest, ErrorExitsWithStatusOne)
+{
+    print_context ctx;
+    memset(&ctx, 0, sizeof ctx);
+    set_output_hooks(&ctx);
+    ctx.program_name = "quillon";
+    EXPECT_EXIT(ctx.error_hook(&ctx, "bad %d", 7), testing::ExitedWithCode(1), "^quillon: bad 7\n$");
+    ctx.program_name = nullptr;
+    EXPECT_EXIT(ctx.error_hook(&ctx, "done\n"), testing::ExitedWithCode(1), "^done\n$");
+}
+
+TEST(OutputHooks, PrinterOutStoresItsNameBeforeEachCall)
+{
+    captured_context c;
+    printer_out a{&c.ctx, "first_print"};
+    printer_out b{&c.ctx, "second_print"};
+    a("x");
+    b("y");
+    a("%s", std::string(3000, 'z').c_str());
+    EXPECT_EQ(c.names, (std::vector<std::string>{"first_print", "second_print", "first_print"}));
+    EXPECT_EQ(c.text.size(), 3002u);
+}
+
+TEST(OutputHooks, DefaultPayloadPrintIsHexAndAsciiAfterNewlineTab)
+{
+    captured_context c;
+    const uint8_t bytes[] = {'A', 'B', 'C'};
+    c.packet(bytes, sizeof bytes);
+    c.ctx.default_print_hook(&c.ctx, bytes, 3);
+    EXPECT_EQ(c.text, "\n\t0x0000:  4142 43                                  ABC");
+}
