@@ -7,6 +7,9 @@
 #ifndef VESK_INT_H
 #define VESK_INT_H
 
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 
 #include "vesk.h"
@@ -116,6 +119,110 @@ struct vesk {
     get_airvesk_handle_op_t get_airvesk_handle_op;
     cleanup_op_t cleanup_op;
 };
+
+
+/* ---- Handles (handle.cpp) ---- */
+
+/* One zeroed allocation: the handle followed by private_size bytes, which
+   priv points at (NULL when private_size is 0); adapter_handle -1. NULL with
+   "malloc: <error text>" in errbuf (VESK_ERRBUF_SIZE bytes) on failure. */
+vesk_t *alloc_handle(char *errbuf, size_t private_size);
+/* The constructor of every live kind: default operations, options zeroed,
+   no time-stamp type chosen. The caller sets activate_op. */
+vesk_t *create_live_handle(char *errbuf, size_t private_size);
+/* The constructor the capture-file header checkers use. */
+vesk_t *create_file_handle(char *errbuf, size_t private_size);
+/* Sets every slot but next_packet_op, activate_op, can_set_rfmon_op,
+   save_current_filter_op and setnonblock_op to its default. */
+void install_default_ops(vesk_t *p);
+/* The default cleanup_op; live kinds' own cleanups end by calling it. */
+void cleanup_live_handle(vesk_t *p);
+
+/* Refusals: "This handle hasn't been activated yet" before activation,
+   "This operation isn't properly handled by that device" after. */
+int default_op_unsupported(vesk_t *p);
+vesk_stat *default_stats_ex_op(vesk_t *p, int *size);
+vesk_os_handle default_getevent_op(vesk_t *p);
+unsigned default_sendqueue_transmit_op(vesk_t *p, vesk_sendqueue *queue, int synchronise);
+void *default_get_airvesk_handle_op(vesk_t *p);
+/* can_set_rfmon_op of a new live handle: 0. */
+int cannot_set_rfmon(vesk_t *p);
+/* setnonblock_op of a new live handle: records the wish, 0. */
+int preactivate_setnonblock(vesk_t *p, int nonblock);
+
+/* The user record of the single-packet callback of vesk_next and
+   vesk_next_ex. */
+typedef struct single_packet_record {
+    vesk_packet_header *header;   /* where the header is copied */
+    const unsigned char **data;   /* where the data pointer is stored */
+    vesk_t *handle;
+} single_packet_record;
+void store_single_packet(unsigned char *user, const vesk_packet_header *header,
+                         const unsigned char *bytes);
+
+/* ---- Error texts and trace output (error-text.cpp, trace.cpp) ---- */
+
+/* Formats the message into buffer (truncated, always terminated); then,
+   when at least 3 bytes remain, ": " and the C library's text for errnum
+   ("Error %d" when it has none), truncated to what is left. */
+void format_errno_message(char *buffer, size_t size, int errnum, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
+/* buffer holds VESK_ERRBUF_SIZE + 1 bytes: the platform's text for the
+   error code, then " (%u)" with the code. */
+void format_win32_error(uint32_t code, char *buffer);
+/* Bounded formatting into a caller's buffer: always terminated, never
+   more than size bytes. */
+void vesk_format(char *buffer, size_t size, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+/* Bounded copy of a text into a buffer of size bytes (always terminated). */
+void vesk_copy_text(char *buffer, size_t size, const char *text);
+
+extern int parser_debug_level;
+extern int optimizer_debug_level;
+
+/* The VESK_TRACE level: read once, then kept. */
+int vesk_trace_level(void);
+/* Console text attributes of the trace stream (standard error): 0 restores
+   the attributes found at set-up. */
+void trace_set_color(uint16_t attributes);
+/* Last component of a path ("\" or "/"), after any drive "X:". */
+const char *trace_file_basename(const char *path);
+/* One trace line when the trace level is at least `level`: "%s%s(%u): "
+   with the prefix, the file's base name and the line in bright green, then
+   the message in bright white; the whole line under the trace lock. */
+void vesk_trace_line(int level, const char *prefix, const char *file, unsigned line,
+                     const char *format, ...) __attribute__((format(printf, 5, 6)));
+void vesk_trace_vline(int level, const char *prefix, const char *file, unsigned line,
+                      const char *format, va_list args);
+/* Holds the trace lock for writers that colour their own lines. */
+void trace_lock_acquire(void);
+void trace_lock_release(void);
+
+#define VESK_TRACE(level, ...) vesk_trace_line((level), "", __FILE__, __LINE__, __VA_ARGS__)
+
+/* ---- Link-type and time-stamp names (datalink-names.cpp) ---- */
+
+typedef struct datalink_name {
+    const char *name;
+    const char *description;
+    int dlt;
+} datalink_name;
+/* 135 rows, ended by a row with a NULL name. */
+extern const datalink_name datalink_names[];
+
+int casefold_strcmp(const char *a, const char *b);
+/* The number a link type is stored as in capture files, or -1. */
+int datalink_to_file_linktype(int dlt);
+/* A file's link-type number as a link type (unknown values unchanged). */
+int file_linktype_to_datalink(int file_linktype);
+/* Largest packet length of a link type. */
+uint32_t snaplen_limit_for_linktype(int dlt);
+/* Byte-swaps, in place, the pseudo-header fields a writer of the other
+   byte order stored in its own order; never beyond captured_length. */
+void swap_link_pseudo_header(int linktype, const vesk_packet_header *header, unsigned char *data);
+
+#define VESK_MAX_SNAPSHOT 262144
+#define VESK_MAX_SNAPSHOT_DBUS 134217728
 
 #ifdef __cplusplus
 }

@@ -26,5 +26,10 @@ extern "C" char *platform_error_text(int code, char *buf, size_t size)
     return buf;
 }
 
+extern "C" int platform_has_error_text(int code)
+{
+    return strerrorname_np(code) != nullptr ? 1 : 0;
+}
+
 extern "C" int platform_last_error(void) { return last_error; }
 extern "C" void platform_set_last_error(int code) { last_error = code; }

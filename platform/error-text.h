@@ -13,6 +13,10 @@ extern "C" {
 // size > 0) and returns buf.
 char *platform_error_text(int code, char *buf, size_t size);
 
+// 1 when the C library knows error number `code` (has its own text for it),
+// else 0.
+int platform_has_error_text(int code);
+
 // The calling thread's last platform error number, and setting it.
 int platform_last_error(void);
 void platform_set_last_error(int code);
