@@ -154,7 +154,7 @@ extern "C" void cleanup_live_handle(vesk_t *p)
     free(p->tstamp_precision_list);
     p->tstamp_precision_list = nullptr;
     p->tstamp_precision_count = 0;
-    // The user-space filter program is released once vesk_freecode exists.
+    vesk_freecode(&p->fcode);
 }
 
 extern "C" void store_single_packet(unsigned char *user, const vesk_packet_header *header,
