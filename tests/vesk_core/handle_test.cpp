@@ -43,6 +43,9 @@ TEST(AllocHandle, PrivateRecordFollowsHandleZeroed)
 
 TEST(AllocHandle, FailureLeavesMallocText)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer stops at an impossible allocation";
+#endif
     char errbuf[VESK_ERRBUF_SIZE];
     memset(errbuf, 'x', sizeof errbuf);
     EXPECT_EQ(alloc_handle(errbuf, SIZE_MAX - sizeof(vesk_t)), nullptr);
