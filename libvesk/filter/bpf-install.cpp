@@ -7,12 +7,10 @@
  * The copy is allocated before the old program goes, so a failure at any
  * step leaves the handle with the program it had. */
 #include <errno.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "filter/bpf-int.h"
-#include "platform/error-text.h"
 #include "vesk-int.h"
 
 void *(*bpf_copy_allocator)(size_t size) = malloc;
@@ -30,15 +28,14 @@ extern "C" int install_filter_program(vesk_t *handle, bpf_program *program)
 {
     if (program == nullptr || program->length > 0x7FFFFFFFu ||
         !bpf_validate(program->instructions, int(program->length))) {
-        snprintf(handle->errbuf, sizeof handle->errbuf, "BPF program is not valid");
+        vesk_copy_text(handle->errbuf, sizeof handle->errbuf, "BPF program is not valid");
         return -1;
     }
     const size_t bytes = size_t(program->length) * sizeof(bpf_instruction);
+    errno = 0;
     auto *copy = static_cast<bpf_instruction *>(bpf_copy_allocator(bytes));
     if (copy == nullptr) {
-        char text[128];
-        platform_error_text(errno != 0 ? errno : ENOMEM, text, sizeof text);
-        snprintf(handle->errbuf, sizeof handle->errbuf, "malloc: %s", text);
+        format_errno_message(handle->errbuf, sizeof handle->errbuf, errno != 0 ? errno : ENOMEM, "malloc");
         return -1;
     }
     memcpy(copy, program->instructions, bytes);

@@ -86,6 +86,75 @@ constexpr bpf_instruction bpf_jump(uint16_t code, uint32_t k, uint8_t jt, uint8_
     return bpf_instruction{code, jt, jf, k};
 }
 
+/* Every code the machine executes: its mnemonic and operand format as the
+   program listings print them. bpf_image reads it; the tests walk it. */
+struct bpf_opcode {
+    uint16_t code;
+    const char *mnemonic;       /* "ld", "jeq", ...; NULL: no mnemonic */
+    const char *operand_format; /* printf format of the operand value */
+};
+
+inline constexpr bpf_opcode BPF_OPCODES[] = {
+    {BPF_RET | BPF_K, "ret", "#%d"},
+    {BPF_RET | BPF_A, "ret", ""},
+    {BPF_LD | BPF_W | BPF_ABS, "ld", "[%d]"},
+    {BPF_LD | BPF_H | BPF_ABS, "ldh", "[%d]"},
+    {BPF_LD | BPF_B | BPF_ABS, "ldb", "[%d]"},
+    {BPF_LD | BPF_W | BPF_LEN, "ld", "#pktlen"},
+    {BPF_LD | BPF_W | BPF_IND, "ld", "[x + %d]"},
+    {BPF_LD | BPF_H | BPF_IND, "ldh", "[x + %d]"},
+    {BPF_LD | BPF_B | BPF_IND, "ldb", "[x + %d]"},
+    {BPF_LD | BPF_IMM, "ld", "#0x%x"},
+    {BPF_LDX | BPF_IMM, "ldx", "#0x%x"},
+    {BPF_LDX | BPF_B | BPF_MSH, "ldxb", "4*([%d]&0xf)"},
+    {BPF_LD | BPF_MEM, "ld", "M[%d]"},
+    {BPF_LDX | BPF_MEM, "ldx", "M[%d]"},
+    {BPF_LDX | BPF_W | BPF_LEN, nullptr, nullptr}, /* X = wire length: no mnemonic */
+    {BPF_ST, "st", "M[%d]"},
+    {BPF_STX, "stx", "M[%d]"},
+    {BPF_JMP | BPF_JA, "ja", "%d"},
+    {BPF_JMP | BPF_JGT | BPF_K, "jgt", "#0x%x"},
+    {BPF_JMP | BPF_JGE | BPF_K, "jge", "#0x%x"},
+    {BPF_JMP | BPF_JEQ | BPF_K, "jeq", "#0x%x"},
+    {BPF_JMP | BPF_JSET | BPF_K, "jset", "#0x%x"},
+    {BPF_JMP | BPF_JGT | BPF_X, "jgt", "x"},
+    {BPF_JMP | BPF_JGE | BPF_X, "jge", "x"},
+    {BPF_JMP | BPF_JEQ | BPF_X, "jeq", "x"},
+    {BPF_JMP | BPF_JSET | BPF_X, "jset", "x"},
+    {BPF_ALU | BPF_ADD | BPF_X, "add", "x"},
+    {BPF_ALU | BPF_SUB | BPF_X, "sub", "x"},
+    {BPF_ALU | BPF_MUL | BPF_X, "mul", "x"},
+    {BPF_ALU | BPF_DIV | BPF_X, "div", "x"},
+    {BPF_ALU | BPF_MOD | BPF_X, "mod", "x"},
+    {BPF_ALU | BPF_AND | BPF_X, "and", "x"},
+    {BPF_ALU | BPF_OR | BPF_X, "or", "x"},
+    {BPF_ALU | BPF_XOR | BPF_X, "xor", "x"},
+    {BPF_ALU | BPF_LSH | BPF_X, "lsh", "x"},
+    {BPF_ALU | BPF_RSH | BPF_X, "rsh", "x"},
+    {BPF_ALU | BPF_ADD | BPF_K, "add", "#%d"},
+    {BPF_ALU | BPF_SUB | BPF_K, "sub", "#%d"},
+    {BPF_ALU | BPF_MUL | BPF_K, "mul", "#%d"},
+    {BPF_ALU | BPF_DIV | BPF_K, "div", "#%d"},
+    {BPF_ALU | BPF_MOD | BPF_K, "mod", "#%d"},
+    {BPF_ALU | BPF_AND | BPF_K, "and", "#0x%x"},
+    {BPF_ALU | BPF_OR | BPF_K, "or", "#0x%x"},
+    {BPF_ALU | BPF_XOR | BPF_K, "xor", "#0x%x"},
+    {BPF_ALU | BPF_LSH | BPF_K, "lsh", "#%d"},
+    {BPF_ALU | BPF_RSH | BPF_K, "rsh", "#%d"},
+    {BPF_ALU | BPF_NEG, "neg", ""},
+    {BPF_MISC | BPF_TAX, "tax", ""},
+    {BPF_MISC | BPF_TXA, "txa", ""},
+};
+
+/* The row of `code`, or NULL when the machine does not execute it. */
+inline const bpf_opcode *bpf_find_opcode(uint32_t code)
+{
+    for (const bpf_opcode &op : BPF_OPCODES)
+        if (op.code == code)
+            return &op;
+    return nullptr;
+}
+
 extern "C" {
 #endif
 

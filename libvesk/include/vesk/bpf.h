@@ -20,6 +20,15 @@ VESK_API uint32_t bpf_filter(const bpf_instruction *instructions, const unsigned
    otherwise. Reports nothing. */
 VESK_API int bpf_validate(const bpf_instruction *instructions, int count);
 
+/* One instruction, at index n of its program, as an assembler-like line.
+   The text lives in one static buffer that the next call overwrites. */
+VESK_API char *bpf_image(const bpf_instruction *instruction, int n);
+
+/* Prints a program on standard output: level 1 the listing of bpf_image
+   lines (each behind the id of its block, when known), level 2 C
+   initialisers, level 3 and more the count and decimal fields. */
+VESK_API void bpf_dump(const bpf_program *program, int level);
+
 /* Releases a program's instructions: length 0, instructions NULL. Calling
    it again is harmless. */
 VESK_API void vesk_freecode(bpf_program *program);

@@ -1,0 +1,242 @@
+// bpf_filter on three representative programs (a port test, a host-and-port
+// test, a 20-instruction program), each beside an equivalent predicate
+// written in C++, over the same corpus of Ethernet frames. Reports ns per
+// packet and, at the end, the ratio of the machine to the C++ predicate
+// (goal: within 3x).
+#include <benchmark/benchmark.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "filter/bpf-int.h"
+
+namespace {
+
+constexpr uint16_t LDH = BPF_LD | BPF_H | BPF_ABS, LDB = BPF_LD | BPF_B | BPF_ABS,
+                   LDW = BPF_LD | BPF_W | BPF_ABS, LDH_X = BPF_LD | BPF_H | BPF_IND,
+                   LDXB = BPF_LDX | BPF_B | BPF_MSH, JEQ = BPF_JMP | BPF_JEQ | BPF_K,
+                   JGT = BPF_JMP | BPF_JGT | BPF_K, JSET = BPF_JMP | BPF_JSET | BPF_K,
+                   RET = BPF_RET | BPF_K;
+
+// tcp port 80 (IPv4)
+const bpf_instruction PORT_PROGRAM[] = {
+    bpf_stmt(LDH, 12),   bpf_jump(JEQ, 0x800, 0, 10), bpf_stmt(LDB, 23),         bpf_jump(JEQ, 6, 0, 8),
+    bpf_stmt(LDH, 20),   bpf_jump(JSET, 0x1fff, 6, 0), bpf_stmt(LDXB, 14),       bpf_stmt(LDH_X, 14),
+    bpf_jump(JEQ, 80, 2, 0), bpf_stmt(LDH_X, 16),   bpf_jump(JEQ, 80, 0, 1),     bpf_stmt(RET, 262144),
+    bpf_stmt(RET, 0),
+};
+
+// host 10.0.0.1 and tcp port 80 (IPv4)
+const bpf_instruction HOST_PORT_PROGRAM[] = {
+    bpf_stmt(LDH, 12),         bpf_jump(JEQ, 0x800, 0, 14), bpf_stmt(LDW, 26),
+    bpf_jump(JEQ, 0x0a000001, 2, 0), bpf_stmt(LDW, 30),  bpf_jump(JEQ, 0x0a000001, 0, 10),
+    bpf_stmt(LDB, 23),         bpf_jump(JEQ, 6, 0, 8),      bpf_stmt(LDH, 20),
+    bpf_jump(JSET, 0x1fff, 6, 0), bpf_stmt(LDXB, 14),       bpf_stmt(LDH_X, 14),
+    bpf_jump(JEQ, 80, 2, 0),   bpf_stmt(LDH_X, 16),         bpf_jump(JEQ, 80, 0, 1),
+    bpf_stmt(RET, 262144),     bpf_stmt(RET, 0),
+};
+
+// 20 instructions: a hash of the addresses and ports picks a bucket; UDP
+// packets of buckets 0 to 7 pass.
+const bpf_instruction HASH_PROGRAM[] = {
+    bpf_stmt(LDW, 26),
+    bpf_stmt(BPF_MISC | BPF_TAX, 0),
+    bpf_stmt(LDW, 30),
+    bpf_stmt(BPF_ALU | BPF_XOR | BPF_X, 0),
+    bpf_stmt(BPF_ST, 0),
+    bpf_stmt(LDH, 34),
+    bpf_stmt(BPF_ALU | BPF_LSH | BPF_K, 16),
+    bpf_stmt(BPF_MISC | BPF_TAX, 0),
+    bpf_stmt(LDH, 36),
+    bpf_stmt(BPF_ALU | BPF_OR | BPF_X, 0),
+    bpf_stmt(BPF_MISC | BPF_TAX, 0),
+    bpf_stmt(BPF_LD | BPF_MEM, 0),
+    bpf_stmt(BPF_ALU | BPF_ADD | BPF_X, 0),
+    bpf_stmt(BPF_ALU | BPF_MUL | BPF_K, 2654435761u),
+    bpf_stmt(BPF_ALU | BPF_RSH | BPF_K, 28),
+    bpf_jump(JGT, 7, 2, 0),
+    bpf_stmt(LDB, 23),
+    bpf_jump(JEQ, 17, 1, 0),
+    bpf_stmt(RET, 0),
+    bpf_stmt(RET, 262144),
+};
+static_assert(sizeof HASH_PROGRAM / sizeof HASH_PROGRAM[0] == 20);
+
+// The same tests in C++, with the same bounds checks.
+inline bool get16(const uint8_t *p, uint32_t len, uint64_t off, uint32_t &v)
+{
+    if (off + 2 > len)
+        return false;
+    v = uint32_t(p[off]) << 8 | p[off + 1];
+    return true;
+}
+inline bool get32(const uint8_t *p, uint32_t len, uint64_t off, uint32_t &v)
+{
+    if (off + 4 > len)
+        return false;
+    v = uint32_t(p[off]) << 24 | uint32_t(p[off + 1]) << 16 | uint32_t(p[off + 2]) << 8 | p[off + 3];
+    return true;
+}
+
+uint32_t tcp_port_80(const uint8_t *p, uint32_t len)
+{
+    uint32_t v;
+    if (!get16(p, len, 12, v) || v != 0x800 || len < 24 || p[23] != 6)
+        return 0;
+    if (!get16(p, len, 20, v) || (v & 0x1fff))
+        return 0;
+    if (len < 15)
+        return 0;
+    uint32_t x = (p[14] & 0xf) * 4u;
+    if (!get16(p, len, uint64_t(x) + 14, v))
+        return 0;
+    if (v == 80)
+        return 262144;
+    if (!get16(p, len, uint64_t(x) + 16, v))
+        return 0;
+    return v == 80 ? 262144 : 0;
+}
+
+uint32_t host_and_port_80(const uint8_t *p, uint32_t len)
+{
+    uint32_t v;
+    if (!get16(p, len, 12, v) || v != 0x800)
+        return 0;
+    if (!get32(p, len, 26, v))
+        return 0;
+    if (v != 0x0a000001) {
+        if (!get32(p, len, 30, v) || v != 0x0a000001)
+            return 0;
+    }
+    return tcp_port_80(p, len);
+}
+
+uint32_t hash_bucket(const uint8_t *p, uint32_t len)
+{
+    uint32_t a, b, c, d;
+    if (!get32(p, len, 26, a) || !get32(p, len, 30, b) || !get16(p, len, 34, c) || !get16(p, len, 36, d))
+        return 0;
+    uint32_t h = ((a ^ b) + ((c << 16) | d)) * 2654435761u >> 28;
+    if (h > 7)
+        return 0;
+    if (len < 24)
+        return 0;
+    return p[23] == 17 ? 262144 : 0;
+}
+
+// Ethernet/IPv4 frames: TCP and UDP, several ports and addresses, some ARP
+// and IPv6, some fragments.
+std::vector<std::vector<uint8_t>> make_corpus()
+{
+    std::mt19937 rng(1);
+    std::vector<std::vector<uint8_t>> out;
+    for (int i = 0; i < 256; ++i) {
+        std::vector<uint8_t> f(60 + rng() % 200);
+        for (auto &b : f)
+            b = uint8_t(rng());
+        int kind = int(rng() % 10);
+        uint16_t type = kind == 0 ? 0x0806 : kind == 1 ? 0x86dd : 0x0800;
+        f[12] = uint8_t(type >> 8);
+        f[13] = uint8_t(type);
+        f[14] = uint8_t(0x45 + (rng() % 4 == 0 ? 1 : 0));
+        f[20] = rng() % 8 == 0 ? 0x20 : 0x40;
+        f[21] = 0;
+        f[23] = rng() % 3 == 0 ? 17 : 6;
+        uint32_t host = rng() % 2 ? 0x0a000001 : 0x0a000000 | (rng() & 0xff);
+        memcpy(&f[26 + 4 * (rng() % 2)], &(host = __builtin_bswap32(host)), 4);
+        unsigned ihl = (f[14] & 0xf) * 4u;
+        uint16_t port = rng() % 3 == 0 ? 80 : uint16_t(rng());
+        f[14 + ihl + 2 * (rng() % 2)] = uint8_t(port >> 8);
+        f[15 + ihl + 2 * (rng() % 2)] = uint8_t(port);
+        out.push_back(f);
+    }
+    return out;
+}
+
+const std::vector<std::vector<uint8_t>> &corpus()
+{
+    static const auto c = make_corpus();
+    return c;
+}
+
+template <const bpf_instruction *PROG>
+void bm_bpf(benchmark::State &state)
+{
+    const auto &c = corpus();
+    for (auto _ : state)
+        for (const auto &f : c)
+            benchmark::DoNotOptimize(bpf_filter(PROG, f.data(), uint32_t(f.size()), uint32_t(f.size())));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.size()));
+    state.counters["ns/packet"] = benchmark::Counter(double(state.iterations()) * double(c.size()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <uint32_t (*FN)(const uint8_t *, uint32_t)>
+void bm_cpp(benchmark::State &state)
+{
+    const auto &c = corpus();
+    for (auto _ : state)
+        for (const auto &f : c)
+            benchmark::DoNotOptimize(FN(f.data(), uint32_t(f.size())));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.size()));
+    state.counters["ns/packet"] = benchmark::Counter(double(state.iterations()) * double(c.size()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The machine and the predicate must agree before their times mean much.
+bool programs_match_predicates()
+{
+    for (const auto &f : corpus()) {
+        uint32_t len = uint32_t(f.size());
+        if (bpf_filter(PORT_PROGRAM, f.data(), len, len) != tcp_port_80(f.data(), len) ||
+            bpf_filter(HOST_PORT_PROGRAM, f.data(), len, len) != host_and_port_80(f.data(), len) ||
+            bpf_filter(HASH_PROGRAM, f.data(), len, len) != hash_bucket(f.data(), len))
+            return false;
+    }
+    return true;
+}
+
+// Collects each run's time per iteration to print the ratios at the end.
+struct ratio_reporter : benchmark::ConsoleReporter {
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                ns[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(bm_bpf<PORT_PROGRAM>)->Name("port/bpf");
+BENCHMARK(bm_cpp<tcp_port_80>)->Name("port/cpp");
+BENCHMARK(bm_bpf<HOST_PORT_PROGRAM>)->Name("host_and_port/bpf");
+BENCHMARK(bm_cpp<host_and_port_80>)->Name("host_and_port/cpp");
+BENCHMARK(bm_bpf<HASH_PROGRAM>)->Name("twenty_instructions/bpf");
+BENCHMARK(bm_cpp<hash_bucket>)->Name("twenty_instructions/cpp");
+
+int main(int argc, char **argv)
+{
+    if (!programs_match_predicates()) {
+        fprintf(stderr, "a program and its C++ predicate disagree\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char *name : {"port", "host_and_port", "twenty_instructions"}) {
+        auto b = reporter.ns.find(std::string(name) + "/bpf");
+        auto c = reporter.ns.find(std::string(name) + "/cpp");
+        if (b != reporter.ns.end() && c != reporter.ns.end() && c->second > 0)
+            printf("ratio %-20s bpf/cpp = %.2f (goal <= 3)\n", name, b->second / c->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
