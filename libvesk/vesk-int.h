@@ -160,6 +160,34 @@ typedef struct single_packet_record {
 void store_single_packet(unsigned char *user, const vesk_packet_header *header,
                          const unsigned char *bytes);
 
+/* ---- Handle life cycle and device lists (vesk.cpp, devices.cpp) ---- */
+
+/* A capture source: lists its devices and creates handles for the
+   devices it claims. */
+typedef int (*source_findalldevs_fn)(vesk_device **list, char *errbuf);
+typedef vesk_t *(*source_create_fn)(const char *device, char *errbuf, int *claimed);
+typedef struct capture_source {
+    source_findalldevs_fn findalldevs;
+    source_create_fn create; /* NULL ends the table */
+} capture_source;
+extern const capture_source capture_sources[];
+
+/* On an activated handle: "can't perform  operation on activated capture"
+   in errbuf and 1; else 0. */
+int refuse_if_activated(vesk_t *p);
+
+vesk_device *add_dev(vesk_device **list, const char *name, uint32_t flags, const char *description,
+                     char *errbuf);
+vesk_device *find_dev(vesk_device **list, const char *name);
+vesk_device *find_or_add_dev(vesk_device **list, const char *name, uint32_t flags,
+                             const char *description, char *errbuf);
+int add_dev_address(vesk_device *dev, const struct sockaddr *address, size_t address_length,
+                    const struct sockaddr *netmask, size_t netmask_length,
+                    const struct sockaddr *broadcast, size_t broadcast_length,
+                    const struct sockaddr *destination, size_t destination_length, char *errbuf);
+/* Sort key of the device list: unit number, then running, up, loopback. */
+uint32_t dev_sort_key(const vesk_device *dev);
+
 /* ---- Error texts and trace output (error-text.cpp, trace.cpp) ---- */
 
 /* Formats the message into buffer (truncated, always terminated); then,
