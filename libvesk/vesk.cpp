@@ -338,12 +338,17 @@ extern "C" vesk_t *vesk_open_live(const char *source, int snaplen, int promisc, 
 {
     if (source == nullptr)
         source = "any";
-    static const char file_scheme[] = "file://";
-    static const char local_scheme[] = "rvesk://";
-    if (strncmp(source, file_scheme, sizeof file_scheme - 1) == 0) {
+    int type = 0;
+    if (vesk_parsesrcstr(source, &type, nullptr, nullptr, nullptr, errbuf) != 0)
+        return nullptr;
+    if (type == VESK_SOURCE_FILE) {
         vesk_copy_text(errbuf, VESK_ERRBUF_SIZE, "unknown URL scheme \"file\"");
         return nullptr;
     }
+    // A local device; remote sources join here when the remote client can
+    // open them, until then they are looked up as local names (and not
+    // found).
+    static const char local_scheme[] = "rvesk://";
     const char *device = source;
     if (strncmp(device, local_scheme, sizeof local_scheme - 1) == 0)
         device += sizeof local_scheme - 1;
