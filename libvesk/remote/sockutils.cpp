@@ -120,6 +120,11 @@ vesk_socket sock_create(const struct addrinfo *result, int server, int backlog, 
         return VESK_INVALID_SOCKET;
     }
     if (server) {
+        if (result->ai_socktype == SOCK_STREAM) {
+            // A port that a closed connection still holds can be bound again.
+            int on = 1;
+            setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        }
         if (bind(s, result->ai_addr, result->ai_addrlen) != 0) {
             sock_error_text("bind(): ", errbuf, size);
             sock_close(s);
