@@ -158,16 +158,46 @@ std::vector<std::vector<uint8_t>> make_corpus()
     return out;
 }
 
-const std::vector<std::vector<uint8_t>> &corpus()
+// A steady flow: one TCP conversation on port 80 between 10.0.0.1 and
+// 10.0.0.2 in both directions, with one packet in 16 from the mixed corpus.
+std::vector<std::vector<uint8_t>> make_steady_corpus(const std::vector<std::vector<uint8_t>> &mixed)
 {
-    static const auto c = make_corpus();
-    return c;
+    std::vector<std::vector<uint8_t>> out;
+    std::mt19937 rng(2);
+    for (int i = 0; i < 256; ++i) {
+        if (i % 16 == 15) {
+            out.push_back(mixed[size_t(i)]);
+            continue;
+        }
+        std::vector<uint8_t> f(i % 3 ? 1514 : 66, 0);
+        for (auto &b : f)
+            b = uint8_t(rng());
+        const uint8_t head[] = {0x08, 0x00, 0x45, 0x00, 0x05, 0xdc, 0x12, 0x34, 0x40, 0x00, 0x40, 0x06};
+        memcpy(&f[12], head, sizeof head);
+        const uint8_t a[] = {10, 0, 0, 1}, b[] = {10, 0, 0, 2};
+        memcpy(&f[26], i % 2 ? a : b, 4);
+        memcpy(&f[30], i % 2 ? b : a, 4);
+        uint16_t ports[2] = {80, uint16_t(40000 + (i & 1))};
+        f[34] = uint8_t(ports[i % 2] >> 8);
+        f[35] = uint8_t(ports[i % 2]);
+        f[36] = uint8_t(ports[1 - i % 2] >> 8);
+        f[37] = uint8_t(ports[1 - i % 2]);
+        out.push_back(f);
+    }
+    return out;
+}
+
+const std::vector<std::vector<uint8_t>> &corpus(int which)
+{
+    static const auto mixed = make_corpus();
+    static const auto steady = make_steady_corpus(mixed);
+    return which ? steady : mixed;
 }
 
 template <const bpf_instruction *PROG>
 void bm_bpf(benchmark::State &state)
 {
-    const auto &c = corpus();
+    const auto &c = corpus(int(state.range(0)));
     for (auto _ : state)
         for (const auto &f : c)
             benchmark::DoNotOptimize(bpf_filter(PROG, f.data(), uint32_t(f.size()), uint32_t(f.size())));
@@ -176,13 +206,15 @@ void bm_bpf(benchmark::State &state)
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The predicate is called out of line, as bpf_filter is.
 template <uint32_t (*FN)(const uint8_t *, uint32_t)>
 void bm_cpp(benchmark::State &state)
 {
-    const auto &c = corpus();
+    const auto &c = corpus(int(state.range(0)));
+    uint32_t (*volatile fn)(const uint8_t *, uint32_t) = FN;
     for (auto _ : state)
         for (const auto &f : c)
-            benchmark::DoNotOptimize(FN(f.data(), uint32_t(f.size())));
+            benchmark::DoNotOptimize(fn(f.data(), uint32_t(f.size())));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.size()));
     state.counters["ns/packet"] = benchmark::Counter(double(state.iterations()) * double(c.size()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -191,7 +223,8 @@ void bm_cpp(benchmark::State &state)
 // The machine and the predicate must agree before their times mean much.
 bool programs_match_predicates()
 {
-    for (const auto &f : corpus()) {
+    for (int which : {0, 1})
+    for (const auto &f : corpus(which)) {
         uint32_t len = uint32_t(f.size());
         if (bpf_filter(PORT_PROGRAM, f.data(), len, len) != tcp_port_80(f.data(), len) ||
             bpf_filter(HOST_PORT_PROGRAM, f.data(), len, len) != host_and_port_80(f.data(), len) ||
@@ -208,19 +241,20 @@ struct ratio_reporter : benchmark::ConsoleReporter {
     {
         for (const Run &r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                ns[r.run_name.function_name] = r.GetAdjustedRealTime();
+                ns[r.run_name.str()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
 } // namespace
 
-BENCHMARK(bm_bpf<PORT_PROGRAM>)->Name("port/bpf");
-BENCHMARK(bm_cpp<tcp_port_80>)->Name("port/cpp");
-BENCHMARK(bm_bpf<HOST_PORT_PROGRAM>)->Name("host_and_port/bpf");
-BENCHMARK(bm_cpp<host_and_port_80>)->Name("host_and_port/cpp");
-BENCHMARK(bm_bpf<HASH_PROGRAM>)->Name("twenty_instructions/bpf");
-BENCHMARK(bm_cpp<hash_bucket>)->Name("twenty_instructions/cpp");
+// Argument 0: the mixed corpus; 1: the steady flow.
+BENCHMARK(bm_bpf<PORT_PROGRAM>)->Name("port/bpf")->Arg(0)->Arg(1);
+BENCHMARK(bm_cpp<tcp_port_80>)->Name("port/cpp")->Arg(0)->Arg(1);
+BENCHMARK(bm_bpf<HOST_PORT_PROGRAM>)->Name("host_and_port/bpf")->Arg(0)->Arg(1);
+BENCHMARK(bm_cpp<host_and_port_80>)->Name("host_and_port/cpp")->Arg(0)->Arg(1);
+BENCHMARK(bm_bpf<HASH_PROGRAM>)->Name("twenty_instructions/bpf")->Arg(0)->Arg(1);
+BENCHMARK(bm_cpp<hash_bucket>)->Name("twenty_instructions/cpp")->Arg(0)->Arg(1);
 
 int main(int argc, char **argv)
 {
@@ -231,12 +265,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char *name : {"port", "host_and_port", "twenty_instructions"}) {
-        auto b = reporter.ns.find(std::string(name) + "/bpf");
-        auto c = reporter.ns.find(std::string(name) + "/cpp");
-        if (b != reporter.ns.end() && c != reporter.ns.end() && c->second > 0)
-            printf("ratio %-20s bpf/cpp = %.2f (goal <= 3)\n", name, b->second / c->second);
-    }
+    for (const char *name : {"port", "host_and_port", "twenty_instructions"})
+        for (const char *arg : {"0", "1"}) {
+            auto b = reporter.ns.find(std::string(name) + "/bpf/" + arg);
+            auto c = reporter.ns.find(std::string(name) + "/cpp/" + arg);
+            if (b != reporter.ns.end() && c != reporter.ns.end() && c->second > 0)
+                printf("ratio %-20s %-6s bpf/cpp = %.2f (goal <= 3)\n", name, *arg == '0' ? "mixed" : "steady",
+                       b->second / c->second);
+        }
     benchmark::Shutdown();
     return 0;
 }
