@@ -18,12 +18,12 @@ int bids[BIDS_SIZE];
 
 namespace {
 
-constexpr int BPF_CLASS_JMP = 0x05;
-constexpr int BPF_JA = 0x05; /* jmp class, operation 0 */
+constexpr int CLASS_JMP = 0x05;
+constexpr int JA_CODE = 0x05; /* ja: jmp class, operation 0 */
 
 bool is_conditional_jump(int code)
 {
-    return (code & 0x07) == BPF_CLASS_JMP && (code & 0xf0) != 0;
+    return (code & 0x07) == CLASS_JMP && (code & 0xf0) != 0;
 }
 
 uint32_t statement_count(const statement *s)
@@ -155,7 +155,7 @@ void place_block(emitter &em, code_block *p)
         } else {
             branch->jt = uint8_t(extra);
             ++extra;
-            branch[extra].code = BPF_JA;
+            branch[extra].code = JA_CODE;
             branch[extra].k = uint32_t(d - extra);
         }
         d = JF(p)->offset - (p->offset + int(slen)) - 1;
@@ -167,7 +167,7 @@ void place_block(emitter &em, code_block *p)
         } else {
             branch->jf = uint8_t(extra);
             ++extra;
-            branch[extra].code = BPF_JA;
+            branch[extra].code = JA_CODE;
             branch[extra].k = uint32_t(d - extra);
         }
     }
