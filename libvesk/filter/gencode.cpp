@@ -61,7 +61,9 @@ void *compiler_alloc(compile_context *cx, size_t bytes)
 {
     if (bytes > (size_t(1024) << (COMPILER_CHUNKS - 1)))
         compile_error(cx, "out of memory");
-    bytes = (bytes + 3) & ~size_t(3);
+    /* Rounded so that every result is aligned for any record. */
+    constexpr size_t align = alignof(std::max_align_t);
+    bytes = (bytes + align - 1) & ~(align - 1);
     memory_chunk *chunk = &cx->chunks[cx->chunk_index];
     if (chunk->bytes_left < bytes) {
         int index = cx->chunk_index + 1;

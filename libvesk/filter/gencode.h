@@ -260,7 +260,7 @@ struct compile_abort {};
 
 void init_compiler_memory(compile_context *cx);
 void free_compiler_memory(compile_context *cx);
-/* Zeroed memory, rounded up to 4 bytes; "out of memory" on failure. */
+/* Zeroed memory, aligned for any record; "out of memory" on failure. */
 void *compiler_alloc(compile_context *cx, size_t bytes);
 char *compiler_strdup(compile_context *cx, const char *text);
 

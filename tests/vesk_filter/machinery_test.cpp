@@ -98,7 +98,7 @@ TEST_F(context_fixture, memory_chunks_double_and_skip_when_too_small)
     EXPECT_EQ(cx.chunk_index, 2);
     for (int i = 0; i < 2049; ++i)
         ASSERT_EQ(p[i], 0);
-    EXPECT_EQ(cx.chunks[2].bytes_left, 4096u - 2052u);
+    EXPECT_EQ(cx.chunks[2].bytes_left, 4096u - ((2049u + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1)));
 }
 
 TEST_F(context_fixture, oversized_request_is_out_of_memory)
