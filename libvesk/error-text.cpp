@@ -72,7 +72,14 @@ extern "C" void format_win32_error(uint32_t code, char *buffer)
     size_t len = strlen(text);
     while (len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r'))
         text[--len] = '\0';
-    snprintf(buffer, size, "%s (%" PRIu32 ")", text, code);
+    // Room is kept for the code: a long text is cut, the number never is.
+    char number[16];
+    snprintf(number, sizeof number, " (%" PRIu32 ")", code);
+    const size_t room = size - 1 - strlen(number);
+    if (len > room)
+        len = room;
+    memcpy(buffer, text, len);
+    memcpy(buffer + len, number, strlen(number) + 1);
 }
 
 extern "C" const char *vesk_strerror(int errnum)
