@@ -200,6 +200,38 @@ TEST(TraceLine, GoesToStandardErrorOnly)
     EXPECT_EQ(quiet.err, "");
 }
 
+TEST(TraceLine, ColouredOnATerminal)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        GTEST_SKIP() << "no pseudo-terminal";
+    const char *slave_name = ptsname(master);
+    ASSERT_NE(slave_name, nullptr);
+    std::string slave(slave_name);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+        dup2(fd, 2);
+        setenv("VESK_TRACE", "1", 1);
+        vesk_trace_line(1, "", "a/b/vesk.c", 12, "msg\n");
+        fflush(stderr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string got;
+    char buf[256];
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    ssize_t n;
+    while ((n = read(master, buf, sizeof buf)) > 0)
+        got.append(buf, static_cast<size_t>(n));
+    close(master);
+    // Bright green place, bright white message, then the terminal's own
+    // colours; the terminal turns the line end into CR LF.
+    EXPECT_EQ(got, "\x1b[0;92;49mvesk.c(12): \x1b[0;97;49mmsg\r\n\x1b[0m");
+}
+
 TEST(Perror, PrefixColonText)
 {
     child_result r = in_child(nullptr, [] {
