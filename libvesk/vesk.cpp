@@ -10,6 +10,7 @@
 
 #include "filter/bpf-int.h"
 #include "platform/winsock.h"
+#include "remote/remote-int.h"
 #include "vesk-int.h"
 
 // Capture sources asked, in order, whether a device is theirs. The plug-in
@@ -345,9 +346,10 @@ extern "C" vesk_t *vesk_open_live(const char *source, int snaplen, int promisc, 
         vesk_copy_text(errbuf, VESK_ERRBUF_SIZE, "unknown URL scheme \"file\"");
         return nullptr;
     }
-    // A local device; remote sources join here when the remote client can
-    // open them, until then they are looked up as local names (and not
-    // found).
+    if (type == VESK_SOURCE_REMOTE)
+        return vesk_open_remote(source, snaplen, promisc ? VESK_OPEN_PROMISCUOUS : 0, timeout_ms, nullptr,
+                                errbuf);
+    // A local device.
     static const char local_scheme[] = "rvesk://";
     const char *device = source;
     if (strncmp(device, local_scheme, sizeof local_scheme - 1) == 0)

@@ -36,6 +36,14 @@ TEST(OpenLive, SourceForms)
     EXPECT_STREQ(errbuf, "unknown URL scheme \"file\"");
     EXPECT_EQ(vesk_open_live("rvesk://eth9", 100, 0, 10, errbuf), nullptr);
     EXPECT_STREQ(errbuf, "eth9: No such device exists"); // the scheme is dropped
+    EXPECT_EQ(vesk_open_live("eth9", 100, 0, 10, errbuf), nullptr);
+    EXPECT_STREQ(errbuf, "eth9: No such device exists");
+    // A remote source goes to the remote client (nothing listens on
+    // loopback port 1).
+    errbuf[0] = '\0';
+    EXPECT_EQ(vesk_open_live("rvesk://127.0.0.1:1/eth0", 100, 0, 10, errbuf), nullptr);
+    EXPECT_NE(errbuf[0], '\0');
+    EXPECT_EQ(strstr(errbuf, "No such device exists"), nullptr) << errbuf;
 }
 
 TEST(Setters, StoreBeforeActivationRefuseAfter)
