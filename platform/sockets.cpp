@@ -3,11 +3,8 @@
 #include <errno.h>
 #include <unistd.h>
 
-// BSD sockets need no start-up; writes to a closed peer are sent with
-// MSG_NOSIGNAL by the callers, so no signal disposition changes here.
-extern "C" int platform_sockets_start(void) { return 0; }
-extern "C" void platform_sockets_stop(void) {}
-
+// Writes to a closed peer are sent with MSG_NOSIGNAL by the callers, so no
+// signal disposition changes here.
 extern "C" int platform_socket_error(void) { return errno; }
 
 extern "C" int platform_socket_error_is_reset(int code) { return code == ECONNRESET || code == EPIPE; }

@@ -1,6 +1,6 @@
-// Network sockets (the Winsock service): start-up and clean-up, the last
-// socket error, and closing. Sockets themselves are the system's BSD
-// sockets; -1 is "no socket".
+// Network sockets: the last socket error, and closing (start-up and
+// clean-up are in platform/winsock.h). Sockets themselves are the
+// system's BSD sockets; -1 is "no socket".
 #ifndef PLATFORM_SOCKETS_H
 #define PLATFORM_SOCKETS_H
 
@@ -10,11 +10,6 @@ extern "C" {
 
 typedef int platform_socket;
 #define PLATFORM_INVALID_SOCKET (-1)
-
-// Starts the socket service for one more user (0, or -1 when it cannot be
-// started); platform_sockets_stop() ends it.
-int platform_sockets_start(void);
-void platform_sockets_stop(void);
 
 // The calling thread's last socket error number.
 int platform_socket_error(void);

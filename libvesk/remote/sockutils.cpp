@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/error-text.h"
+#include "platform/winsock.h"
 
 int winsock_users = 0;
 
@@ -32,9 +33,9 @@ void put(char *errbuf, int size, const char *fmt, ...)
 
 int sock_startup(char *errbuf, int size)
 {
-    if (winsock_users == 0 && platform_sockets_start() != 0) {
+    if (winsock_users == 0 && platform_socket_startup(2, 2) != 0) {
         put(errbuf, size, "Failed to initialize Winsock\n");
-        platform_sockets_stop();
+        platform_socket_cleanup();
         return -1;
     }
     winsock_users++;
@@ -46,7 +47,7 @@ void sock_release(void)
     if (winsock_users <= 0)
         return;
     if (--winsock_users == 0)
-        platform_sockets_stop();
+        platform_socket_cleanup();
 }
 
 void sock_format_error(const char *prefix, int code, char *errbuf, int size)
