@@ -15,6 +15,7 @@ struct fake_kind {
     int nonblock = 0;
     int setnonblock_calls = 0;
     int activate_result = 0;
+    int setnonblock_result = 0;
     int cleanups = 0;
     uint32_t next_seq = 0;
     unsigned char packet[8] = {};
@@ -67,7 +68,9 @@ inline int fake_setnonblock(vesk_t *p, int nonblock)
 {
     fake_of(p)->nonblock = nonblock;
     fake_of(p)->setnonblock_calls++;
-    return 0;
+    if (fake_of(p)->setnonblock_result < 0)
+        vesk_copy_text(p->errbuf, sizeof p->errbuf, "cannot go non-blocking");
+    return fake_of(p)->setnonblock_result;
 }
 inline void fake_cleanup(vesk_t *p)
 {

@@ -116,6 +116,27 @@ TEST(Activate, NonblockWishAppliedByTheKind)
     EXPECT_EQ(vesk_getnonblock(p.get(), errbuf), 1);
 }
 
+TEST(Activate, NonblockWishAfterAWarningAndOnFailure)
+{
+    fake_kind f;
+    f.activate_result = VESK_WARNING_PROMISC_UNSUPPORTED;
+    handle_ptr p(fake_create(&f));
+    char errbuf[VESK_ERRBUF_SIZE];
+    ASSERT_EQ(vesk_setnonblock(p.get(), 1, errbuf), 0);
+    EXPECT_EQ(vesk_activate(p.get()), VESK_WARNING_PROMISC_UNSUPPORTED); // the warning stays
+    EXPECT_EQ(f.nonblock, 1);
+
+    fake_kind g;
+    g.setnonblock_result = -1;
+    handle_ptr q(fake_create(&g));
+    ASSERT_EQ(vesk_setnonblock(q.get(), 1, errbuf), 0);
+    EXPECT_EQ(vesk_activate(q.get()), -1);
+    EXPECT_STREQ(q->errbuf, "cannot go non-blocking");
+    EXPECT_EQ(g.cleanups, 1); // the kind released what activation made
+    EXPECT_EQ(q->activated, 0);
+    EXPECT_EQ(vesk_dispatch(q.get(), 1, nullptr, nullptr), VESK_ERROR_NOT_ACTIVATED);
+}
+
 TEST(Activate, FailureReturnsToCreated)
 {
     const struct {
