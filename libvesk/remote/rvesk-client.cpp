@@ -17,9 +17,6 @@
 #include "remote/rvesk-msg.h"
 #include "vesk-int.h"
 
-// The filter compiler; the client needs it for the program that accepts
-// everything and for the exclusion filter.
-extern "C" int vesk_compile(vesk_t *, bpf_program *, const char *, int, uint32_t) __attribute__((weak));
 
 namespace {
 
@@ -225,10 +222,6 @@ void rvesk_cleanup_op(vesk_t *p)
 // empty expression.
 int accept_all_program(vesk_t *p, bpf_program *out)
 {
-    if (vesk_compile == nullptr) {
-        vesk_copy_text(p->errbuf, sizeof p->errbuf, "The filter compiler is not available");
-        return -1;
-    }
     rvesk_private *pr = priv_of(p);
     int saved = pr->client_side;
     pr->client_side = 0;
@@ -248,8 +241,7 @@ int rvesk_capture_timeout(int timeout_ms)
 int rvesk_pack_filter(vesk_t *p, char *sendbuf, int *offset, const bpf_program *program)
 {
     bpf_program substitute = {0, nullptr};
-    // Without the filter compiler the empty program goes as it is.
-    if (program->length == 0 && vesk_compile != nullptr) {
+    if (program->length == 0) {
         if (accept_all_program(p, &substitute) != 0)
             return -1;
         program = &substitute;
@@ -793,10 +785,6 @@ int rvesk_exclusion_filter(vesk_t *p, bpf_program *out)
         end_text(pr->control_socket, false, &client_host, &client_port, p->errbuf) != 0 ||
         end_text(pr->data_socket, false, nullptr, &data_port, p->errbuf) != 0)
         return -1;
-    if (vesk_compile == nullptr) {
-        vesk_copy_text(p->errbuf, sizeof p->errbuf, "The filter compiler is not available");
-        return -1;
-    }
     const char *user = pr->current_filter;
     bool has_user = user != nullptr && user[0] != '\0';
     pr->client_side = 0;

@@ -563,3 +563,72 @@ TEST_F(Client, UnknownInterface)
 }
 
 } // namespace
+
+namespace {
+
+struct ClientFilters : Client {};
+
+TEST_F(ClientFilters, WithoutAFilterTheAcceptEverythingProgramIsSent)
+{
+    start(basic_config(1));
+    handle_ptr p = open();
+    ASSERT_TRUE(p) << err;
+    bpf_program expected = {0, nullptr};
+    ASSERT_EQ(vesk_compile(p.get(), &expected, "", 1, 0), 0) << p->errbuf;
+    collected got;
+    ASSERT_EQ(read_packets(p.get(), &got, 1), 0) << p->errbuf;
+    auto log = srv->log_copy();
+    ASSERT_EQ(log.filters.size(), 1u);
+    EXPECT_EQ(log.filters[0].count, expected.length);
+    EXPECT_GT(expected.length, 0u);
+    EXPECT_EQ(log.filters[0].raw.size(), 8u * expected.length);
+    EXPECT_EQ(log.startcap_plen, 12u + 8u + 8u * expected.length);
+    for (uint32_t i = 0; i < expected.length && i * 8 + 8 <= log.filters[0].raw.size(); i++) {
+        const uint8_t *r = &log.filters[0].raw[i * 8];
+        EXPECT_EQ(rvesk_get16(r), expected.instructions[i].code);
+        EXPECT_EQ(rvesk_get32(r + 4), expected.instructions[i].k);
+    }
+    vesk_freecode(&expected);
+}
+
+TEST_F(ClientFilters, UserFilterMustCompileOnItsOwnBeforeTheExclusion)
+{
+    start(basic_config(2));
+    handle_ptr p = open(VESK_OPEN_SKIP_OWN_TRAFFIC, 100);
+    ASSERT_TRUE(p) << err;
+    // The compiler hands the text to the handle before it compiles it, so a
+    // text that does not compile is still what the handle holds.
+    bpf_program prog = {0, nullptr};
+    EXPECT_NE(vesk_compile(p.get(), &prog, "tcp) or (udp", 1, 0), 0);
+    auto *pr = static_cast<rvesk_private *>(p->priv);
+    ASSERT_NE(pr->current_filter, nullptr);
+    EXPECT_STREQ(pr->current_filter, "tcp) or (udp");
+    collected got;
+    EXPECT_EQ(dispatch(p.get(), 1, collect, reinterpret_cast<unsigned char *>(&got)), -1);
+    EXPECT_TRUE(got.headers.empty());
+    // No exclusion filter built around the text reached the server.
+    auto log = srv->log_copy();
+    EXPECT_EQ(std::count(log.requests.begin(), log.requests.end(), RVESK_MSG_UPDATEFILTER_REQ), 0);
+}
+
+TEST_F(ClientFilters, ExclusionFilterLeavesOurOwnTrafficOut)
+{
+    vesk_t *dead = vesk_open_dead(1, 65535);
+    bpf_program probe = {0, nullptr};
+    int works = vesk_compile(dead, &probe, "not (host 127.0.0.1 and host 127.0.0.1 and port 1 and port 2)", 1, 0);
+    vesk_freecode(&probe);
+    vesk_close(dead);
+    if (works != 0)
+        GTEST_SKIP() << "the filter compiler does not build host and port tests yet";
+
+    start(basic_config(1));
+    handle_ptr p = open(VESK_OPEN_SKIP_OWN_TRAFFIC, 100);
+    ASSERT_TRUE(p) << err;
+    collected got;
+    ASSERT_EQ(read_packets(p.get(), &got, 1), 0) << p->errbuf;
+    auto log = srv->log_copy();
+    ASSERT_EQ(log.filters.size(), 2u); // STARTCAP's, then the exclusion
+    EXPECT_GT(log.filters[1].count, 1u);
+}
+
+} // namespace
