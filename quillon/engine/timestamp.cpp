@@ -4,6 +4,8 @@
 // after 2038 and negative zone offsets print as real times of day.
 #include "engine/timestamp.h"
 
+#include "engine/addrtext.h"
+
 #include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
@@ -33,8 +35,11 @@ void ts_reset_delta_base(void)
 
 char *ts_clock_text(print_context *ctx, int64_t seconds, uint32_t fraction, char *buf)
 {
-    snprintf(buf, TS_CLOCK_TEXT_SIZE, "%02" PRId64 ":%02d:%02d.%06u", seconds / 3600,
+    // Up to 2^32 seconds the text fits 21 bytes; longer ones are cut.
+    char text[64];
+    snprintf(text, sizeof text, "%02" PRId64 ":%02d:%02d.%06u", seconds / 3600,
              (int)((seconds % 3600) / 60), (int)(seconds % 60), fraction);
+    strlcpy(buf, text, TS_CLOCK_TEXT_SIZE);
     return buf;
 }
 
