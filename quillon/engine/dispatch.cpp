@@ -2,6 +2,7 @@
 #include "engine/dispatch.h"
 
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -66,6 +67,35 @@ void add_udp_port(printer_registry *r, uint16_t port, const char *name, port_fn 
 {
     add_row(r, &r->udp_ports, "udp-port", port, name, fn);
 }
+
+void add_payload_printer(printer_registry *r, const char *name, payload_fn fn)
+{
+    for (const auto &p : r->payload_printers)
+        if (p.first == name) {
+            r->duplicates.push_back(std::string("payload ") + name);
+            return;
+        }
+    r->payload_printers.emplace_back(name, fn);
+}
+
+void set_llc_printer(printer_registry *r, llc_print_fn fn)
+{
+    if (r->llc_printer != nullptr) {
+        r->duplicates.push_back("llc printer");
+        return;
+    }
+    r->llc_printer = fn;
+}
+
+payload_fn find_payload_printer(const char *name)
+{
+    for (const auto &p : printers()->payload_printers)
+        if (strcmp(p.first.c_str(), name) == 0)
+            return p.second;
+    return nullptr;
+}
+
+llc_print_fn find_llc_printer(void) { return printers()->llc_printer; }
 
 const printer_registry *printers(void)
 {

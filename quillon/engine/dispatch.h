@@ -97,6 +97,18 @@ struct port_payload {
 };
 typedef void (*port_fn)(print_context *ctx, const port_payload *p);
 
+// A printer called directly by name where a core printer hands on a
+// payload without a number to look up: "ip", "ip6", "ipx", "isoclns",
+// "atalk" (the null link's address families, the version dispatch of raw
+// IP, the cooked link's IPX frames).
+typedef void (*payload_fn)(print_context *ctx, const uint8_t *bytes, uint32_t length);
+
+// The LLC printer: the header length when it decoded the payload, minus it
+// when it did not (the caller then dumps the payload).
+typedef int (*llc_print_fn)(print_context *ctx, const uint8_t *bytes, uint32_t length,
+                            uint32_t caplen, const link_address_info *src,
+                            const link_address_info *dst);
+
 template <typename Fn> struct dispatch_row {
     uint64_t key;     // link type, ethertype, SAP, code << 16 | pid, protocol, port
     const char *name; // short name, for listings and duplicate reports
@@ -123,6 +135,8 @@ struct printer_registry {
     dispatch_table<ip_protocol_fn> ip_protocols; // protocol number
     dispatch_table<port_fn> tcp_ports;          // port
     dispatch_table<port_fn> udp_ports;          // port
+    std::vector<std::pair<std::string, payload_fn>> payload_printers; // by name
+    llc_print_fn llc_printer = nullptr;         // the LLC printer, when built
     std::vector<std::string> duplicates;        // "table key name" of refused rows
 };
 
@@ -133,6 +147,9 @@ void add_snap_code(printer_registry *r, uint32_t oui, uint16_t pid, const char *
 void add_ip_protocol(printer_registry *r, uint8_t protocol, const char *name, ip_protocol_fn fn);
 void add_tcp_port(printer_registry *r, uint16_t port, const char *name, port_fn fn);
 void add_udp_port(printer_registry *r, uint16_t port, const char *name, port_fn fn);
+
+void add_payload_printer(printer_registry *r, const char *name, payload_fn fn);
+void set_llc_printer(printer_registry *r, llc_print_fn fn);
 
 // The tables, built on first use.
 const printer_registry *printers(void);
@@ -151,5 +168,7 @@ snap_fn find_snap_printer(uint32_t oui, uint16_t pid);
 ip_protocol_fn find_ip_protocol_printer(uint8_t protocol);
 port_fn find_tcp_port_printer(uint16_t port);
 port_fn find_udp_port_printer(uint16_t port);
+payload_fn find_payload_printer(const char *name);
+llc_print_fn find_llc_printer(void);
 
 #endif

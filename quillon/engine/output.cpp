@@ -8,9 +8,10 @@
 
 #include <string>
 
+#include "engine/console-color.h"
 #include "engine/dump.h"
 #include "engine/print-packet.h"
-#include "platform/error-text.h"
+#include "vesk.h"
 
 void set_output_hooks(print_context *ctx)
 {
@@ -29,13 +30,14 @@ int output_printf(print_context *ctx, const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    int n = vfprintf(stdout, format, ap);
+    int n;
+    if (ctx->color)
+        n = console_color_vprintf(ctx, format, ap);
+    else
+        n = vfprintf(stdout, format, ap);
     va_end(ap);
     if (n < 0) {
-        int e = errno;
-        char text[256];
-        output_error_exit(ctx, "Unable to write output: %s",
-                          platform_error_text(e, text, sizeof text));
+        output_error_exit(ctx, "Unable to write output: %s", vesk_strerror(errno));
     }
     return n;
 }

@@ -1,0 +1,430 @@
+// Address-to-name caches.
+#include "engine/addrtoname.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/addrtext.h"
+#include "engine/etc-files.h"
+
+namespace {
+
+#define HASHNAMESIZE 4096
+
+// ---- resolver ----
+
+int libc_ipv4(const uint8_t *addr4, char *host, size_t size)
+{
+    struct hostent *hp = gethostbyaddr(addr4, 4, AF_INET);
+    if (hp == nullptr || hp->h_name == nullptr)
+        return 0;
+    strlcpy(host, hp->h_name, size);
+    return 1;
+}
+
+int libc_ipv6(const uint8_t *addr16, char *host, size_t size)
+{
+    struct sockaddr_in6 sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sin6_family = AF_INET6;
+    memcpy(&sa.sin6_addr, addr16, 16);
+    if (getnameinfo((struct sockaddr *)&sa, sizeof sa, host, (socklen_t)size, nullptr, 0, 0) != 0)
+        return 0;
+    return 1;
+}
+
+name_resolver resolver = {libc_ipv4, libc_ipv6};
+
+// ---- node blocks ----
+
+std::vector<hname_entry *> hname_blocks;
+hname_entry *hname_block;
+int hname_left;
+
+// ---- caches ----
+
+hname_entry *host_table[HASHNAMESIZE];
+
+struct h6name_entry {
+    uint8_t addr[16];
+    const char *name;
+    h6name_entry *next;
+};
+h6name_entry *host6_table[HASHNAMESIZE];
+
+hname_entry *tcpport_table[HASHNAMESIZE];
+hname_entry *udpport_table[HASHNAMESIZE];
+hname_entry *ipxsap_table[HASHNAMESIZE];
+
+// MAC addresses, NSAPs and byte strings: keyed by their bytes.
+std::map<std::array<uint8_t, 6>, const char *> *mac_cache;
+std::map<std::string, const char *> *nsap_cache;
+std::map<std::string, const char *> *bytestring_cache;
+
+uint32_t local_net;  // -f: the local network (network order)
+uint32_t local_mask; // and its mask; both 0 without -f
+
+// Every text and node the caches allocate stays listed here until exit,
+// also after reset_name_caches.
+std::vector<void *> *kept;
+
+void *keep(print_context *ctx, void *p, const char *what)
+{
+    if (p == nullptr)
+        ctx->error_hook(ctx, "%s", what);
+    if (kept == nullptr)
+        kept = new std::vector<void *>;
+    kept->push_back(p);
+    return p;
+}
+
+char *copy_text(print_context *ctx, const char *text, const char *what)
+{
+    return (char *)keep(ctx, strdup(text), what);
+}
+
+template <typename Map> Map *cache_of(print_context *ctx, Map *&m, const char *what)
+{
+    if (m == nullptr) {
+        m = new (std::nothrow) Map;
+        if (m == nullptr)
+            ctx->error_hook(ctx, "%s", what);
+    }
+    return m;
+}
+
+uint32_t le32(const uint8_t *p) { return (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+
+hname_entry *port_lookup(print_context *ctx, hname_entry **table, uint16_t port,
+                         const char *what)
+{
+    hname_entry **slot = &table[port & (HASHNAMESIZE - 1)];
+    for (hname_entry *e = *slot; e != nullptr; e = e->next)
+        if (e->name != nullptr && e->key == port)
+            return e;
+    (void)what;
+    return nullptr;
+}
+
+// Appends an entry at the end of its bucket (no test for an existing key:
+// of two entries the first is found).
+void append_entry(print_context *ctx, hname_entry **table, uint32_t key, const char *name)
+{
+    hname_entry *e = newhnamemem(ctx);
+    e->key = key;
+    e->name = name;
+    hname_entry **slot = &table[key & (HASHNAMESIZE - 1)];
+    while (*slot != nullptr)
+        slot = &(*slot)->next;
+    *slot = e;
+}
+
+const char *port_string(print_context *ctx, hname_entry **table, uint16_t port,
+                        const char *what)
+{
+    if (hname_entry *e = port_lookup(ctx, table, port, what))
+        return e->name;
+    char buf[8];
+    snprintf(buf, sizeof buf, "%u", port);
+    const char *name = copy_text(ctx, buf, what);
+    append_entry(ctx, table, port, name);
+    return name;
+}
+
+} // namespace
+
+name_resolver set_name_resolver(const name_resolver *r)
+{
+    name_resolver old = resolver;
+    if (r != nullptr)
+        resolver = *r;
+    else
+        resolver = {libc_ipv4, libc_ipv6};
+    return old;
+}
+
+hname_entry *newhnamemem(print_context *ctx)
+{
+    if (hname_left <= 0) {
+        hname_block = (hname_entry *)calloc(64, sizeof(hname_entry));
+        if (hname_block == nullptr)
+            ctx->error_hook(ctx, "newhnamemem: calloc");
+        hname_blocks.push_back(hname_block);
+        hname_left = 64;
+    }
+    hname_left--;
+    return hname_block++;
+}
+
+const char *intoa(uint32_t addr)
+{
+    static char buf[17];
+    const uint8_t *b = (const uint8_t *)&addr;
+    snprintf(buf, sizeof buf, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    return buf;
+}
+
+const char *getname(print_context *ctx, const uint8_t *addr4)
+{
+    uint32_t key = le32(addr4);
+    hname_entry **slot = &host_table[key & (HASHNAMESIZE - 1)];
+    for (hname_entry *e = *slot; e != nullptr; e = e->next)
+        if (e->key == key)
+            return e->name;
+    uint32_t word;
+    memcpy(&word, addr4, 4);
+    const char *name = nullptr;
+    if (!ctx->numeric && (word & local_mask) == local_net) {
+        fflush(stdout);
+        char host[1025];
+        if (resolver.ipv4 != nullptr && resolver.ipv4(addr4, host, sizeof host)) {
+            if (ctx->strip_domain) {
+                if (char *dot = strchr(host, '.'))
+                    *dot = '\0';
+            }
+            name = copy_text(ctx, host, "getname: strdup(hp->h_name)");
+        }
+    }
+    if (name == nullptr)
+        name = copy_text(ctx, intoa(word), "getname: strdup(intoa(addr))");
+    hname_entry *e = newhnamemem(ctx);
+    e->key = key;
+    e->name = name;
+    e->next = *slot;
+    *slot = e;
+    return name;
+}
+
+const char *getname6(print_context *ctx, const uint8_t *addr16)
+{
+    uint32_t bucket = ((uint32_t)addr16[14] | (uint32_t)addr16[15] << 8) & (HASHNAMESIZE - 1);
+    h6name_entry **slot = &host6_table[bucket];
+    for (h6name_entry *e = *slot; e != nullptr; e = e->next)
+        if (memcmp(e->addr, addr16, 16) == 0)
+            return e->name;
+    const char *name = nullptr;
+    if (!ctx->numeric) {
+        fflush(stdout);
+        char host[1025];
+        if (resolver.ipv6 != nullptr && resolver.ipv6(addr16, host, sizeof host)) {
+            if (ctx->strip_domain) {
+                if (char *dot = strchr(host, '.'))
+                    *dot = '\0';
+            }
+            name = copy_text(ctx, host, "getname6: strdup(hp->h_name)");
+        }
+    }
+    if (name == nullptr) {
+        char text[65];
+        if (ip6addr_to_text(addr16, text, sizeof text) == nullptr)
+            text[0] = '\0';
+        name = copy_text(ctx, text, "getname6: strdup(cp)");
+    }
+    h6name_entry *e = (h6name_entry *)keep(ctx, calloc(1, sizeof(h6name_entry)),
+                                           "newh6namemem: calloc");
+    memcpy(e->addr, addr16, 16);
+    e->name = name;
+    e->next = *slot;
+    *slot = e;
+    return name;
+}
+
+const char *etheraddr_string(print_context *ctx, const uint8_t *mac)
+{
+    auto *cache = cache_of(ctx, mac_cache, "lookup_emem: calloc");
+    std::array<uint8_t, 6> key;
+    memcpy(key.data(), mac, 6);
+    auto it = cache->find(key);
+    if (it != cache->end())
+        return it->second;
+    const char *name;
+    char buf[128];
+    if (!ctx->numeric && ether_ntohost(buf, mac) == 0) {
+        name = copy_text(ctx, buf, "etheraddr_string: strdup(buf2)");
+    } else {
+        int n = snprintf(buf, sizeof buf, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1],
+                         mac[2], mac[3], mac[4], mac[5]);
+        if (!ctx->numeric) {
+            uint32_t oui = (uint32_t)mac[0] << 16 | mac[1] << 8 | mac[2];
+            snprintf(buf + n, sizeof buf - (size_t)n, " (oui %s)",
+                     value_to_name(oui_names, "Unknown", oui));
+        }
+        name = copy_text(ctx, buf, "etheraddr_string: strdup(buf)");
+    }
+    (*cache)[key] = name;
+    return name;
+}
+
+namespace {
+
+const char *bytes_as_hex(print_context *ctx, const uint8_t *bytes, unsigned length,
+                         const char *what)
+{
+    auto *cache = cache_of(ctx, bytestring_cache, "lookup_bytestring: calloc");
+    std::string key((const char *)bytes, length);
+    auto it = cache->find(key);
+    if (it != cache->end())
+        return it->second;
+    char *text = (char *)keep(ctx, malloc(3 * (size_t)length), what);
+    char *p = text;
+    for (unsigned i = 0; i < length; i++) {
+        if (i != 0)
+            *p++ = ':';
+        snprintf(p, 3, "%02x", bytes[i]);
+        p += 2;
+    }
+    *p = '\0';
+    (*cache)[key] = text;
+    return text;
+}
+
+} // namespace
+
+const char *le64addr_string(print_context *ctx, const uint8_t *addr8)
+{
+    // Shares the byte-string cache with linkaddr_string.
+    auto *cache = cache_of(ctx, bytestring_cache, "lookup_bytestring: calloc");
+    std::string key((const char *)addr8, 8);
+    auto it = cache->find(key);
+    if (it != cache->end())
+        return it->second;
+    char buf[24];
+    char *p = buf;
+    for (int i = 7; i >= 0; i--) {
+        snprintf(p, 3, "%02x", addr8[i]);
+        p += 2;
+        if (i != 0)
+            *p++ = ':';
+    }
+    *p = '\0';
+    const char *name = copy_text(ctx, buf, "le64addr_string: strdup(buf)");
+    (*cache)[key] = name;
+    return name;
+}
+
+const char *linkaddr_string(print_context *ctx, const uint8_t *bytes, unsigned kind,
+                            unsigned length)
+{
+    if (length == 0)
+        return "<empty>";
+    if (kind == ADDR_KIND_MAC && length == 6)
+        return etheraddr_string(ctx, bytes);
+    // The Q.922 (frame-relay DLCI) form belongs to the frame-relay printer,
+    // which is not part of this build; such addresses show as bytes.
+    return bytes_as_hex(ctx, bytes, length, "linkaddr_string: malloc");
+}
+
+const char *isonsap_string(print_context *ctx, const uint8_t *nsap, unsigned length)
+{
+    if (length < 1 || length > 20)
+        return "isonsap_string: illegal length";
+    auto *cache = cache_of(ctx, nsap_cache, "lookup_nsap: calloc");
+    std::string key((const char *)nsap, length);
+    auto it = cache->find(key);
+    if (it != cache->end())
+        return it->second;
+    char *text = (char *)keep(ctx, malloc(51), "isonsap_string: malloc");
+    char *p = text;
+    for (unsigned i = 0; i < length; i++) {
+        snprintf(p, 3, "%02x", nsap[i]);
+        p += 2;
+        if ((i == 0 || (i & 1) == 0) && i + 1 < length)
+            *p++ = '.';
+    }
+    *p = '\0';
+    (*cache)[key] = text;
+    return text;
+}
+
+const char *tcpport_string(print_context *ctx, uint16_t port)
+{
+    return port_string(ctx, tcpport_table, port, "tcpport_string: strdup(buf)");
+}
+
+const char *udpport_string(print_context *ctx, uint16_t port)
+{
+    return port_string(ctx, udpport_table, port, "udpport_string: strdup(buf)");
+}
+
+const char *ipxsap_string(print_context *ctx, uint16_t type)
+{
+    const uint8_t *b = (const uint8_t *)&type;
+    uint32_t key = (uint32_t)b[0] | (uint32_t)b[1] << 8;
+    hname_entry **slot = &ipxsap_table[key & (HASHNAMESIZE - 1)];
+    for (hname_entry *e = *slot; e != nullptr; e = e->next)
+        if (e->name != nullptr && e->key == key)
+            return e->name;
+    char buf[8];
+    snprintf(buf, sizeof buf, "%04x", ntohs(type));
+    const char *name = copy_text(ctx, buf, "ipxsap_string: strdup(buf)");
+    append_entry(ctx, ipxsap_table, key, name);
+    return name;
+}
+
+void init_name_caches(print_context *ctx, uint32_t local_network, uint32_t netmask)
+{
+    if (ctx->no_foreign_names) {
+        local_net = local_network;
+        local_mask = netmask;
+    }
+    if (ctx->numeric)
+        return;
+
+    // Built-in MAC names, unless the ethers file names the address.
+    static const uint8_t broadcast[6] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    auto *cache = cache_of(ctx, mac_cache, "lookup_emem: calloc");
+    std::array<uint8_t, 6> key;
+    memcpy(key.data(), broadcast, 6);
+    if (cache->find(key) == cache->end()) {
+        char buf[128];
+        const char *name = ether_ntohost(buf, broadcast) == 0 ? buf : "Broadcast";
+        (*cache)[key] = copy_text(ctx, name, "init_etherarray: strdup(name)");
+    }
+
+    // Services.
+    while (service_entry *s = read_service_entry()) {
+        hname_entry **table;
+        if (strcmp(s->protocol, "tcp") == 0)
+            table = tcpport_table;
+        else if (strcmp(s->protocol, "udp") == 0)
+            table = udpport_table;
+        else
+            continue;
+        const uint8_t *b = (const uint8_t *)&s->port;
+        uint16_t port = (uint16_t)(b[0] << 8 | b[1]);
+        append_entry(ctx, table, port, copy_text(ctx, s->name, "init_servarray: strdup"));
+    }
+    close_services();
+
+    // IPX SAP types, keyed by the network-order word read little-endian.
+    for (const value_name *v = ipxsap_names; v->name != nullptr; v++) {
+        uint32_t k = (v->value >> 8 & 0xff) | (v->value & 0xff) << 8;
+        append_entry(ctx, ipxsap_table, k, v->name);
+    }
+}
+
+void reset_name_caches(void)
+{
+    memset(host_table, 0, sizeof host_table);
+    memset(host6_table, 0, sizeof host6_table);
+    memset(tcpport_table, 0, sizeof tcpport_table);
+    memset(udpport_table, 0, sizeof udpport_table);
+    memset(ipxsap_table, 0, sizeof ipxsap_table);
+    if (mac_cache != nullptr)
+        mac_cache->clear();
+    if (nsap_cache != nullptr)
+        nsap_cache->clear();
+    if (bytestring_cache != nullptr)
+        bytestring_cache->clear();
+    local_net = local_mask = 0;
+}
