@@ -1,7 +1,7 @@
 // Hex and ASCII dumps.
 #include <gtest/gtest.h>
 
-#include "capture.h"
+#include "printer_support/capture.h"
 #include "engine/dump.h"
 
 namespace {

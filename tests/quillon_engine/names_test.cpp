@@ -1,7 +1,7 @@
 // Name tables, escaped text, undecoded bytes and text protocols.
 #include <gtest/gtest.h>
 
-#include "capture.h"
+#include "printer_support/capture.h"
 #include "engine/names.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The default output hooks.
 #include <gtest/gtest.h>
 
-#include "capture.h"
+#include "printer_support/capture.h"
 #include "engine/print-packet.h"
 
 TEST(OutputHooks, SetOutputHooksStoresTheDefaults)

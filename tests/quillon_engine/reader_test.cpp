@@ -1,7 +1,7 @@
 // The bounded packet reader.
 #include <gtest/gtest.h>
 
-#include "capture.h"
+#include "printer_support/capture.h"
 #include "engine/reader.h"
 
 TEST(Reader, ExtractorsOfEveryWidthAndOrder)

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "capture.h"
+#include "printer_support/capture.h"
 #include "engine/timestamp.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // A printer context whose output is collected in a string, for tests.
-#ifndef TESTS_QUILLON_ENGINE_CAPTURE_H
-#define TESTS_QUILLON_ENGINE_CAPTURE_H
+#ifndef TESTS_PRINTER_SUPPORT_CAPTURE_H
+#define TESTS_PRINTER_SUPPORT_CAPTURE_H
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -1,0 +1,280 @@
+// Ethernet, VLAN, null, raw, cooked and netANALYZER frames, printed whole
+// through pretty_print_packet.
+#include <gtest/gtest.h>
+
+#include "engine/dispatch.h"
+#include "engine/etc-files.h"
+#include "printer_support/packet.h"
+
+namespace {
+
+// dst 00:11:22:33:44:55, src 00:1b:21:01:02:03, an ethertype no printer
+// takes (0x88b6), 4 payload bytes "ABCD".
+const char *const FRAME = "001122334455 001b21010203 88b6 41424344";
+const char *const HDR = "00:1b:21:01:02:03 > 00:11:22:33:44:55";
+
+std::string pad(size_t n) { return std::string(n, ' '); }
+
+// The default payload print of "ABCD".
+const std::string ABCD_DUMP = "\n\t0x0000:  4142 4344" + pad(30) + "  ABCD";
+
+} // namespace
+
+TEST(LinkPrinters, EthernetUnknownTypeWithOptions)
+{
+    auto f = hex_bytes(FRAME);
+    struct {
+        const char *what;    // options in words
+        packet_options o;    // the options
+        std::string expect;  // whole output
+    } cases[] = {
+        {"plain", {}, std::string(HDR) + ", ethertype Unknown (0x88b6), length 18: " + ABCD_DUMP + "\n"},
+        {"-e", [] { packet_options o; o.print_link_header = 1; return o; }(),
+         std::string(HDR) + ", ethertype Unknown (0x88b6), length 18: " + ABCD_DUMP + "\n"},
+        {"-q", [] { packet_options o; o.quiet = 1; return o; }(),
+         std::string(HDR) + ", Unknown Ethertype (0x88b6), length 18: \n"},
+        {"-x", [] { packet_options o; o.hex_dump = 1; return o; }(),
+         std::string(HDR) + ", ethertype Unknown (0x88b6), length 18: \n\t0x0000:  4142 4344\n"},
+        {"-xx", [] { packet_options o; o.hex_dump = 2; return o; }(),
+         std::string(HDR) + ", ethertype Unknown (0x88b6), length 18: "
+                            "\n\t0x0000:  0011 2233 4455 001b 2101 0203 88b6 4142\n\t0x0010:  4344\n"},
+        {"-X", [] { packet_options o; o.hex_ascii_dump = 1; return o; }(),
+         std::string(HDR) + ", ethertype Unknown (0x88b6), length 18: " + ABCD_DUMP + "\n"},
+        {"-XX", [] { packet_options o; o.hex_ascii_dump = 2; return o; }(),
+         std::string(HDR) + ", ethertype Unknown (0x88b6), length 18: "
+                            "\n\t0x0000:  0011 2233 4455 001b 2101 0203 88b6 4142  ..\"3DU..!.....AB"
+                            "\n\t0x0010:  4344" + pad(35) + "  CD\n"},
+        {"-X -x: hex and ASCII wins", [] { packet_options o; o.hex_ascii_dump = 1; o.hex_dump = 1; return o; }(),
+         std::string(HDR) + ", ethertype Unknown (0x88b6), length 18: " + ABCD_DUMP + "\n"},
+        {"-A (no suppression: default print and the ASCII dump)",
+         [] { packet_options o; o.ascii_dump = 1; return o; }(),
+         std::string(HDR) + ", ethertype Unknown (0x88b6), length 18: " + ABCD_DUMP + "\nABCD\n"},
+        {"-x -A: hex wins", [] { packet_options o; o.hex_dump = 1; o.ascii_dump = 1; return o; }(),
+         std::string(HDR) + ", ethertype Unknown (0x88b6), length 18: \n\t0x0000:  4142 4344\n"},
+        {"--number", [] { packet_options o; o.packet_number = 1; o.number = 7; o.quiet = 1; return o; }(),
+         "    7  " + std::string(HDR) + ", Unknown Ethertype (0x88b6), length 18: \n"},
+        {"-tt", [] { packet_options o; o.timestamp_mode = 2; o.ts_seconds = 1700000000; o.ts_fraction = 5; o.quiet = 1; return o; }(),
+         "1700000000.000005 " + std::string(HDR) + ", Unknown Ethertype (0x88b6), length 18: \n"},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(print_packet(1, f, k.o), k.expect) << k.what;
+}
+
+TEST(LinkPrinters, EthernetTimeStampForms)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    auto f = hex_bytes(FRAME);
+    struct {
+        int mode;           // -t count
+        const char *prefix; // time stamp text
+    } cases[] = {
+        {0, "22:13:20.000005 "},
+        {1, ""},
+        {2, "1700000000.000005 "},
+        {3, " 00:00:00.000000 "},
+        {4, "2023-11-14 22:13:20.000005 "},
+        {5, " 00:00:00.000000 "},
+    };
+    for (const auto &k : cases) {
+        ts_reset_delta_base();
+        packet_options o;
+        o.quiet = 1;
+        o.timestamp_mode = k.mode;
+        o.ts_seconds = 1700000000;
+        o.ts_fraction = 5;
+        EXPECT_EQ(print_packet(1, f, o),
+                  k.prefix + std::string(HDR) + ", Unknown Ethertype (0x88b6), length 18: \n")
+            << k.mode;
+    }
+    ts_reset_delta_base();
+}
+
+TEST(LinkPrinters, EthernetNamesWithoutNumeric)
+{
+    // Without -n the addresses carry their organisation; broadcast is named.
+    auto f = hex_bytes("ffffffffffff 0080c2000001 88b6 41424344");
+    packet_options o;
+    o.numeric = 0;
+    o.quiet = 1;
+    setenv("SYSTEMROOT", "/nonexistent-quillon-test", 1);
+    reset_ethers();
+    EXPECT_EQ(print_packet(1, f, o), "00:80:c2:00:00:01 (oui Ethernet bridged) > Broadcast, "
+                                     "Unknown Ethertype (0x88b6), length 18: \n");
+    o.numeric = 1;
+    EXPECT_EQ(print_packet(1, f, o), "00:80:c2:00:00:01 > ff:ff:ff:ff:ff:ff, "
+                                     "Unknown Ethertype (0x88b6), length 18: \n");
+    unsetenv("SYSTEMROOT");
+    reset_ethers();
+}
+
+TEST(LinkPrinters, StackedVlanTags)
+{
+    // 802.1ad tag (vlan 100), 802.1Q tag (vlan 200, priority 1, DEI), then
+    // the unknown type and "ABCD".
+    auto f = hex_bytes("001122334455 001b21010203 88a8 0064 8100 30c8 88b6 41424344");
+    packet_options o;
+    EXPECT_EQ(print_packet(1, f, o),
+              std::string(HDR) + ", ethertype 802.1Q-QinQ (0x88a8), length 26: " + ABCD_DUMP + "\n");
+    o.print_link_header = 1;
+    EXPECT_EQ(print_packet(1, f, o),
+              std::string(HDR) + ", ethertype 802.1Q-QinQ (0x88a8), length 26: "
+                                 "vlan 100, p 0, ethertype 802.1Q, vlan 200, p 1, DEI, ethertype 0x88b6, " +
+                  ABCD_DUMP + "\n");
+    // -x after the 22 header bytes.
+    o.print_link_header = 0;
+    o.hex_dump = 1;
+    EXPECT_EQ(print_packet(1, f, o), std::string(HDR) +
+                                         ", ethertype 802.1Q-QinQ (0x88a8), length 26: \n\t0x0000:  4142 4344\n");
+}
+
+TEST(LinkPrinters, EthernetTruncation)
+{
+    auto f = hex_bytes("001122334455 001b21010203 8100 0064 88b6 41424344");
+    packet_options o;
+    o.hex_dump = 1;
+    EXPECT_EQ(print_packet(1, f, o, 13), "[|ether]\n") << "link printer returns 13: no -x dump";
+    EXPECT_EQ(print_packet(1, f, o, 16), "[|vlan]\n") << "returns 14 + 2";
+    o.hex_dump = 2;
+    EXPECT_EQ(print_packet(1, f, o, 13), "[|ether]\n\t0x0000:  0011 2233 4455 001b 2101 0203 81\n");
+    // A wire length below the header.
+    packet_options w;
+    w.wire_length = 10;
+    EXPECT_EQ(print_packet(1, f, w, 10), "[|ether]\n");
+}
+
+TEST(LinkPrinters, CapturedLengthCutToWireLength)
+{
+    // A record claiming 22 captured bytes of a 20-byte packet: the printers
+    // see 20, so nothing below wraps.
+    auto f = hex_bytes("001122334455 001b21010203 88b6 41424344 ffff");
+    packet_options o;
+    o.wire_length = 18;
+    o.hex_dump = 2;
+    EXPECT_EQ(print_packet(1, f, o),
+              std::string(HDR) + ", ethertype Unknown (0x88b6), length 18: "
+                                 "\n\t0x0000:  0011 2233 4455 001b 2101 0203 88b6 4142\n\t0x0010:  4344\n");
+    o.wire_length = 3; // below every header
+    EXPECT_EQ(print_packet(240, f, o), "[|netanalyzer]\n\t0x0000:  0011 22\n");
+    EXPECT_EQ(print_packet(113, f, o), "[|sll]\n\t0x0000:  0011 22\n");
+}
+
+TEST(LinkPrinters, NullAndLoopback)
+{
+    // Family 99 has no name and no printer; big- and little-endian words
+    // read the same.
+    for (const char *fr : {"63000000 41424344", "00000063 41424344"}) {
+        auto f = hex_bytes(fr);
+        packet_options o;
+        EXPECT_EQ(print_packet(0, f, o), "AF Unknown (99), length 8: " + ABCD_DUMP + "\n") << fr;
+        EXPECT_EQ(print_packet(108, f, o), "AF Unknown (99), length 8: " + ABCD_DUMP + "\n") << fr;
+        o.quiet = 1;
+        EXPECT_EQ(print_packet(0, f, o), "Unknown AF 99, length 8: \n") << fr;
+    }
+    auto f = hex_bytes("63000000 41424344");
+    packet_options o;
+    o.print_link_header = 1;
+    EXPECT_EQ(print_packet(0, f, o), "AF Unknown (99), length 8: " + ABCD_DUMP + "\n");
+    EXPECT_EQ(print_packet(0, f, o, 3), "[|null]\n");
+}
+
+TEST(LinkPrinters, RawIp)
+{
+    packet_options o;
+    EXPECT_EQ(print_packet(12, hex_bytes("50 00 00 14"), o), "unknown ip 5\n");
+    o.print_link_header = 1;
+    EXPECT_EQ(print_packet(228, hex_bytes("50 00 00 14"), o), "ip: unknown ip 5\n");
+    o.print_link_header = 0;
+    o.wire_length = 0;
+    EXPECT_EQ(print_packet(229, hex_bytes(""), o), "truncated-ip 0\n");
+    o.wire_length = 20;
+    EXPECT_EQ(print_packet(12, hex_bytes("45"), o, 0), "[|ip]\n");
+}
+
+TEST(LinkPrinters, LinuxCooked)
+{
+    // Packet type 0 (In), ARPHRD 1, address length 6, the address, 2 pad
+    // bytes, protocol.
+    const char *head = "0000 0001 0006 001b21010203 0000 ";
+    auto f = hex_bytes((std::string(head) + "88b6 41424344").c_str());
+    packet_options o;
+    EXPECT_EQ(print_packet(113, f, o),
+              " In 00:1b:21:01:02:03 ethertype Unknown (0x88b6), length 20: " + ABCD_DUMP + "\n");
+    o.print_link_header = 1;
+    EXPECT_EQ(print_packet(113, f, o),
+              " In 00:1b:21:01:02:03 ethertype Unknown (0x88b6), length 20: " + ABCD_DUMP + "\n");
+    o.quiet = 1;
+    EXPECT_EQ(print_packet(113, f, o), " In 00:1b:21:01:02:03 \n");
+    EXPECT_EQ(print_packet(113, f, o, 15), "[|sll]\n");
+
+    // A tagged cooked frame names the inner type even without -e.
+    auto t = hex_bytes((std::string(head) + "8100 2064 88b6 41424344").c_str());
+    packet_options p;
+    EXPECT_EQ(print_packet(113, t, p),
+              "ethertype Unknown,  In 00:1b:21:01:02:03 ethertype 802.1Q (0x8100), length 20: " +
+                  ABCD_DUMP + "\n");
+    p.print_link_header = 1;
+    EXPECT_EQ(print_packet(113, t, p),
+              " In 00:1b:21:01:02:03 ethertype 802.1Q (0x8100), length 24: vlan 100, p 1, "
+              "ethertype Unknown, " + ABCD_DUMP + "\n");
+    EXPECT_EQ(print_packet(113, t, p, 18), " In 00:1b:21:01:02:03 ethertype 802.1Q (0x8100), length 24: [|vlan]\n");
+
+    // Outgoing, multicast names; a protocol value that is no ethertype.
+    auto s = hex_bytes("0004 0001 0006 001b21010203 0000 0007 41424344");
+    packet_options q;
+    q.print_link_header = 1;
+    EXPECT_EQ(print_packet(113, s, q),
+              "Out 00:1b:21:01:02:03 ethertype Unknown (0x0007), length 20: " + ABCD_DUMP + "\n");
+}
+
+TEST(LinkPrinters, NetAnalyzer)
+{
+    auto eth = hex_bytes(FRAME);
+    std::vector<uint8_t> f = hex_bytes("01020304");
+    f.insert(f.end(), eth.begin(), eth.end());
+    packet_options o;
+    o.quiet = 1;
+    EXPECT_EQ(print_packet(240, f, o), std::string(HDR) + ", Unknown Ethertype (0x88b6), length 18: \n");
+    o.hex_dump = 1;
+    EXPECT_EQ(print_packet(240, f, o),
+              std::string(HDR) + ", Unknown Ethertype (0x88b6), length 18: \n\t0x0000:  4142 4344\n");
+    EXPECT_EQ(print_packet(240, f, o, 3), "[|netanalyzer]\n");
+    std::vector<uint8_t> t = hex_bytes("01020304 55555555555555 d5");
+    t.insert(t.end(), eth.begin(), eth.end());
+    o.hex_dump = 0;
+    EXPECT_EQ(print_packet(241, t, o), std::string(HDR) + ", Unknown Ethertype (0x88b6), length 18: \n");
+    EXPECT_EQ(print_packet(241, t, o, 11), "[|netanalyzer-transparent]\n");
+}
+
+TEST(LinkPrinters, TruncationSweep)
+{
+    // Every link type of the table, every captured length: no read past the
+    // data (the guard page faults), and a short capture never prints more
+    // than the packet holds.
+    std::vector<uint8_t> frames[] = {
+        hex_bytes("001122334455 001b21010203 88a8 0064 8100 30c8 88b6 41424344"),
+        hex_bytes("001122334455 001b21010203 002e aaaa03 000000 0800 4500"),
+        hex_bytes("0000 0001 0006 001b21010203 0000 8100 2064 0004 424344"),
+        hex_bytes("02000000 4500001c"),
+        hex_bytes("01020304 55555555555555 d5 001122334455 001b21010203 88b6 41"),
+    };
+    const printer_registry *r = printers();
+    for (const auto &row : r->link_types.rows)
+        for (const auto &f : frames)
+            for (int e = 0; e < 2; e++) {
+                packet_options o;
+                o.print_link_header = e;
+                o.verbose = 2;
+                o.hex_ascii_dump = 2;
+                auto lines = truncation_sweep((int)row.key, f, o);
+                EXPECT_EQ(lines.size(), f.size() + 1);
+            }
+}
+
+TEST(LinkPrinters, TableRowsAreUnique)
+{
+    EXPECT_TRUE(printers()->duplicates.empty());
+    for (int t : {0, 1, 12, 108, 113, 228, 229, 240, 241})
+        EXPECT_TRUE(has_link_printer(t)) << t;
+    EXPECT_FALSE(has_link_printer(147));
+}
