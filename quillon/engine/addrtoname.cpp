@@ -47,7 +47,6 @@ name_resolver resolver = {libc_ipv4, libc_ipv6};
 
 // ---- node blocks ----
 
-std::vector<hname_entry *> hname_blocks;
 hname_entry *hname_block;
 int hname_left;
 
@@ -156,10 +155,8 @@ name_resolver set_name_resolver(const name_resolver *r)
 hname_entry *newhnamemem(print_context *ctx)
 {
     if (hname_left <= 0) {
-        hname_block = (hname_entry *)calloc(64, sizeof(hname_entry));
-        if (hname_block == nullptr)
-            ctx->error_hook(ctx, "newhnamemem: calloc");
-        hname_blocks.push_back(hname_block);
+        hname_block = (hname_entry *)keep(ctx, calloc(64, sizeof(hname_entry)),
+                                          "newhnamemem: calloc");
         hname_left = 64;
     }
     hname_left--;
