@@ -195,7 +195,7 @@ TEST(DamagedFiles, OpenRefusesWithItsMessage)
         EXPECT_EQ(h, nullptr) << c.what;
         EXPECT_STREQ(errbuf, c.message) << c.what;
         if (h)
-            close_capture(h);
+            vesk_close(h);
     }
 }
 
@@ -383,7 +383,7 @@ TEST(DamagedFiles, ReadStopsWithItsMessage)
         EXPECT_EQ(status, -1) << c.what;
         EXPECT_EQ(recs.size(), c.good_records) << c.what;
         EXPECT_STREQ(h->errbuf, c.message) << c.what;
-        close_capture(h);
+        vesk_close(h);
     }
 }
 

@@ -20,12 +20,6 @@ struct record {
     std::vector<unsigned char> bytes;
 };
 
-// Closes a capture-file handle.
-inline void close_capture(vesk_t *handle)
-{
-    discard_file_handle(handle);
-}
-
 inline std::string data_path(const std::string &name)
 {
     return std::string(TEST_DATA_DIR) + "/" + name;

@@ -88,7 +88,7 @@ TEST(OfflineHandle, OpenedActivatedWithTheFileOperations)
     strcpy(h->errbuf, "untouched");
     EXPECT_EQ(h->get_airvesk_handle_op(h), nullptr);
     EXPECT_STREQ(h->errbuf, "untouched");
-    close_capture(h);
+    vesk_close(h);
 }
 
 TEST(OfflineHandle, OpenFailures)
@@ -122,7 +122,7 @@ TEST(OfflineHandle, AccessorsNeedAnActivatedHandle)
     EXPECT_EQ(vesk_minor_version(h), VESK_ERROR_NOT_ACTIVATED);
     EXPECT_EQ(vesk_file(h), nullptr);
     h->cleanup_op = classic_cleanup_op;
-    close_capture(h);
+    vesk_close(h);
 }
 
 TEST(OfflineHandle, OpenByDescriptor)
@@ -135,7 +135,7 @@ TEST(OfflineHandle, OpenByDescriptor)
     auto recs = read_all(h);
     ASSERT_EQ(recs.size(), 2u);
     EXPECT_EQ(recs[0].fraction, 500000000u);
-    close_capture(h);
+    vesk_close(h);
     EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }
 
@@ -154,7 +154,7 @@ TEST(OfflineHandle, OpenStandardInput)
             _exit(101);
         int status;
         size_t n = read_all(h, &status).size();
-        close_capture(h);
+        vesk_close(h);
         // Standard input stays open.
         if (fcntl(0, F_GETFD) == -1 || fileno(stdin) != 0)
             _exit(102);
@@ -189,7 +189,7 @@ TEST(OfflineHandle, CountEndOfFileAndBreak)
     EXPECT_EQ(s.seen, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(savefile_read_op(h, 0, remember, user), 0);
     EXPECT_EQ(s.seen.size(), 10u);
-    close_capture(h);
+    vesk_close(h);
 }
 
 TEST(OfflineHandle, BreakBeforeAnyPacket)
@@ -205,7 +205,7 @@ TEST(OfflineHandle, BreakBeforeAnyPacket)
     EXPECT_TRUE(s.seen.empty());
     EXPECT_EQ(savefile_read_op(h, 0, remember, reinterpret_cast<unsigned char *>(&s)), 0);
     EXPECT_EQ(s.seen.size(), 2u);
-    close_capture(h);
+    vesk_close(h);
 }
 
 TEST(OfflineHandle, FilterSkipsWithoutCounting)
@@ -229,7 +229,7 @@ TEST(OfflineHandle, FilterSkipsWithoutCounting)
     EXPECT_EQ(s.seen, (std::vector<uint32_t>{6, 7}));
     EXPECT_EQ(savefile_read_op(h, 0, remember, reinterpret_cast<unsigned char *>(&s)), 0);
     EXPECT_EQ(s.seen, (std::vector<uint32_t>{6, 7, 8, 9}));
-    close_capture(h);
+    vesk_close(h);
 }
 
 TEST(OfflineHandle, ReadErrorStopsTheLoop)
@@ -245,5 +245,37 @@ TEST(OfflineHandle, ReadErrorStopsTheLoop)
     EXPECT_EQ(savefile_read_op(h, 0, remember, reinterpret_cast<unsigned char *>(&s)), -1);
     EXPECT_EQ(s.seen.size(), 2u);
     EXPECT_STREQ(h->errbuf, "truncated dump file; tried to read 12 captured bytes, only got 11");
-    close_capture(h);
+    vesk_close(h);
+}
+
+TEST(OfflineHandle, ThroughTheHandleApi)
+{
+    char errbuf[VESK_ERRBUF_SIZE];
+    vesk_t *h = open_sample(errbuf);
+    ASSERT_NE(h, nullptr) << errbuf;
+    EXPECT_EQ(vesk_datalink(h), 1);
+    EXPECT_EQ(vesk_snapshot(h), 65535);
+    vesk_packet_header *header = nullptr;
+    const unsigned char *data = nullptr;
+    for (uint32_t i = 0; i < 8; ++i) {
+        ASSERT_EQ(vesk_next_ex(h, &header, &data), 1) << i;
+        EXPECT_EQ(header->ts_seconds, 1700000000u + i);
+        EXPECT_NE(data, nullptr);
+    }
+    EXPECT_EQ(vesk_next_ex(h, &header, &data), VESK_ERROR_BREAK);
+    EXPECT_EQ(vesk_next_ex(h, &header, &data), VESK_ERROR_BREAK);
+    EXPECT_EQ(vesk_setnonblock(h, 1, errbuf), -1);
+    EXPECT_STREQ(errbuf, "Savefiles cannot be put into non-blocking mode");
+    EXPECT_EQ(vesk_setdirection(h, VESK_DIRECTION_IN), -1);
+    EXPECT_STREQ(vesk_geterr(h), "Setting direction is not supported on savefiles");
+    vesk_close(h);
+
+    h = open_sample(errbuf);
+    ASSERT_NE(h, nullptr) << errbuf;
+    loop_state s{h};
+    EXPECT_EQ(vesk_loop(h, 5, remember, reinterpret_cast<unsigned char *>(&s)), 0);
+    EXPECT_EQ(s.seen.size(), 5u);
+    EXPECT_EQ(vesk_loop(h, 0, remember, reinterpret_cast<unsigned char *>(&s)), 0);
+    EXPECT_EQ(s.seen.size(), 8u);
+    vesk_close(h);
 }

@@ -18,7 +18,7 @@ struct opened {
     ~opened()
     {
         if (handle)
-            close_capture(handle);
+            vesk_close(handle);
     }
 };
 
@@ -228,7 +228,7 @@ TEST(ClassicReader, RecordLongerThanTheSnapshotIsCutAndTheNextFollows)
     EXPECT_EQ(recs[1].bytes, pattern(5, 1));
     // The buffer never grew past the snapshot.
     EXPECT_LE(h->bufsize, 100u);
-    close_capture(h);
+    vesk_close(h);
 }
 
 TEST(ClassicReader, BufferGrowsByPowersOfTwoUpToTheSnapshot)
@@ -251,7 +251,7 @@ TEST(ClassicReader, BufferGrowsByPowersOfTwoUpToTheSnapshot)
     EXPECT_EQ(std::vector<unsigned char>(data, data + hdr.captured_length), pattern(5000, 2));
     EXPECT_EQ(h->next_packet_op(h, &hdr, &data), 1);
     EXPECT_EQ(h->next_packet_op(h, &hdr, &data), 1);
-    close_capture(h);
+    vesk_close(h);
 }
 
 TEST(ClassicReader, ZeroSnapshotMeansTheLinkTypeLimit)
@@ -263,7 +263,7 @@ TEST(ClassicReader, ZeroSnapshotMeansTheLinkTypeLimit)
     vesk_t *h = vesk_open_offline(t.c_str(), errbuf);
     ASSERT_NE(h, nullptr) << errbuf;
     EXPECT_EQ(h->snapshot, 134217728);
-    close_capture(h);
+    vesk_close(h);
 }
 
 TEST(ClassicReader, LinkTypeWordSplitsIntoTypeAndExtensionBits)
@@ -277,7 +277,7 @@ TEST(ClassicReader, LinkTypeWordSplitsIntoTypeAndExtensionBits)
     ASSERT_NE(h, nullptr) << errbuf;
     EXPECT_EQ(h->linktype, 12);
     EXPECT_EQ((uint32_t)h->linktype_ext, 0x14000000u);
-    close_capture(h);
+    vesk_close(h);
 }
 
 // Block format.
@@ -387,7 +387,7 @@ TEST(BlockReader, ResolutionConversionsExact)
             ASSERT_EQ(recs.size(), 1u) << h->errbuf;
             EXPECT_EQ(recs[0].seconds, c.seconds) << std::hex << (int)c.tsresol;
             EXPECT_EQ(recs[0].fraction, precision ? c.nano : c.micro) << std::hex << (int)c.tsresol;
-            close_capture(h);
+            vesk_close(h);
         }
     }
 }
@@ -413,5 +413,5 @@ TEST(BlockReader, SecondInterfaceWithTheSameTypeIsAccepted)
     EXPECT_EQ(status, 0) << h->errbuf;
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].seconds, 1u);
-    close_capture(h);
+    vesk_close(h);
 }

@@ -24,7 +24,7 @@ struct source {
         handle->snapshot = snapshot;
         handle->opt.tstamp_precision = precision;
     }
-    ~source() { close_capture(handle); }
+    ~source() { vesk_close(handle); }
 };
 
 long file_size(const std::string &path)
@@ -87,7 +87,7 @@ TEST(Writer, CopyOfACaptureIsByteForByteTheSame)
     EXPECT_EQ(in->read_op(in, 0, vesk_dump, reinterpret_cast<unsigned char *>(d)), 0);
     EXPECT_EQ(vesk_dump_flush(d), 0);
     vesk_dump_close(d);
-    close_capture(in);
+    vesk_close(in);
 
     temp_file original;
     FILE *f = fopen(data_path("sample.vesk").c_str(), "rb");
@@ -153,7 +153,7 @@ TEST(Writer, EachRecordIsInTheFileWithOneWrite)
     EXPECT_EQ(recs[0].bytes, std::vector<unsigned char>(bytes, bytes + 100));
     EXPECT_EQ(recs[1].captured, 0u);
     EXPECT_EQ(recs[1].wire, 60u);
-    close_capture(back);
+    vesk_close(back);
 
     // Counted at the stream: the header is one write, each record one more.
     counting_sink sink;
@@ -320,7 +320,7 @@ TEST(Append, AcceptsEveryFileTheWriterMade)
             auto recs = read_all(back);
             ASSERT_EQ(recs.size(), 2u);
             EXPECT_EQ(recs[1].seconds, 2u);
-            close_capture(back);
+            vesk_close(back);
         }
     }
 }
