@@ -20,6 +20,26 @@ struct vesk_dumper {
     size_t record_capacity;
 };
 
+/* Read-ahead over a capture file's stream, for the records after the file
+   header: large reads instead of many small ones. Files this library opens
+   itself are unbuffered streams, read here straight from their descriptor
+   (a read returns what is there, so a pipe is not waited on for more than
+   a record needs); standard input, which the caller may have read from
+   already, is read through its stdio buffer. The private record of each
+   capture-file format starts with one. */
+typedef struct sf_reader {
+    unsigned char *buffer; /* owned; allocated on first use */
+    size_t capacity, pos, len;
+    int error;             /* errno of a failed read; 0 while none */
+} sf_reader;
+
+/* Copies up to count bytes to dst (NULL: skips them); returns how many,
+   fewer at the end of the file or on an error (then reader->error is
+   set). */
+size_t sf_read(vesk_t *handle, void *dst, size_t count);
+/* Frees the reader's buffer. */
+void sf_reader_release(vesk_t *handle);
+
 /* A header checker: given the first four bytes of a file (as read, in host
    order), the stream positioned behind them and the time-stamp precision,
    returns a handle; or NULL with *failed 0 when the file is not of its
@@ -44,7 +64,7 @@ int grow_read_buffer(vesk_t *handle, uint32_t size);
 int savefile_read_op(vesk_t *handle, int count, vesk_handler callback, unsigned char *user);
 
 /* Frees a capture-file handle that is not handed out: its cleanup_op, then
-   the handle itself. */
+   the handle itself. The stream is left open. */
 void discard_file_handle(vesk_t *handle);
 
 /* Opens a capture file on a stream positioned at its start. */

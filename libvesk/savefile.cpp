@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "savefile-int.h"
 
@@ -151,14 +152,81 @@ void install_savefile_ops(vesk_t *handle)
     handle->single_packet_callback = store_single_packet;
 }
 
-// Reading goes through stdio; a larger buffer than the default makes the
-// many small reads of small records cheaper.
-void tune_read_stream(FILE *stream)
+// Streams this library opens for reading are unbuffered: the read-ahead of
+// sf_read does the buffering, straight from the descriptor.
+void make_unbuffered(FILE *stream)
 {
-    setvbuf(stream, nullptr, _IOFBF, 1 << 16);
+    setvbuf(stream, nullptr, _IONBF, 0);
+}
+
+constexpr size_t read_ahead_size = 1 << 16;
+
+// Refills an empty read-ahead buffer with at least one byte when there is
+// any; `wanted` is what the caller still needs (all a stdio stream is asked
+// for, so that a pipe is not waited on for more).
+bool sf_refill(vesk_t *handle, sf_reader *r, size_t wanted)
+{
+    if (r->buffer == nullptr) {
+        r->buffer = (unsigned char *)malloc(read_ahead_size);
+        if (r->buffer == nullptr) {
+            r->error = ENOMEM;
+            return false;
+        }
+        r->capacity = read_ahead_size;
+    }
+    r->pos = r->len = 0;
+    FILE *stream = handle->savefile;
+    int fd = fileno(stream);
+    if (stream == stdin || fd < 0) {
+        size_t n = fread_unlocked(r->buffer, 1, wanted < r->capacity ? wanted : r->capacity, stream);
+        if (n == 0 && ferror(stream))
+            r->error = errno != 0 ? errno : EIO;
+        r->len = n;
+        return n > 0;
+    }
+    for (;;) {
+        ssize_t n = read(fd, r->buffer, r->capacity);
+        if (n >= 0) {
+            r->len = (size_t)n;
+            return n > 0;
+        }
+        if (errno != EINTR) {
+            r->error = errno;
+            return false;
+        }
+    }
 }
 
 } // namespace
+
+size_t sf_read(vesk_t *handle, void *dst, size_t count)
+{
+    auto *r = (sf_reader *)handle->priv;
+    r->error = 0;
+    size_t done = 0;
+    while (done < count) {
+        if (r->pos == r->len && !sf_refill(handle, r, count - done))
+            break;
+        size_t take = r->len - r->pos;
+        if (take > count - done)
+            take = count - done;
+        if (dst != nullptr)
+            memcpy((unsigned char *)dst + done, r->buffer + r->pos, take);
+        r->pos += take;
+        done += take;
+    }
+    return done;
+}
+
+void sf_reader_release(vesk_t *handle)
+{
+    auto *r = (sf_reader *)handle->priv;
+    if (r == nullptr)
+        return;
+    free(r->buffer);
+    r->buffer = nullptr;
+    r->capacity = r->pos = r->len = 0;
+}
 
 vesk_t *open_offline_common(FILE *stream, unsigned precision, char *errbuf)
 {
@@ -229,6 +297,7 @@ int savefile_read_op(vesk_t *handle, int count, vesk_handler callback, unsigned 
 
 void discard_file_handle(vesk_t *handle)
 {
+    handle->savefile = nullptr; // still the opener's, who closes it
     if (handle->cleanup_op != nullptr)
         handle->cleanup_op(handle);
     free(handle);
@@ -243,6 +312,7 @@ void classic_cleanup_op(vesk_t *handle)
     handle->buffer = nullptr;
     handle->bufsize = 0;
     vesk_freecode(&handle->fcode);
+    sf_reader_release(handle);
 }
 
 extern "C" VESK_API vesk_t *vesk_open_offline_with_tstamp_precision(const char *name, unsigned precision,
@@ -263,7 +333,7 @@ extern "C" VESK_API vesk_t *vesk_open_offline_with_tstamp_precision(const char *
             format_errno_message(errbuf, VESK_ERRBUF_SIZE, errno, "%s", name);
             return nullptr;
         }
-        tune_read_stream(stream);
+        make_unbuffered(stream);
     }
 
     vesk_t *handle = open_offline_common(stream, precision, errbuf);
@@ -293,7 +363,7 @@ extern "C" VESK_API vesk_t *vesk_hopen_offline_with_tstamp_precision(intptr_t os
         format_errno_message(errbuf, VESK_ERRBUF_SIZE, errno, "_fdopen");
         return nullptr;
     }
-    tune_read_stream(stream);
+    make_unbuffered(stream);
 
     vesk_t *handle = open_offline_common(stream, precision, errbuf);
     if (handle == nullptr)

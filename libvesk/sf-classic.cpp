@@ -26,14 +26,15 @@ enum fraction_conversion_t {
 };
 
 struct classic_priv {
+    sf_reader reader;             // first: the records are read through it
     uint32_t record_header_bytes; // 16, or 24 in the modified format
+    uint32_t caplen_limit;        // the link type's largest packet
     int length_order;
     int fraction_conversion;
 };
 
 constexpr size_t file_header_size = 24;
 constexpr uint32_t initial_buffer_size = 2048;
-constexpr size_t discard_piece = 4096;
 
 uint32_t swap32(uint32_t v)
 {
@@ -92,7 +93,7 @@ void decode_file_header(const unsigned char *raw, bool swapped, file_header *h)
 
 size_t read_stream(FILE *stream, void *buffer, size_t count)
 {
-    return fread_unlocked(buffer, 1, count, stream);
+    return fread(buffer, 1, count, stream);
 }
 
 void report_read_error(char *errbuf, int err)
@@ -175,9 +176,9 @@ vesk_t *classic_check_header(uint32_t magic, FILE *stream, unsigned precision, c
     vesk_t *handle = create_file_handle(errbuf, sizeof(classic_priv));
     if (handle == nullptr)
         return nullptr;
-    // From here on discard_file_handle() undoes everything (the stream is not yet the
-    // handle's and stays open).
+    // From here on discard_file_handle() undoes everything but the stream.
     handle->cleanup_op = classic_cleanup_op;
+    handle->savefile = stream;
     auto *priv = (classic_priv *)handle->priv;
 
     handle->swapped = swapped;
@@ -190,6 +191,7 @@ vesk_t *classic_check_header(uint32_t magic, FILE *stream, unsigned precision, c
     handle->linktype = file_linktype_to_datalink((int)(h.linktype & CLASSIC_LINKTYPE_MASK));
     handle->linktype_ext = (int)(h.linktype & CLASSIC_LINKTYPE_EXT_MASK);
     handle->next_packet_op = classic_next_packet_op;
+    priv->caplen_limit = snaplen_limit_for_linktype(handle->linktype);
 
     switch (precision) {
     case VESK_TSTAMP_PRECISION_MICRO:
@@ -236,13 +238,24 @@ vesk_t *classic_check_header(uint32_t magic, FILE *stream, unsigned precision, c
 int classic_next_packet_op(vesk_t *handle, vesk_packet_header *header, unsigned char **data)
 {
     auto *priv = (classic_priv *)handle->priv;
-    FILE *stream = handle->savefile;
+    sf_reader *ahead = &priv->reader;
 
-    unsigned char raw[24];
-    size_t got = read_stream(stream, raw, priv->record_header_bytes);
+    // The record header, in place in the read-ahead buffer when it is all
+    // there, else gathered.
+    unsigned char gathered[24];
+    const unsigned char *raw;
+    size_t got;
+    if (ahead->len - ahead->pos >= priv->record_header_bytes) {
+        raw = ahead->buffer + ahead->pos;
+        ahead->pos += priv->record_header_bytes;
+        got = priv->record_header_bytes;
+    } else {
+        raw = gathered;
+        got = sf_read(handle, gathered, priv->record_header_bytes);
+    }
     if (got != priv->record_header_bytes) {
-        if (ferror(stream)) {
-            report_read_error(handle->errbuf, errno);
+        if (priv->reader.error != 0) {
+            report_read_error(handle->errbuf, priv->reader.error);
             return -1;
         }
         if (got == 0)
@@ -273,7 +286,7 @@ int classic_next_packet_op(vesk_t *handle, vesk_packet_header *header, unsigned 
     }
 
     uint32_t snapshot = (uint32_t)handle->snapshot;
-    uint32_t limit = snaplen_limit_for_linktype(handle->linktype);
+    uint32_t limit = priv->caplen_limit;
     if (caplen > limit) {
         if (caplen > snapshot)
             snprintf(handle->errbuf, VESK_ERRBUF_SIZE, "invalid packet capture length %u, bigger than snaplen of %d",
@@ -286,25 +299,22 @@ int classic_next_packet_op(vesk_t *handle, vesk_packet_header *header, unsigned 
 
     size_t have;
     uint32_t keep;
-    if (caplen > snapshot) {
+    unsigned char *packet;
+    if (caplen <= snapshot && ahead->len - ahead->pos >= caplen) {
+        // All there: handed out where it lies, valid until the next read.
+        packet = ahead->buffer + ahead->pos;
+        ahead->pos += caplen;
+        have = keep = caplen;
+    } else if (caplen > snapshot) {
         // Longer than the file says any record is: keep the snapshot's worth
         // and step over the rest.
         if (handle->bufsize < caplen && handle->bufsize < snapshot && !grow_read_buffer(handle, snapshot))
             return -1;
         keep = handle->bufsize < caplen ? handle->bufsize : caplen;
-        have = read_stream(stream, handle->buffer, keep);
-        if (have == keep) {
-            unsigned char skip[discard_piece];
-            uint32_t left = caplen - keep;
-            while (left > 0) {
-                size_t piece = left < discard_piece ? left : discard_piece;
-                size_t n = read_stream(stream, skip, piece);
-                have += n;
-                if (n != piece)
-                    break;
-                left -= (uint32_t)piece;
-            }
-        }
+        packet = handle->buffer;
+        have = sf_read(handle, packet, keep);
+        if (have == keep)
+            have += sf_read(handle, nullptr, caplen - keep);
     } else {
         if (handle->bufsize < caplen) {
             uint32_t size = lowest_power_of_two_at_least(caplen);
@@ -314,11 +324,12 @@ int classic_next_packet_op(vesk_t *handle, vesk_packet_header *header, unsigned 
                 return -1;
         }
         keep = caplen;
-        have = read_stream(stream, handle->buffer, keep);
+        packet = handle->buffer;
+        have = sf_read(handle, packet, keep);
     }
     if (have != caplen) {
-        if (ferror(stream))
-            report_read_error(handle->errbuf, errno);
+        if (priv->reader.error != 0)
+            report_read_error(handle->errbuf, priv->reader.error);
         else
             snprintf(handle->errbuf, VESK_ERRBUF_SIZE,
                      "truncated dump file; tried to read %u captured bytes, only got %lu", caplen,
@@ -331,8 +342,8 @@ int classic_next_packet_op(vesk_t *handle, vesk_packet_header *header, unsigned 
     header->captured_length = keep;
     header->wire_length = len;
     if (handle->swapped)
-        swap_link_pseudo_header(handle->linktype, header, handle->buffer);
-    *data = handle->buffer;
+        swap_link_pseudo_header(handle->linktype, header, packet);
+    *data = packet;
     return 0;
 }
 

@@ -27,6 +27,7 @@ struct ng_interface {
 };
 
 struct ng_priv {
+    sf_reader reader; // first: the blocks are read through it
     uint32_t wanted_units;
     uint32_t block_size_limit;
     uint32_t interface_count;
@@ -70,13 +71,14 @@ uint16_t load16(const unsigned char *p, bool swapped)
     return swapped ? __builtin_bswap16(v) : v;
 }
 
-int read_file_bytes(FILE *stream, void *buffer, size_t count, bool eof_is_error, char *errbuf)
+int read_file_bytes(vesk_t *handle, void *buffer, size_t count, bool eof_is_error, char *errbuf)
 {
-    size_t got = fread_unlocked(buffer, 1, count, stream);
+    size_t got = sf_read(handle, buffer, count);
     if (got == count)
         return 1;
-    if (ferror(stream)) {
-        format_errno_message(errbuf, VESK_ERRBUF_SIZE, errno, "error reading dump file");
+    int error = ((ng_priv *)handle->priv)->reader.error;
+    if (error != 0) {
+        format_errno_message(errbuf, VESK_ERRBUF_SIZE, error, "error reading dump file");
         return -1;
     }
     if (got == 0 && !eof_is_error)
@@ -110,11 +112,11 @@ bool block_size_acceptable(uint32_t total_length, uint32_t minimum, uint32_t lim
     return true;
 }
 
-int read_next_block(FILE *stream, vesk_t *handle, block_cursor *cursor, char *errbuf)
+int read_next_block(vesk_t *handle, block_cursor *cursor, char *errbuf)
 {
     auto *priv = (ng_priv *)handle->priv;
     unsigned char head[8];
-    int status = read_file_bytes(stream, head, sizeof head, false, errbuf);
+    int status = read_file_bytes(handle, head, sizeof head, false, errbuf);
     if (status <= 0)
         return status;
     uint32_t type = load32(head, handle->swapped);
@@ -129,7 +131,7 @@ int read_next_block(FILE *stream, vesk_t *handle, block_cursor *cursor, char *er
     }
 
     memcpy(handle->buffer, head, sizeof head);
-    if (read_file_bytes(stream, handle->buffer + sizeof head, total_length - sizeof head, true, errbuf) != 1)
+    if (read_file_bytes(handle, handle->buffer + sizeof head, total_length - sizeof head, true, errbuf) != 1)
         return -1;
     cursor->data = handle->buffer + sizeof head;
     cursor->remaining = total_length - minimum_block_size;
@@ -323,7 +325,7 @@ vesk_t *veskng_check_header(uint32_t magic, FILE *stream, unsigned precision, ch
         return nullptr;
 
     unsigned char head[8];
-    size_t got = fread_unlocked(head, 1, sizeof head, stream);
+    size_t got = fread(head, 1, sizeof head, stream);
     if (got < sizeof head) {
         if (ferror(stream)) {
             format_errno_message(errbuf, VESK_ERRBUF_SIZE, errno, "error reading dump file");
@@ -357,9 +359,9 @@ vesk_t *veskng_check_header(uint32_t magic, FILE *stream, unsigned precision, ch
     vesk_t *handle = create_file_handle(errbuf, sizeof(ng_priv));
     if (handle == nullptr)
         return nullptr;
-    // From here on discard_file_handle() undoes everything (the stream is not yet the
-    // handle's and stays open).
+    // From here on discard_file_handle() undoes everything but the stream.
     handle->cleanup_op = veskng_cleanup_op;
+    handle->savefile = stream;
     auto *priv = (ng_priv *)handle->priv;
     handle->swapped = swapped;
     priv->wanted_units = precision == VESK_TSTAMP_PRECISION_NANO ? 1000000000u : 1000000u;
@@ -373,7 +375,7 @@ vesk_t *veskng_check_header(uint32_t magic, FILE *stream, unsigned precision, ch
 
     memcpy(handle->buffer, &magic, 4);
     memcpy(handle->buffer + 4, head, 8);
-    if (read_file_bytes(stream, handle->buffer + 12, total_length - 12, true, errbuf) != 1) {
+    if (read_file_bytes(handle, handle->buffer + 12, total_length - 12, true, errbuf) != 1) {
         discard_file_handle(handle);
         return nullptr;
     }
@@ -390,7 +392,7 @@ vesk_t *veskng_check_header(uint32_t magic, FILE *stream, unsigned precision, ch
     // Up to the first interface description.
     block_cursor cursor;
     for (;;) {
-        int status = read_next_block(stream, handle, &cursor, errbuf);
+        int status = read_next_block(handle, &cursor, errbuf);
         if (status == 0)
             snprintf(errbuf, VESK_ERRBUF_SIZE, "the capture file has no Interface Description Blocks");
         if (status <= 0) {
@@ -437,7 +439,7 @@ int veskng_next_packet_op(vesk_t *handle, vesk_packet_header *header, unsigned c
     uint64_t t;
 
     for (;;) {
-        int status = read_next_block(handle->savefile, handle, &cursor, errbuf);
+        int status = read_next_block(handle, &cursor, errbuf);
         if (status == 0)
             return 1;
         if (status < 0)

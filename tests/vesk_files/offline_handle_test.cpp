@@ -2,7 +2,10 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -277,5 +280,34 @@ TEST(OfflineHandle, ThroughTheHandleApi)
     EXPECT_EQ(s.seen.size(), 5u);
     EXPECT_EQ(vesk_loop(h, 0, remember, reinterpret_cast<unsigned char *>(&s)), 0);
     EXPECT_EQ(s.seen.size(), 8u);
+    vesk_close(h);
+}
+
+TEST(OfflineHandle, PipeDeliversWhatHasArrived)
+{
+    // A record is delivered as soon as it is there: the reader does not
+    // wait to fill its buffer. The writer closes its end after two seconds
+    // in any case, so that a reader that waits fails instead of hanging.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    auto bytes = numbered_file(1);
+    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), (ssize_t)bytes.size());
+    std::atomic<bool> done{false};
+    std::thread closer([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            usleep(10000);
+        close(fds[1]);
+    });
+    auto start = std::chrono::steady_clock::now();
+    char errbuf[VESK_ERRBUF_SIZE];
+    vesk_t *h = vesk_hopen_offline(fds[0], errbuf);
+    ASSERT_NE(h, nullptr) << errbuf;
+    vesk_packet_header *header;
+    const unsigned char *data;
+    EXPECT_EQ(vesk_next_ex(h, &header, &data), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    done = true;
+    closer.join();
+    EXPECT_EQ(vesk_next_ex(h, &header, &data), VESK_ERROR_BREAK);
     vesk_close(h);
 }

@@ -231,26 +231,34 @@ TEST(ClassicReader, RecordLongerThanTheSnapshotIsCutAndTheNextFollows)
     vesk_close(h);
 }
 
-TEST(ClassicReader, BufferGrowsByPowersOfTwoUpToTheSnapshot)
+TEST(ClassicReader, RecordsAcrossReadBoundariesComeWhole)
 {
+    // Enough records of many sizes that some straddle every boundary of
+    // the reader's large reads; the buffer for those never outgrows the
+    // snapshot.
     auto b = classic_header(CLASSIC_MAGIC_MICRO, 2, 4, 6000);
-    b.u32(1).u32(0).u32(3000).u32(3000).raw(pattern(3000, 1));
-    b.u32(1).u32(0).u32(5000).u32(5000).raw(pattern(5000, 2));
+    std::vector<uint32_t> sizes;
+    for (uint32_t i = 0; b.b.size() < 600000; ++i) {
+        uint32_t n = (i * 2654435761u) % 6001;
+        sizes.push_back(n);
+        b.u32(i).u32(0).u32(n).u32(n).raw(pattern(n, i));
+    }
     temp_file t;
     t.write(b.b);
     char errbuf[VESK_ERRBUF_SIZE];
     vesk_t *h = vesk_open_offline(t.c_str(), errbuf);
     ASSERT_NE(h, nullptr) << errbuf;
     EXPECT_EQ(h->bufsize, 2048u);
-    vesk_packet_header hdr;
-    unsigned char *data;
-    ASSERT_EQ(h->next_packet_op(h, &hdr, &data), 0);
-    EXPECT_EQ(h->bufsize, 4096u);
-    ASSERT_EQ(h->next_packet_op(h, &hdr, &data), 0);
-    EXPECT_EQ(h->bufsize, 6000u);
-    EXPECT_EQ(std::vector<unsigned char>(data, data + hdr.captured_length), pattern(5000, 2));
-    EXPECT_EQ(h->next_packet_op(h, &hdr, &data), 1);
-    EXPECT_EQ(h->next_packet_op(h, &hdr, &data), 1);
+    int status;
+    auto recs = read_all(h, &status);
+    EXPECT_EQ(status, 0) << h->errbuf;
+    ASSERT_EQ(recs.size(), sizes.size());
+    for (uint32_t i = 0; i < recs.size(); ++i) {
+        ASSERT_EQ(recs[i].seconds, i);
+        ASSERT_EQ(recs[i].bytes, pattern(sizes[i], i)) << i;
+    }
+    EXPECT_LE(h->bufsize, 6000u);
+    EXPECT_TRUE(h->bufsize == 6000u || (h->bufsize & (h->bufsize - 1)) == 0) << h->bufsize;
     vesk_close(h);
 }
 
