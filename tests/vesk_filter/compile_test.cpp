@@ -84,6 +84,16 @@ TEST(compile, syntax_errors)
         const char *text;
         const char *error;
     } rows[] = {
+        {"10", syntax},
+        {"not 10", syntax},
+        {"(10)", syntax},
+        {"1 +", syntax},
+        {"1 > ", syntax},
+        // No qualifiers are in force after a relation or before a
+        // parenthesis: a bare operand there is refused by its builder.
+        {"tcp[0] > 1 and 80", "syntax error in filter expression"},
+        {"(tcp port 21) or 80", "syntax error in filter expression"},
+        {"src proto 6", syntax},
         {"(", syntax},
         {")", syntax},
         {"and", syntax},
