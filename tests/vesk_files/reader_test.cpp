@@ -423,3 +423,50 @@ TEST(BlockReader, SecondInterfaceWithTheSameTypeIsAccepted)
     EXPECT_EQ(recs[0].seconds, 1u);
     vesk_close(h);
 }
+
+TEST(Readers, PseudoHeadersOfTheOtherByteOrderAreSwapped)
+{
+    // A Linux cooked CAN frame: protocol 12 at offset 14, the CAN
+    // identifier at 16 in the writer's byte order.
+    std::vector<unsigned char> frame(24, 0);
+    frame[15] = 12;
+    frame[16] = 1, frame[17] = 2, frame[18] = 3, frame[19] = 4;
+    std::vector<unsigned char> want = frame;
+    want[16] = 4, want[17] = 3, want[18] = 2, want[19] = 1;
+
+    auto classic = classic_header(CLASSIC_MAGIC_MICRO, 2, 4, 65535, 113, true);
+    classic.u32(1).u32(0).u32(24).u32(24).raw(frame);
+
+    bytes_builder ng;
+    ng.big = true;
+    ng_block(ng, NG_BLOCK_SECTION_HEADER, ng_shb_body(true));
+    ng_block(ng, 1, ng_idb_body(113, 0, {}, true));
+    bytes_builder epb;
+    epb.big = true;
+    epb.u32(0).u32(0).u32(1000000).u32(24).u32(24).raw(frame);
+    ng_block(ng, 6, epb.b);
+
+    bytes_builder native = classic_header(CLASSIC_MAGIC_MICRO, 2, 4, 65535, 113);
+    native.u32(1).u32(0).u32(24).u32(24).raw(frame);
+
+    struct {
+        const char *what;
+        std::vector<unsigned char> file, delivered;
+    } cases[] = {
+        {"classic, swapped", classic.b, want},
+        {"block, swapped", ng.b, want},
+        {"classic, native", native.b, frame},
+    };
+    for (const auto &c : cases) {
+        temp_file t;
+        t.write(c.file);
+        char errbuf[VESK_ERRBUF_SIZE];
+        vesk_t *h = vesk_open_offline(t.c_str(), errbuf);
+        ASSERT_NE(h, nullptr) << c.what << ": " << errbuf;
+        EXPECT_EQ(h->linktype, 113);
+        auto recs = read_all(h);
+        ASSERT_EQ(recs.size(), 1u) << c.what << ": " << h->errbuf;
+        EXPECT_EQ(recs[0].bytes, c.delivered) << c.what;
+        vesk_close(h);
+    }
+}
