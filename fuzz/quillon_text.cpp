@@ -21,10 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     uint8_t sel = data[0];
-    // A copy of exactly the input, so reads past it are caught.
+    // A copy of exactly the input, so reads past it are caught (never a
+    // null pointer: a null end means "no end" to the fn_print family).
+    uint32_t n = (uint32_t)(size - 1);
     std::vector<uint8_t> copy(data + 1, data + size);
+    copy.reserve(1);
     const uint8_t *p = copy.data();
-    uint32_t n = (uint32_t)copy.size();
     print_context ctx;
     memset(&ctx, 0, sizeof ctx);
     set_output_hooks(&ctx);
