@@ -5,6 +5,7 @@
 #include "engine/dispatch.h"
 #include "engine/etc-files.h"
 #include "printer_support/packet.h"
+#include "printers/core/ether.h"
 
 namespace {
 
@@ -277,4 +278,41 @@ TEST(LinkPrinters, TableRowsAreUnique)
     for (int t : {0, 1, 12, 108, 113, 228, 229, 240, 241})
         EXPECT_TRUE(has_link_printer(t)) << t;
     EXPECT_FALSE(has_link_printer(147));
+}
+
+TEST(LinkPrinters, OfflineLinkTypeListing)
+{
+    print_context ctx;
+    memset(&ctx, 0, sizeof ctx);
+    set_output_hooks(&ctx);
+    testing::internal::CaptureStderr();
+    show_offline_link_types(&ctx);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.rfind("\nOffline data link types supported:\n", 0), 0u) << out;
+    EXPECT_NE(out.find("  type   1 -> EN10MB                      \n"), std::string::npos) << out;
+    // Ascending, each type once (0 and 108 share a printer, as do 12/228/229).
+    size_t t0 = out.find("type   0 ->"), t1 = out.find("type   1 ->"),
+           t108 = out.find("type 108 ->"), t241 = out.find("type 241 ->");
+    EXPECT_LT(t0, t1);
+    EXPECT_LT(t1, t108);
+    EXPECT_LT(t108, t241);
+    EXPECT_EQ(out.find("type   1 ->", t1 + 1), std::string::npos);
+    ctx.verbose = 1;
+    testing::internal::CaptureStderr();
+    show_offline_link_types(&ctx);
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("  type   1 -> EN10MB                       "), std::string::npos) << out;
+}
+
+TEST(LinkPrintersDeathTest, UnprintableLinkTypeEndsTheRun)
+{
+    print_context ctx;
+    memset(&ctx, 0, sizeof ctx);
+    set_output_hooks(&ctx);
+    ctx.program_name = "quillon";
+    EXPECT_EXIT(get_link_printer(&ctx, 117), testing::ExitedWithCode(1),
+                "^quillon: packet printing is not supported for link type PFLOG: use -w\n$");
+    EXPECT_EXIT(get_link_printer(&ctx, 99999), testing::ExitedWithCode(1),
+                "^quillon: packet printing is not supported for link type 99999: use -w\n$");
+    EXPECT_EQ(get_link_printer(&ctx, 1), &ether_if_print);
 }
