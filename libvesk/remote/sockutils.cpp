@@ -261,6 +261,8 @@ int sock_recv_dgram_from(vesk_socket s, void *buffer, size_t size, struct sockad
         put(errbuf, errsize, "Can't read more than %u bytes with sock_recv_dgram", SOCK_MAX_RECEIVE);
         return -1;
     }
+    if (from != nullptr)
+        memset(from, 0, sizeof *from);
     for (;;) {
         socklen_t len = sizeof(struct sockaddr_storage);
         ssize_t n = from ? recvfrom(s, buffer, size, 0, reinterpret_cast<sockaddr *>(from), &len)
