@@ -346,7 +346,9 @@ TEST_F(Client, BreakAfterDeliveredPacketsReturnsTheCountFirst)
         if (++s->n == 2)
             s->p->break_loop = 1;
     };
-    EXPECT_TRUE(srv->wait_for([](const rvesk_test::log &) { return true; }));
+    // Start the capture, and let all four packets wait in the socket.
+    ASSERT_EQ(vesk_startcapture_remote(p.get()), 0) << p->errbuf;
+    ASSERT_TRUE(srv->wait_for([](const rvesk_test::log &l) { return l.packets_sent == 4; }));
     int rc = dispatch(p.get(), 0, cb, reinterpret_cast<unsigned char *>(&st));
     EXPECT_EQ(rc, 2);
     EXPECT_EQ(dispatch(p.get(), 0, cb, reinterpret_cast<unsigned char *>(&st)), VESK_ERROR_BREAK);
@@ -538,6 +540,8 @@ TEST_F(Client, PacketMessagesOfOtherVersionsOrTypesAreDropped)
     start(c);
     handle_ptr p = open(0, 100);
     ASSERT_TRUE(p) << err;
+    ASSERT_EQ(vesk_startcapture_remote(p.get()), 0) << p->errbuf;
+    ASSERT_TRUE(srv->wait_for([](const rvesk_test::log &l) { return l.packets_sent == 2; }));
     collected got;
     EXPECT_EQ(dispatch(p.get(), 1, collect, reinterpret_cast<unsigned char *>(&got)), 0);
     EXPECT_TRUE(got.headers.empty());
@@ -629,6 +633,37 @@ TEST_F(ClientFilters, ExclusionFilterLeavesOurOwnTrafficOut)
     auto log = srv->log_copy();
     ASSERT_EQ(log.filters.size(), 2u); // STARTCAP's, then the exclusion
     EXPECT_GT(log.filters[1].count, 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ClientFromFile, DeliversACaptureFileAsTheServerReadsIt)
+{
+    config c;
+    rvesk_test::interface eth;
+    eth.name = "eth0";
+    std::string error;
+    ASSERT_TRUE(rvesk_test::load_capture(TEST_DATA_DIR "/sample.vesk", &eth, &error)) << error;
+    ASSERT_FALSE(eth.packets.empty());
+    c.interfaces.push_back(eth);
+    for (int flags : {0, VESK_OPEN_DATA_UDP}) {
+        server srv(c);
+        uint16_t port = srv.start_passive();
+        char err[VESK_ERRBUF_SIZE];
+        handle_ptr p(vesk_open(source_for(port).c_str(), 0, flags, 200, nullptr, err));
+        ASSERT_TRUE(p) << err;
+        EXPECT_EQ(vesk_datalink(p.get()), int(eth.linktype));
+        collected got;
+        ASSERT_EQ(read_packets(p.get(), &got, eth.packets.size()), 0) << vesk_geterr(p.get());
+        ASSERT_EQ(got.headers.size(), eth.packets.size());
+        for (size_t i = 0; i < got.headers.size(); i++) {
+            EXPECT_EQ(got.data[i], eth.packets[i].bytes) << i;
+            EXPECT_EQ(got.headers[i].wire_length, eth.packets[i].wire_length) << i;
+            EXPECT_EQ(got.headers[i].ts_seconds, eth.packets[i].sec) << i;
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <functional>
 
+#include "vesk.h"
+
 namespace rvesk_test {
 
 namespace {
@@ -144,6 +146,29 @@ std::string empty_record(uint16_t family)
     put16(r, family);
     r.resize(128, '\0');
     return r;
+}
+
+bool load_capture(const char *path, interface *iface, std::string *error)
+{
+    char err[VESK_ERRBUF_SIZE] = "";
+    vesk_t *f = vesk_open_offline(path, err);
+    if (f == nullptr) {
+        *error = err;
+        return false;
+    }
+    iface->linktype = uint32_t(vesk_datalink(f));
+    vesk_packet_header *h;
+    const unsigned char *data;
+    while (vesk_next_ex(f, &h, &data) == 1) {
+        packet pk;
+        pk.sec = h->ts_seconds;
+        pk.usec = h->ts_microseconds;
+        pk.wire_length = h->wire_length;
+        pk.bytes.assign(reinterpret_cast<const char *>(data), h->captured_length);
+        iface->packets.push_back(pk);
+    }
+    vesk_close(f);
+    return true;
 }
 
 server::server(config c) : cfg_(std::move(c)) {}

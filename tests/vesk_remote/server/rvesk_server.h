@@ -44,6 +44,10 @@ struct interface {
     std::vector<packet> packets;
 };
 
+// Fills an interface's packets and link type from a capture file; false
+// with the library's message in *error when it does not open.
+bool load_capture(const char *path, interface *iface, std::string *error);
+
 struct faults {
     // Reply to a request type with this message type instead.
     std::map<uint8_t, uint8_t> reply_type_for;
