@@ -159,7 +159,7 @@ void make_unbuffered(FILE *stream)
     setvbuf(stream, nullptr, _IONBF, 0);
 }
 
-constexpr size_t read_ahead_size = 1 << 16;
+constexpr size_t read_ahead_size = 1 << 17;
 
 // Refills an empty read-ahead buffer with at least one byte when there is
 // any; `wanted` is what the caller still needs (all a stdio stream is asked
