@@ -20,6 +20,7 @@
 #include "filter/gencode-prims.h"
 #include "filter/gencode.h"
 #include "filter/grammar-int.h"
+#include "filter/optimize.h"
 #include "grammar.h"
 
 #define YYSTYPE VESK_STYPE
@@ -73,9 +74,12 @@ static int compile_locked(vesk_t *p, bpf_program *program, const char *text, int
             parse_filter(scanner, &cx);
             if (cx.root == nullptr)
                 cx.root = gen_return_block(&cx, uint32_t(cx.snaplen));
-            /* The optimiser is not part of the library yet: the program is
-               emitted as built, whatever `optimize` asks. */
-            (void)optimize;
+            if (optimize && !cx.no_optimize) {
+                optimize_filter(&cx);
+                if (cx.root == nullptr ||
+                    (cx.root->branch.code == 0x06 && cx.root->branch.k == 0))
+                    compile_error(&cx, "expression rejects all packets");
+            }
             uint32_t length = 0;
             bpf_instruction *instructions = emit_program(&cx, cx.root, &length);
             program->instructions = instructions;

@@ -1,0 +1,1186 @@
+/* The optimiser: data flow over the blocks of the program graph.
+ *
+ * input: the block graph at compile_context.root; output: the same graph,
+ * rewritten in place (statements removed or simplified, edges moved,
+ * identical blocks merged, a useless root skipped);
+ * entry point: optimize_filter.
+ *
+ * Each pass numbers the reachable blocks, puts them into level lists
+ * (returns at level 0), computes dominators, closures, register use and
+ * definition and edge dominators, then numbers the values each block
+ * computes and rewrites what the numbering shows to be constant,
+ * redundant or dead. Passes repeat until one changes nothing. Graph walks
+ * use explicit stacks, so a filter of thousands of terms cannot exhaust the
+ * machine stack.
+ *
+ * Rewrites that could change a verdict are not made: a jset against the
+ * all-ones mask is not folded to "always" (it is false for A = 0); a
+ * division or modulus by X is never turned into one by a constant 0, never
+ * folded to 0 for A = 0, never removed as a dead store, and no edge is
+ * moved past a block holding one, nor its statements dropped (when X is 0
+ * it rejects the packet); a shift by a known X takes the count modulo 32;
+ * an indexed load is turned into an absolute one only
+ * when X + k does not wrap; two branches on unknown values are never taken
+ * as equal. */
+#include "filter/optimize.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "filter/bpf-int.h"
+#include "filter/emit.h"
+
+namespace {
+
+constexpr int HASH_BUCKETS = 213;
+constexpr int VAL_UNKNOWN = 0;
+
+struct value_node {
+    int code;
+    uint32_t x, y;
+    int value;
+    value_node *next;
+};
+
+struct constant_info {
+    int is_constant;
+    uint32_t constant;
+};
+
+struct free_deleter {
+    void operator()(void *p) const { free(p); }
+};
+template <typename T> using c_array = std::unique_ptr<T[], free_deleter>;
+
+struct optimizer_state {
+    compile_context *cx;
+    int done;
+    int n_blocks;
+    c_array<code_block *> blocks;
+    int n_edges;
+    c_array<flow_edge *> edges;
+    int nodewords;
+    int edgewords;
+    c_array<code_block *> levels;
+    c_array<uint32_t> space;
+    value_node *hashtbl[HASH_BUCKETS];
+    int curval;
+    int maxval;
+    c_array<constant_info> vmap;
+    c_array<value_node> vnode_base;
+    int next_vnode;
+};
+
+template <typename T> c_array<T> alloc_array(compile_context *cx, size_t n)
+{
+    T *p = static_cast<T *>(calloc(n ? n : 1, sizeof(T)));
+    if (p == nullptr)
+        compile_error(cx, "malloc");
+    return c_array<T>(p);
+}
+
+/* ---- bit sets ---- */
+
+inline void set_insert(uint32_t *set, int id) { set[id / 32] |= 1u << (id % 32); }
+inline bool set_member(const uint32_t *set, int id) { return (set[id / 32] >> (id % 32)) & 1; }
+inline void set_intersect(uint32_t *a, const uint32_t *b, int words)
+{
+    for (int i = 0; i < words; ++i)
+        a[i] &= b[i];
+}
+inline void set_union(uint32_t *a, const uint32_t *b, int words)
+{
+    for (int i = 0; i < words; ++i)
+        a[i] |= b[i];
+}
+
+inline bool atom_in(uint32_t set, int atom) { return (set >> atom) & 1; }
+
+/* ---- statements ---- */
+
+statement *this_op(statement *s)
+{
+    while (s != nullptr && s->code == REMOVED_CODE)
+        s = s->next;
+    return s;
+}
+
+uint32_t live_statement_count(const statement *s)
+{
+    uint32_t n = 0;
+    for (; s != nullptr; s = s->next)
+        if (s->code != REMOVED_CODE)
+            ++n;
+    return n;
+}
+
+/* The register a statement reads: an atom, AX_ATOM for both A and X, or
+   -1 for none. */
+int atom_used(const statement *s)
+{
+    if (s->code == REMOVED_CODE)
+        return -1;
+    switch (BPF_CLASS(s->code)) {
+    case BPF_RET:
+        return BPF_RVAL(s->code) == BPF_A ? A_ATOM : BPF_RVAL(s->code) == BPF_X ? X_ATOM : -1;
+    case BPF_LD:
+    case BPF_LDX:
+        if (BPF_MODE(s->code) == BPF_IND)
+            return X_ATOM;
+        if (BPF_MODE(s->code) == BPF_MEM)
+            return s->k < SCRATCH_WORDS ? int(s->k) : -1;
+        return -1;
+    case BPF_ST:
+        return A_ATOM;
+    case BPF_STX:
+        return X_ATOM;
+    case BPF_JMP:
+    case BPF_ALU:
+        return BPF_SRC(s->code) == BPF_X ? AX_ATOM : A_ATOM;
+    case BPF_MISC:
+        return BPF_MISCOP(s->code) == BPF_TXA ? X_ATOM : A_ATOM;
+    }
+    return -1;
+}
+
+/* The register a statement writes, or -1. */
+int atom_defined(const statement *s)
+{
+    if (s->code == REMOVED_CODE)
+        return -1;
+    switch (BPF_CLASS(s->code)) {
+    case BPF_LD:
+    case BPF_ALU:
+        return A_ATOM;
+    case BPF_LDX:
+        return X_ATOM;
+    case BPF_ST:
+    case BPF_STX:
+        return s->k < SCRATCH_WORDS ? int(s->k) : -1;
+    case BPF_MISC:
+        return BPF_MISCOP(s->code) == BPF_TAX ? X_ATOM : A_ATOM;
+    }
+    return -1;
+}
+
+/* A division or modulus by X: rejects the packet when X is 0, so it is
+   more than the value it computes. */
+bool may_reject_by_zero(const statement *s)
+{
+    return BPF_CLASS(s->code) == BPF_ALU && BPF_SRC(s->code) == BPF_X &&
+           (BPF_OP(s->code) == BPF_DIV || BPF_OP(s->code) == BPF_MOD);
+}
+
+/* A block whose statements may reject the packet by a division by X:
+   edges are never moved past it, nor its statements dropped. */
+bool has_division(const code_block *b)
+{
+    for (const statement *s = b->stmts; s != nullptr; s = s->next)
+        if (s->code != REMOVED_CODE && may_reject_by_zero(s))
+            return true;
+    return false;
+}
+
+/* ---- graph walks (explicit stacks) ---- */
+
+/* Numbers the blocks reachable from root in depth-first order (a block,
+   then its true side, then its false side) and calls visit on each. */
+template <typename Visit> void walk_pre_order(compile_context *cx, code_block *root, Visit visit)
+{
+    std::vector<code_block *> stack;
+    new_mark(cx);
+    if (root != nullptr)
+        stack.push_back(root);
+    while (!stack.empty()) {
+        code_block *b = stack.back();
+        stack.pop_back();
+        if (is_marked(cx, b))
+            continue;
+        set_mark(cx, b);
+        visit(b);
+        if (JF(b) != nullptr)
+            stack.push_back(JF(b));
+        if (JT(b) != nullptr)
+            stack.push_back(JT(b));
+    }
+}
+
+/* Visits each block reachable from root after its true side and then its
+   false side (each block once). */
+template <typename Visit> void walk_post_order(compile_context *cx, code_block *root, Visit visit)
+{
+    struct frame {
+        code_block *block;
+        int state; /* 0: true side next, 1: false side next, 2: the block */
+    };
+    std::vector<frame> stack;
+    new_mark(cx);
+    if (root == nullptr)
+        return;
+    set_mark(cx, root);
+    stack.push_back({root, 0});
+    while (!stack.empty()) {
+        frame &top = stack.back();
+        code_block *child = nullptr;
+        if (top.state == 0) {
+            top.state = 1;
+            child = JT(top.block);
+        } else if (top.state == 1) {
+            top.state = 2;
+            child = JF(top.block);
+        } else {
+            code_block *b = top.block;
+            stack.pop_back();
+            visit(b);
+            continue;
+        }
+        if (child != nullptr && !is_marked(cx, child)) {
+            set_mark(cx, child);
+            stack.push_back({child, 0});
+        }
+    }
+}
+
+/* ---- debug output ---- */
+
+void plain_dump_program(compile_context *cx)
+{
+    memset(bids, 0, sizeof bids);
+    uint32_t length = 0;
+    bpf_instruction *insns = emit_program(cx, cx->root, &length);
+    bpf_program prog{length, insns};
+    bpf_dump(&prog, 1);
+    putchar('\n');
+    free(insns);
+}
+
+void optimizer_trace(optimizer_state *st, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void optimizer_trace(optimizer_state *st, const char *format, ...)
+{
+    if (optimizer_debug_level != 2)
+        return;
+    plain_dump_program(st->cx);
+    va_list ap;
+    va_start(ap, format);
+    vprintf(format, ap);
+    va_end(ap);
+    fflush(stdout);
+}
+
+/* ---- flow analyses ---- */
+
+void assign_levels(optimizer_state *st)
+{
+    code_block *root = st->cx->root;
+    for (int i = 0; i < st->n_blocks; ++i)
+        st->levels[i] = nullptr;
+    walk_post_order(st->cx, root, [&](code_block *b) {
+        if (JT(b) != nullptr) {
+            int lt = JT(b)->level, lf = JF(b)->level;
+            b->level = 1 + (lt > lf ? lt : lf);
+        } else {
+            b->level = 0;
+        }
+        b->link = st->levels[b->level];
+        st->levels[b->level] = b;
+    });
+}
+
+template <typename Visit> void top_down(optimizer_state *st, int lowest, Visit visit)
+{
+    for (int level = st->cx->root->level; level >= lowest; --level)
+        for (code_block *b = st->levels[level]; b != nullptr; b = b->link)
+            visit(b);
+}
+
+template <typename Visit> void bottom_up(optimizer_state *st, int lowest, Visit visit)
+{
+    for (int level = lowest; level <= st->cx->root->level; ++level)
+        for (code_block *b = st->levels[level]; b != nullptr; b = b->link)
+            visit(b);
+}
+
+void find_dominators(optimizer_state *st)
+{
+    size_t words = size_t(st->nodewords) * size_t(st->n_blocks);
+    uint32_t *all = st->space.get();
+    for (size_t i = 0; i < words; ++i)
+        all[i] = 0xFFFFFFFFu;
+    code_block *root = st->cx->root;
+    memset(root->dominators, 0, sizeof(uint32_t) * size_t(st->nodewords));
+    top_down(st, 0, [&](code_block *b) {
+        set_insert(b->dominators, b->id);
+        if (JT(b) != nullptr) {
+            set_intersect(JT(b)->dominators, b->dominators, st->nodewords);
+            set_intersect(JF(b)->dominators, b->dominators, st->nodewords);
+        }
+    });
+}
+
+void find_closure_sets(optimizer_state *st)
+{
+    size_t words = size_t(st->nodewords) * size_t(st->n_blocks);
+    memset(st->space.get() + words, 0, sizeof(uint32_t) * words);
+    top_down(st, 0, [&](code_block *b) {
+        set_insert(b->closure, b->id);
+        if (JT(b) != nullptr) {
+            set_union(JT(b)->closure, b->closure, st->nodewords);
+            set_union(JF(b)->closure, b->closure, st->nodewords);
+        }
+    });
+}
+
+void note_use(int atom, uint32_t defined, uint32_t &used)
+{
+    if (atom < 0)
+        return;
+    if (atom == AX_ATOM) {
+        if (!atom_in(defined, A_ATOM))
+            used |= 1u << A_ATOM;
+        if (!atom_in(defined, X_ATOM))
+            used |= 1u << X_ATOM;
+    } else if (atom < N_ATOMS) {
+        if (!atom_in(defined, atom))
+            used |= 1u << atom;
+    }
+}
+
+void compute_local_use_def(code_block *b)
+{
+    uint32_t defined = 0, used = 0, killed = 0;
+    for (statement *s = b->stmts; s != nullptr; s = s->next) {
+        if (s->code == REMOVED_CODE)
+            continue;
+        note_use(atom_used(s), defined, used);
+        int atom = atom_defined(s);
+        if (atom >= 0 && atom < N_ATOMS) {
+            if (!atom_in(used, atom))
+                killed |= 1u << atom;
+            defined |= 1u << atom;
+        }
+    }
+    if (BPF_CLASS(b->branch.code) == BPF_JMP)
+        note_use(atom_used(&b->branch), defined, used);
+    b->defined = defined;
+    b->killed = killed;
+    b->used_in = used;
+}
+
+void find_use_def(optimizer_state *st)
+{
+    top_down(st, 0, [&](code_block *b) {
+        compute_local_use_def(b);
+        b->used_out = 0;
+    });
+    bottom_up(st, 1, [&](code_block *b) {
+        b->used_out |= JT(b)->used_in | JF(b)->used_in;
+        b->used_in |= b->used_out & ~b->killed;
+    });
+}
+
+void propagate_edge_dominators(optimizer_state *st, flow_edge *e)
+{
+    set_insert(e->edge_dominators, e->id);
+    code_block *succ = e->successor;
+    if (succ != nullptr && JT(succ) != nullptr) {
+        set_intersect(succ->true_edge.edge_dominators, e->edge_dominators, st->edgewords);
+        set_intersect(succ->false_edge.edge_dominators, e->edge_dominators, st->edgewords);
+    }
+}
+
+void find_edge_dominators(optimizer_state *st)
+{
+    size_t start = size_t(st->nodewords) * size_t(st->n_blocks) * 2;
+    size_t words = size_t(st->edgewords) * size_t(st->n_edges);
+    uint32_t *all = st->space.get() + start;
+    for (size_t i = 0; i < words; ++i)
+        all[i] = 0xFFFFFFFFu;
+    code_block *root = st->cx->root;
+    memset(root->true_edge.edge_dominators, 0, sizeof(uint32_t) * size_t(st->edgewords));
+    memset(root->false_edge.edge_dominators, 0, sizeof(uint32_t) * size_t(st->edgewords));
+    top_down(st, 1, [&](code_block *b) {
+        propagate_edge_dominators(st, &b->true_edge);
+        propagate_edge_dominators(st, &b->false_edge);
+    });
+}
+
+void link_in_edge(flow_edge *e, code_block *child)
+{
+    e->next = child->in_edges;
+    child->in_edges = e;
+}
+
+void find_in_edges(optimizer_state *st)
+{
+    for (int i = 0; i < st->n_blocks; ++i)
+        st->blocks[i]->in_edges = nullptr;
+    top_down(st, 1, [&](code_block *b) {
+        link_in_edge(&b->true_edge, JT(b));
+        link_in_edge(&b->false_edge, JF(b));
+    });
+}
+
+/* ---- value numbering ---- */
+
+void reset_value_numbers(optimizer_state *st)
+{
+    st->curval = 0;
+    st->next_vnode = 0;
+    memset(st->vmap.get(), 0, sizeof(constant_info) * size_t(st->maxval + 1));
+    memset(st->hashtbl, 0, sizeof st->hashtbl);
+}
+
+int value_number(optimizer_state *st, int code, uint32_t x, uint32_t y)
+{
+    uint32_t hash = (uint32_t(code) ^ (x << 4) ^ (y << 8)) % HASH_BUCKETS;
+    for (value_node *p = st->hashtbl[hash]; p != nullptr; p = p->next)
+        if (p->code == code && p->x == x && p->y == y)
+            return p->value;
+    if (st->next_vnode >= st->maxval || st->curval >= st->maxval)
+        compile_error(st->cx, "malloc"); /* the pool is sized never to run out */
+    int val = ++st->curval;
+    if (BPF_MODE(code) == BPF_IMM && (BPF_CLASS(code) == BPF_LD || BPF_CLASS(code) == BPF_LDX)) {
+        st->vmap[val].constant = x;
+        st->vmap[val].is_constant = 1;
+    }
+    value_node *p = &st->vnode_base[st->next_vnode++];
+    p->code = code;
+    p->x = x;
+    p->y = y;
+    p->value = val;
+    p->next = st->hashtbl[hash];
+    st->hashtbl[hash] = p;
+    return val;
+}
+
+inline int constant_value(optimizer_state *st, uint32_t k)
+{
+    return value_number(st, BPF_LD | BPF_IMM | BPF_W, k, 0);
+}
+
+inline bool is_constant(optimizer_state *st, int val) { return st->vmap[val].is_constant != 0; }
+inline uint32_t constant_of(optimizer_state *st, int val) { return st->vmap[val].constant; }
+
+void store_value_number(statement *s, int *reg, int val, int alter)
+{
+    if (alter && val != VAL_UNKNOWN && *reg == val)
+        s->code = REMOVED_CODE;
+    else
+        *reg = val;
+}
+
+/* s becomes ld #(a op b). */
+void fold_constant_op(optimizer_state *st, statement *s, uint32_t a, uint32_t b)
+{
+    switch (BPF_OP(s->code)) {
+    case BPF_ADD: a += b; break;
+    case BPF_SUB: a -= b; break;
+    case BPF_MUL: a *= b; break;
+    case BPF_DIV:
+        if (b == 0)
+            compile_error(st->cx, "division by zero");
+        a /= b;
+        break;
+    case BPF_MOD:
+        if (b == 0)
+            compile_error(st->cx, "modulus by zero");
+        a %= b;
+        break;
+    case BPF_AND: a &= b; break;
+    case BPF_OR: a |= b; break;
+    case BPF_XOR: a ^= b; break;
+    case BPF_LSH: a <<= (b & 31); break;
+    case BPF_RSH: a >>= (b & 31); break;
+    default: return;
+    }
+    s->k = a;
+    s->code = BPF_LD | BPF_IMM;
+    st->done = 0;
+}
+
+void optimize_statement(optimizer_state *st, statement *s, int *val, int alter)
+{
+    int v;
+    /* Scratch indexes beyond the 16 words (never generated) are left alone. */
+    int cls = BPF_CLASS(s->code);
+    if (((cls == BPF_LD || cls == BPF_LDX) && BPF_MODE(s->code) == BPF_MEM) || cls == BPF_ST || cls == BPF_STX)
+        if (s->k >= SCRATCH_WORDS)
+            return;
+    switch (s->code) {
+    case BPF_LD | BPF_ABS | BPF_W:
+    case BPF_LD | BPF_ABS | BPF_H:
+    case BPF_LD | BPF_ABS | BPF_B:
+        v = value_number(st, s->code, s->k, 0);
+        store_value_number(s, &val[A_ATOM], v, alter);
+        break;
+
+    case BPF_LD | BPF_IND | BPF_W:
+    case BPF_LD | BPF_IND | BPF_H:
+    case BPF_LD | BPF_IND | BPF_B:
+        v = val[X_ATOM];
+        /* [x + k] with a known X is [k + X], unless the sum wraps (then
+           the load rejects, and an absolute load would not). */
+        if (alter && is_constant(st, v) && uint64_t(s->k) + constant_of(st, v) <= 0xFFFFFFFFu) {
+            s->code = BPF_LD | BPF_ABS | BPF_SIZE(s->code);
+            s->k += constant_of(st, v);
+            v = value_number(st, s->code, s->k, 0);
+            st->done = 0;
+        } else {
+            v = value_number(st, s->code, s->k, v);
+        }
+        store_value_number(s, &val[A_ATOM], v, alter);
+        break;
+
+    case BPF_LD | BPF_LEN:
+        v = value_number(st, s->code, 0, 0);
+        store_value_number(s, &val[A_ATOM], v, alter);
+        break;
+
+    case BPF_LD | BPF_IMM:
+        v = constant_value(st, s->k);
+        store_value_number(s, &val[A_ATOM], v, alter);
+        break;
+
+    case BPF_LDX | BPF_IMM:
+        v = constant_value(st, s->k);
+        store_value_number(s, &val[X_ATOM], v, alter);
+        break;
+
+    case BPF_LDX | BPF_MSH | BPF_B:
+        v = value_number(st, s->code, s->k, 0);
+        store_value_number(s, &val[X_ATOM], v, alter);
+        break;
+
+    case BPF_ALU | BPF_NEG:
+        if (alter && is_constant(st, val[A_ATOM])) {
+            s->code = BPF_LD | BPF_IMM;
+            s->k = 0u - constant_of(st, val[A_ATOM]);
+            store_value_number(s, &val[A_ATOM], constant_value(st, s->k), alter);
+        } else {
+            store_value_number(s, &val[A_ATOM], value_number(st, s->code, uint32_t(val[A_ATOM]), 0),
+                               alter);
+        }
+        break;
+
+    case BPF_ALU | BPF_ADD | BPF_K:
+    case BPF_ALU | BPF_SUB | BPF_K:
+    case BPF_ALU | BPF_MUL | BPF_K:
+    case BPF_ALU | BPF_DIV | BPF_K:
+    case BPF_ALU | BPF_MOD | BPF_K:
+    case BPF_ALU | BPF_AND | BPF_K:
+    case BPF_ALU | BPF_OR | BPF_K:
+    case BPF_ALU | BPF_XOR | BPF_K:
+    case BPF_ALU | BPF_LSH | BPF_K:
+    case BPF_ALU | BPF_RSH | BPF_K: {
+        int op = BPF_OP(s->code);
+        if (alter) {
+            if (s->k == 0) {
+                if (op == BPF_ADD || op == BPF_LSH || op == BPF_RSH || op == BPF_OR || op == BPF_XOR) {
+                    s->code = REMOVED_CODE;
+                    break;
+                }
+                if (op == BPF_MUL || op == BPF_AND) {
+                    s->code = BPF_LD | BPF_IMM;
+                    store_value_number(s, &val[A_ATOM], constant_value(st, s->k), alter);
+                    break;
+                }
+            }
+            if (is_constant(st, val[A_ATOM])) {
+                fold_constant_op(st, s, constant_of(st, val[A_ATOM]), s->k);
+                store_value_number(s, &val[A_ATOM], constant_value(st, s->k), alter);
+                break;
+            }
+        }
+        store_value_number(s, &val[A_ATOM],
+                           value_number(st, s->code, uint32_t(val[A_ATOM]), uint32_t(constant_value(st, s->k))),
+                           alter);
+        break;
+    }
+
+    case BPF_ALU | BPF_ADD | BPF_X:
+    case BPF_ALU | BPF_SUB | BPF_X:
+    case BPF_ALU | BPF_MUL | BPF_X:
+    case BPF_ALU | BPF_DIV | BPF_X:
+    case BPF_ALU | BPF_MOD | BPF_X:
+    case BPF_ALU | BPF_AND | BPF_X:
+    case BPF_ALU | BPF_OR | BPF_X:
+    case BPF_ALU | BPF_XOR | BPF_X:
+    case BPF_ALU | BPF_LSH | BPF_X:
+    case BPF_ALU | BPF_RSH | BPF_X: {
+        int op = BPF_OP(s->code);
+        bool divides = op == BPF_DIV || op == BPF_MOD;
+        if (alter && is_constant(st, val[X_ATOM])) {
+            uint32_t xk = constant_of(st, val[X_ATOM]);
+            if (is_constant(st, val[A_ATOM])) {
+                /* Both known: fold ("division by zero" for a divisor 0). */
+                fold_constant_op(st, s, constant_of(st, val[A_ATOM]), xk);
+                store_value_number(s, &val[A_ATOM], constant_value(st, s->k), alter);
+                break;
+            }
+            /* A known X becomes the constant operand; but a division by
+               an X of 0 stays as it is, to reject the packet at run time
+               (by a constant 0 the program would not validate). */
+            if (!(divides && xk == 0)) {
+                s->code = BPF_ALU | BPF_K | op;
+                /* The machine takes shift counts modulo 32; a constant
+                   count of 32 or more would not pass the kernel's check. */
+                s->k = (op == BPF_LSH || op == BPF_RSH) ? (xk & 31) : xk;
+                st->done = 0;
+                store_value_number(s, &val[A_ATOM],
+                                   value_number(st, s->code, uint32_t(val[A_ATOM]), uint32_t(constant_value(st, s->k))),
+                                   alter);
+                break;
+            }
+        }
+        /* A = 0: the result does not depend on X, except that a division
+           by X = 0 rejects, so divisions are left alone. */
+        if (alter && is_constant(st, val[A_ATOM]) && constant_of(st, val[A_ATOM]) == 0 && !divides) {
+            if (op == BPF_ADD || op == BPF_OR || op == BPF_XOR) {
+                s->code = BPF_MISC | BPF_TXA;
+                store_value_number(s, &val[A_ATOM], val[X_ATOM], alter);
+                break;
+            }
+            if (op == BPF_MUL || op == BPF_AND || op == BPF_LSH || op == BPF_RSH) {
+                s->code = BPF_LD | BPF_IMM;
+                s->k = 0;
+                store_value_number(s, &val[A_ATOM], constant_value(st, s->k), alter);
+                break;
+            }
+        }
+        store_value_number(s, &val[A_ATOM],
+                           value_number(st, s->code, uint32_t(val[A_ATOM]), uint32_t(val[X_ATOM])), alter);
+        break;
+    }
+
+    case BPF_MISC | BPF_TXA:
+        store_value_number(s, &val[A_ATOM], val[X_ATOM], alter);
+        break;
+
+    case BPF_LD | BPF_MEM:
+        v = val[s->k];
+        if (alter && is_constant(st, v)) {
+            s->code = BPF_LD | BPF_IMM;
+            s->k = constant_of(st, v);
+            st->done = 0;
+        }
+        store_value_number(s, &val[A_ATOM], v, alter);
+        break;
+
+    case BPF_MISC | BPF_TAX:
+        store_value_number(s, &val[X_ATOM], val[A_ATOM], alter);
+        break;
+
+    case BPF_LDX | BPF_MEM:
+        v = val[s->k];
+        if (alter && is_constant(st, v)) {
+            s->code = BPF_LDX | BPF_IMM;
+            s->k = constant_of(st, v);
+            st->done = 0;
+        }
+        store_value_number(s, &val[X_ATOM], v, alter);
+        break;
+
+    case BPF_ST:
+        store_value_number(s, &val[s->k], val[A_ATOM], alter);
+        break;
+
+    case BPF_STX:
+        store_value_number(s, &val[s->k], val[X_ATOM], alter);
+        break;
+    }
+}
+
+void peephole_block(optimizer_state *st, code_block *b)
+{
+    for (statement *s = this_op(b->stmts); s != nullptr; s = this_op(s->next)) {
+        statement *next = this_op(s->next);
+        if (next == nullptr)
+            break;
+        /* st M[k]; ldx M[k]  ->  st M[k]; tax */
+        if (s->code == BPF_ST && next->code == (BPF_LDX | BPF_MEM) && s->k == next->k) {
+            st->done = 0;
+            next->code = BPF_MISC | BPF_TAX;
+        }
+        /* ld #k; tax  ->  ldx #k; txa */
+        if (s->code == (BPF_LD | BPF_IMM) && next->code == (BPF_MISC | BPF_TAX)) {
+            s->code = BPF_LDX | BPF_IMM;
+            next->code = BPF_MISC | BPF_TXA;
+            st->done = 0;
+        }
+        /* ld #k; ldxb 4*([j]&0xf); add x; tax; ld? [x + i], with X dead
+           after the block  ->  ldxb 4*([j]&0xf); ld? [x + i + k] */
+        if (s->code == (BPF_LD | BPF_IMM) && !atom_in(b->used_out, X_ATOM)) {
+            if (next->code != (BPF_LDX | BPF_MSH | BPF_B))
+                continue;
+            statement *add = this_op(next->next);
+            if (add == nullptr || add->code != (BPF_ALU | BPF_ADD | BPF_X))
+                continue;
+            statement *tax = this_op(add->next);
+            if (tax == nullptr || tax->code != (BPF_MISC | BPF_TAX))
+                continue;
+            statement *ild = this_op(tax->next);
+            if (ild == nullptr || BPF_CLASS(ild->code) != BPF_LD || BPF_MODE(ild->code) != BPF_IND)
+                continue;
+            ild->k += s->k;
+            s->code = REMOVED_CODE;
+            add->code = REMOVED_CODE;
+            tax->code = REMOVED_CODE;
+            st->done = 0;
+        }
+    }
+
+    statement *last = nullptr;
+    for (statement *s = this_op(b->stmts); s != nullptr; s = this_op(s->next))
+        last = s;
+
+    /* An equality test of a value nobody reads afterwards can absorb the
+       subtraction or mask that computed it. */
+    if (last != nullptr && b->branch.code == (BPF_JMP | BPF_JEQ | BPF_K) && !atom_in(b->used_out, A_ATOM)) {
+        if (last->code == (BPF_ALU | BPF_SUB | BPF_X)) {
+            int xv = b->values[X_ATOM];
+            if (is_constant(st, xv)) {
+                /* sub x; jeq #y  ->  jeq #(y + x) */
+                b->branch.k += constant_of(st, xv);
+                last->code = REMOVED_CODE;
+                st->done = 0;
+            } else if (b->branch.k == 0) {
+                /* sub x; jeq #0  ->  jeq x */
+                last->code = REMOVED_CODE;
+                b->branch.code = BPF_JMP | BPF_JEQ | BPF_X;
+                st->done = 0;
+            }
+        } else if (last->code == (BPF_ALU | BPF_SUB | BPF_K)) {
+            /* sub #x; jeq #y  ->  jeq #(y + x) */
+            last->code = REMOVED_CODE;
+            b->branch.k += last->k;
+            st->done = 0;
+        } else if (last->code == (BPF_ALU | BPF_AND | BPF_K) && b->branch.k == 0) {
+            /* and #k; jeq #0  ->  jset #k, sides exchanged */
+            b->branch.k = last->k;
+            b->branch.code = BPF_JMP | BPF_JSET | BPF_K;
+            last->code = REMOVED_CODE;
+            st->done = 0;
+            code_block *t = JT(b);
+            JT(b) = JF(b);
+            JF(b) = t;
+        }
+    }
+
+    /* jset #0 is never true. (jset #0xffffffff is true only for A != 0,
+       so it is left to the constant test below.) */
+    if (b->branch.code == (BPF_JMP | BPF_JSET | BPF_K) && b->branch.k == 0)
+        JT(b) = JF(b);
+
+    /* A branch against a known X compares with that constant. */
+    int xv = b->values[X_ATOM];
+    if (is_constant(st, xv) && BPF_CLASS(b->branch.code) == BPF_JMP && BPF_SRC(b->branch.code) == BPF_X) {
+        b->branch.code &= ~BPF_X;
+        b->branch.k = constant_of(st, xv);
+    }
+
+    /* A branch on a known A decides itself. */
+    int av = b->values[A_ATOM];
+    if (is_constant(st, av) && BPF_CLASS(b->branch.code) == BPF_JMP && BPF_SRC(b->branch.code) == BPF_K) {
+        uint32_t a = constant_of(st, av), k = b->branch.k;
+        bool taken;
+        switch (BPF_OP(b->branch.code)) {
+        case BPF_JEQ: taken = a == k; break;
+        case BPF_JGT: taken = a > k; break;
+        case BPF_JGE: taken = a >= k; break;
+        case BPF_JSET: taken = (a & k) != 0; break;
+        default: return;
+        }
+        if (JF(b) != JT(b))
+            st->done = 0;
+        if (taken)
+            JF(b) = JT(b);
+        else
+            JT(b) = JF(b);
+    }
+}
+
+void note_dead_store(optimizer_state *st, statement *s, statement **last)
+{
+    int atom = atom_used(s);
+    if (atom >= 0) {
+        if (atom == AX_ATOM) {
+            last[X_ATOM] = nullptr;
+            last[A_ATOM] = nullptr;
+        } else if (atom < N_ATOMS) {
+            last[atom] = nullptr;
+        }
+    }
+    atom = atom_defined(s);
+    if (atom >= 0 && atom < N_ATOMS) {
+        if (last[atom] != nullptr) {
+            last[atom]->code = REMOVED_CODE;
+            st->done = 0;
+        }
+        /* A division by X is kept even when its result is not read. */
+        last[atom] = may_reject_by_zero(s) ? nullptr : s;
+    }
+}
+
+void remove_dead_stores(optimizer_state *st, code_block *b)
+{
+    statement *last[N_ATOMS] = {};
+    for (statement *s = b->stmts; s != nullptr; s = s->next)
+        if (s->code != REMOVED_CODE)
+            note_dead_store(st, s, last);
+    note_dead_store(st, &b->branch, last);
+    for (int atom = 0; atom < N_ATOMS; ++atom)
+        if (last[atom] != nullptr && !atom_in(b->used_out, atom)) {
+            last[atom]->code = REMOVED_CODE;
+            st->done = 0;
+        }
+}
+
+void optimize_block(optimizer_state *st, code_block *b, int do_stmts)
+{
+    if (b->in_edges == nullptr) {
+        memset(b->values, 0, sizeof b->values);
+    } else {
+        memcpy(b->values, b->in_edges->predecessor->values, sizeof b->values);
+        for (flow_edge *e = b->in_edges->next; e != nullptr; e = e->next)
+            for (int i = 0; i < N_ATOMS; ++i)
+                if (b->values[i] != e->predecessor->values[i])
+                    b->values[i] = VAL_UNKNOWN;
+    }
+    int aval = b->values[A_ATOM];
+    int xval = b->values[X_ATOM];
+    for (statement *s = b->stmts; s != nullptr; s = s->next)
+        if (s->code != REMOVED_CODE)
+            optimize_statement(st, s, b->values, do_stmts);
+
+    /* A block that leaves every register as it found it (and nothing reads
+       after it) needs no statements; nor does a return of a constant. */
+    bool unchanged = b->used_out == 0 && aval != VAL_UNKNOWN && b->values[A_ATOM] == aval &&
+                     xval != VAL_UNKNOWN && b->values[X_ATOM] == xval;
+    bool constant_return = BPF_CLASS(b->branch.code) == BPF_RET && BPF_RVAL(b->branch.code) != BPF_A;
+    if (do_stmts && (unchanged || constant_return) && !has_division(b)) {
+        if (b->stmts != nullptr) {
+            b->stmts = nullptr;
+            st->done = 0;
+        }
+    } else {
+        peephole_block(st, b);
+        remove_dead_stores(st, b);
+    }
+
+    b->branch_value = BPF_SRC(b->branch.code) == BPF_K ? constant_value(st, b->branch.k) : b->values[X_ATOM];
+    b->true_edge.code = b->branch.code;
+    b->false_edge.code = -b->branch.code;
+}
+
+/* True when moving an edge from b to succ would change a value that
+   succ's successors read. */
+bool exit_values_conflict(const code_block *b, const code_block *succ)
+{
+    for (int atom = 0; atom < N_ATOMS; ++atom)
+        if (atom_in(succ->used_out, atom) && succ->values[atom] != b->values[atom])
+            return true;
+    return false;
+}
+
+/* Where the branch of child leads, when e was taken on the way to it and
+   decides it; NULL when it does not. */
+code_block *fold_branch_edge(code_block *child, const flow_edge *e)
+{
+    int code = e->code;
+    int sense = 1;
+    if (code < 0) {
+        code = -code;
+        sense = 0;
+    }
+    if (child->branch.code != code)
+        return nullptr;
+    int a_child = child->values[A_ATOM];
+    int a_pred = e->predecessor->values[A_ATOM];
+    /* Unknown values are not known to be equal. */
+    if (a_child != a_pred || a_child == VAL_UNKNOWN)
+        return nullptr;
+    if (child->branch_value == e->predecessor->branch_value && child->branch_value != VAL_UNKNOWN)
+        return sense ? JT(child) : JF(child);
+    if (sense && code == (BPF_JMP | BPF_JEQ | BPF_K))
+        return JF(child);
+    return nullptr;
+}
+
+void optimize_jump(optimizer_state *st, flow_edge *e)
+{
+    if (JT(e->successor) == nullptr || has_division(e->successor))
+        return;
+    if (JT(e->successor) == JF(e->successor)) {
+        if (!exit_values_conflict(e->predecessor, JT(e->successor))) {
+            st->done = 0;
+            e->successor = JT(e->successor);
+        }
+    }
+top:
+    for (int i = 0; i < st->edgewords; ++i) {
+        uint32_t x = e->edge_dominators[i];
+        while (x != 0) {
+            int bit = __builtin_ctz(x);
+            x &= ~(1u << bit);
+            int k = bit + i * 32;
+            if (k >= st->n_edges)
+                break;
+            code_block *target = fold_branch_edge(e->successor, st->edges[k]);
+            if (target != nullptr && !exit_values_conflict(e->predecessor, target)) {
+                st->done = 0;
+                e->successor = target;
+                if (JT(target) != nullptr && !has_division(target))
+                    goto top;
+                return;
+            }
+        }
+    }
+}
+
+/* Pull-up of a repeated test through an or chain (and_chain false: JT is
+   the common exit) or an and chain (JF the common exit). */
+void pull_up(optimizer_state *st, code_block *b, bool and_chain)
+{
+    auto same = [&](code_block *p) -> code_block *& { return and_chain ? JF(p) : JT(p); };
+    auto other = [&](code_block *p) -> code_block *& { return and_chain ? JT(p) : JF(p); };
+
+    flow_edge *e = b->in_edges;
+    if (e == nullptr)
+        return;
+    int val = e->predecessor->values[A_ATOM];
+    for (e = e->next; e != nullptr; e = e->next)
+        if (e->predecessor->values[A_ATOM] != val)
+            return;
+
+    code_block *first = b->in_edges->predecessor;
+    code_block **diffp = JT(first) == b ? &JT(first) : &JF(first);
+    bool at_top = true;
+    for (;;) {
+        if (*diffp == nullptr)
+            return;
+        if (same(*diffp) != same(b))
+            return;
+        if (!set_member((*diffp)->dominators, b->id))
+            return;
+        if (has_division(*diffp))
+            return;
+        if ((*diffp)->values[A_ATOM] != val)
+            break;
+        diffp = &other(*diffp);
+        at_top = false;
+    }
+    code_block **samep = &other(*diffp);
+    for (;;) {
+        if (*samep == nullptr)
+            return;
+        if (same(*samep) != same(b))
+            return;
+        if (!set_member((*samep)->dominators, b->id))
+            return;
+        if (has_division(*samep))
+            return;
+        if ((*samep)->values[A_ATOM] == val)
+            break;
+        samep = &other(*samep);
+    }
+    code_block *pull = *samep;
+    *samep = other(pull);
+    other(pull) = *diffp;
+    if (at_top) {
+        for (e = b->in_edges; e != nullptr; e = e->next) {
+            if (JT(e->predecessor) == b)
+                JT(e->predecessor) = pull;
+            else
+                JF(e->predecessor) = pull;
+        }
+    } else {
+        *diffp = pull;
+    }
+    st->done = 0;
+}
+
+void optimize_blocks(optimizer_state *st, int do_stmts)
+{
+    reset_value_numbers(st);
+    find_in_edges(st);
+    top_down(st, 0, [&](code_block *b) { optimize_block(st, b, do_stmts); });
+    if (do_stmts)
+        return;
+    bottom_up(st, 1, [&](code_block *b) {
+        optimize_jump(st, &b->true_edge);
+        optimize_jump(st, &b->false_edge);
+    });
+    find_in_edges(st);
+    bottom_up(st, 1, [&](code_block *b) {
+        pull_up(st, b, false);
+        pull_up(st, b, true);
+    });
+}
+
+void opt_loop(optimizer_state *st, int do_stmts)
+{
+    optimizer_trace(st, "opt_loop(root, %d) begin\n", do_stmts);
+    do {
+        st->done = 1;
+        assign_levels(st);
+        find_dominators(st);
+        find_closure_sets(st);
+        find_use_def(st);
+        find_edge_dominators(st);
+        optimize_blocks(st, do_stmts);
+        optimizer_trace(st, "opt_loop(root, %d) bottom, done=%d\n", do_stmts, st->done);
+    } while (!st->done);
+}
+
+bool same_statements(statement *x, statement *y)
+{
+    for (;;) {
+        x = this_op(x);
+        y = this_op(y);
+        if (x == nullptr)
+            return y == nullptr;
+        if (y == nullptr)
+            return false;
+        if (x->code != y->code || x->k != y->k)
+            return false;
+        x = x->next;
+        y = y->next;
+    }
+}
+
+bool same_block(code_block *b0, code_block *b1)
+{
+    return b0->branch.code == b1->branch.code && b0->branch.k == b1->branch.k && JT(b0) == JT(b1) &&
+           JF(b0) == JF(b1) && same_statements(b0->stmts, b1->stmts);
+}
+
+void intern_blocks(optimizer_state *st)
+{
+    bool changed;
+    do {
+        changed = false;
+        for (int i = 0; i < st->n_blocks; ++i)
+            st->blocks[i]->link = nullptr;
+        walk_pre_order(st->cx, st->cx->root, [](code_block *) {});
+        for (int i = st->n_blocks - 1; i != 0;) {
+            --i;
+            code_block *bi = st->blocks[i];
+            if (!is_marked(st->cx, bi))
+                continue;
+            for (int j = i + 1; j < st->n_blocks; ++j) {
+                code_block *bj = st->blocks[j];
+                if (!is_marked(st->cx, bj))
+                    continue;
+                if (same_block(bi, bj)) {
+                    bi->link = bj->link != nullptr ? bj->link : bj;
+                    break;
+                }
+            }
+        }
+        for (int i = 0; i < st->n_blocks; ++i) {
+            code_block *p = st->blocks[i];
+            if (JT(p) == nullptr)
+                continue;
+            if (JT(p)->link != nullptr) {
+                changed = true;
+                JT(p) = JT(p)->link;
+            }
+            if (JF(p)->link != nullptr) {
+                changed = true;
+                JF(p) = JF(p)->link;
+            }
+        }
+    } while (changed);
+}
+
+void opt_root(compile_context *cx)
+{
+    code_block *b = cx->root;
+    statement *s = b->stmts;
+    b->stmts = nullptr;
+    /* Skip jumps that lead to one place, but not past a division by X. */
+    while (BPF_CLASS(b->branch.code) == BPF_JMP && JT(b) == JF(b) && !has_division(JT(b)))
+        b = JT(b);
+    statement *tmp = b->stmts;
+    if (s == nullptr)
+        s = tmp;
+    else if (tmp != nullptr)
+        append_statements(s, tmp);
+    b->stmts = s;
+    /* A return of a constant reads nothing (but a division by X may still
+       reject the packet). */
+    if (BPF_CLASS(b->branch.code) == BPF_RET && BPF_RVAL(b->branch.code) != BPF_A && !has_division(b))
+        b->stmts = nullptr;
+    cx->root = b;
+}
+
+void init_optimizer(optimizer_state *st)
+{
+    compile_context *cx = st->cx;
+    int n = 0;
+    walk_pre_order(cx, cx->root, [&](code_block *) { ++n; });
+    st->n_blocks = n;
+    st->blocks = alloc_array<code_block *>(cx, size_t(n));
+    int id = 0;
+    walk_pre_order(cx, cx->root, [&](code_block *b) {
+        b->id = id;
+        st->blocks[id] = b;
+        ++id;
+    });
+    st->n_edges = 2 * n;
+    st->edges = alloc_array<flow_edge *>(cx, size_t(st->n_edges));
+    st->levels = alloc_array<code_block *>(cx, size_t(n));
+    st->nodewords = n / 32 + 1;
+    st->edgewords = st->n_edges / 32 + 1;
+    size_t words = size_t(n) * size_t(st->nodewords) * 2 + size_t(st->n_edges) * size_t(st->edgewords);
+    st->space = alloc_array<uint32_t>(cx, words);
+    uint32_t *p = st->space.get();
+    for (int i = 0; i < n; ++i) {
+        st->blocks[i]->dominators = p;
+        p += st->nodewords;
+    }
+    for (int i = 0; i < n; ++i) {
+        st->blocks[i]->closure = p;
+        p += st->nodewords;
+    }
+    long statements = 0;
+    for (int i = 0; i < n; ++i) {
+        code_block *b = st->blocks[i];
+        b->true_edge.edge_dominators = p;
+        p += st->edgewords;
+        b->false_edge.edge_dominators = p;
+        p += st->edgewords;
+        b->true_edge.id = i;
+        b->false_edge.id = n + i;
+        b->true_edge.predecessor = b;
+        b->false_edge.predecessor = b;
+        st->edges[i] = &b->true_edge;
+        st->edges[n + i] = &b->false_edge;
+        statements += long(live_statement_count(b->stmts)) + 1;
+    }
+    if (statements > 0x7FFFFFFF / 3)
+        compile_error(cx, "malloc");
+    st->maxval = int(3 * statements);
+    st->vmap = alloc_array<constant_info>(cx, size_t(st->maxval) + 1);
+    st->vnode_base = alloc_array<value_node>(cx, size_t(st->maxval));
+}
+
+} // namespace
+
+void optimize_filter(compile_context *cx)
+{
+    optimizer_state st{};
+    st.cx = cx;
+    init_optimizer(&st);
+    opt_loop(&st, 0);
+    opt_loop(&st, 1);
+    intern_blocks(&st);
+    optimizer_trace(&st, "after intern_blocks()\n");
+    opt_root(cx);
+    optimizer_trace(&st, "after opt_root()\n");
+    /* The working arrays go with st. */
+}
