@@ -16,23 +16,8 @@ namespace {
 } // namespace
 
 
-code_block *build_broadcast_test(compile_context *cx, int) { missing(cx, "'broadcast'"); }
-code_block *build_multicast_test(compile_context *cx, int) { missing(cx, "'multicast'"); }
-code_block *build_direction_test(compile_context *cx, int outbound) { missing(cx, outbound ? "'outbound'" : "'inbound'"); }
-code_block *build_80211_type_test(compile_context *cx, int, int) { missing(cx, "'type'/'subtype'"); }
-code_block *build_80211_dir_test(compile_context *cx, int) { missing(cx, "'dir'"); }
 
-code_block *build_llc_test(compile_context *cx) { missing(cx, "'llc'"); }
-code_block *build_llc_i_test(compile_context *cx) { missing(cx, "'llc i'"); }
-code_block *build_llc_s_test(compile_context *cx) { missing(cx, "'llc s'"); }
-code_block *build_llc_u_test(compile_context *cx) { missing(cx, "'llc u'"); }
-code_block *build_llc_s_kind_test(compile_context *cx, int) { missing(cx, "an LLC S-frame kind"); }
-code_block *build_llc_u_kind_test(compile_context *cx, int) { missing(cx, "an LLC U-frame kind"); }
 
-code_block *build_vlan_test(compile_context *cx, int64_t) { missing(cx, "'vlan'"); }
-code_block *build_mpls_test(compile_context *cx, int64_t) { missing(cx, "'mpls'"); }
-code_block *build_pppoe_discovery_test(compile_context *cx) { missing(cx, "'pppoed'"); }
-code_block *build_pppoe_session_test(compile_context *cx, int64_t) { missing(cx, "'pppoes'"); }
 code_block *build_geneve_test(compile_context *cx, int64_t) { missing(cx, "'geneve'"); }
 
 code_block *build_atm_type_test(compile_context *cx, int) { missing(cx, "an ATM type"); }

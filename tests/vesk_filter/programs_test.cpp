@@ -110,12 +110,60 @@ std::vector<packet> corpus()
         c.push_back({"stp", b, 0, 0, -1, 0, 0, 0, 0, false});
     }
     c.push_back({"short", {0x00, 0x11, 0x22}, 0, 0, -1, 0, 0, 0, 0, false});
+    {
+        // VLAN 100 tag around IPv4 TCP port 80
+        packet inner = ipv4("inner", 6, 0x0a000001, 0x0a000002, 1234, 80);
+        std::vector<uint8_t> b(inner.bytes.begin(), inner.bytes.begin() + 12);
+        b.insert(b.end(), {0x81, 0x00, 0x00, 0x64});
+        b.insert(b.end(), inner.bytes.begin() + 12, inner.bytes.end());
+        c.push_back({"vlan 100", b, 0x8100, 0, -1, 0, 0, 0, 0, false});
+    }
+    {
+        // MPLS label 99 (bottom of stack) around IPv4 UDP
+        packet inner = ipv4("inner", 17, 0x0a000001, 0x0a000002, 53, 53);
+        std::vector<uint8_t> b(inner.bytes.begin(), inner.bytes.begin() + 12);
+        b.insert(b.end(), {0x88, 0x47, 0x00, 0x06, 0x31, 0x40});
+        b.insert(b.end(), inner.bytes.begin() + 14, inner.bytes.end());
+        c.push_back({"mpls 99", b, 0x8847, 0, -1, 0, 0, 0, 0, false});
+    }
+    {
+        // PPPoE session 5 carrying PPP IPv4 TCP
+        packet inner = ipv4("inner", 6, 0x0a000001, 0x0a000002, 1234, 80);
+        std::vector<uint8_t> b(inner.bytes.begin(), inner.bytes.begin() + 12);
+        b.insert(b.end(), {0x88, 0x64, 0x11, 0x00, 0x00, 0x05, 0x00, 0x30, 0x00, 0x21});
+        b.insert(b.end(), inner.bytes.begin() + 14, inner.bytes.end());
+        c.push_back({"pppoes 5", b, 0x8864, 0, -1, 0, 0, 0, 0, false});
+    }
+    {
+        // broadcast ARP, multicast IPv4 UDP
+        packet arp{"broadcast arp", ether(0x0806, 28), 0x0806, 0, -1, 0, 0, 0, 0, false};
+        memset(arp.bytes.data(), 0xff, 6);
+        c.push_back(arp);
+        packet m = ipv4("multicast udp", 17, 0x0a000001, 0xe00000fb, 5353, 5353);
+        const uint8_t mac[6] = {0x01, 0x00, 0x5e, 0x00, 0x00, 0xfb};
+        memcpy(m.bytes.data(), mac, 6);
+        c.push_back(m);
+    }
+    {
+        // 802.3 LLC S frame, RNR with poll set
+        std::vector<uint8_t> b = ether(0, 40);
+        put16(b, 12, 38);
+        b[14] = 0xf0;
+        b[15] = 0xf0;
+        b[16] = 0x15;
+        c.push_back({"llc rnr", b, 0, 0, -1, 0, 0, 0, 0, false});
+    }
     return c;
 }
 
 using predicate = std::function<bool(const packet &)>;
 
 bool is_tcp(const packet &p) { return p.ip_version && p.ip_proto == 6; }
+bool named(const packet &p, const char *name) { return std::string(p.name) == name; }
+bool mac_at(const packet &p, size_t off, std::initializer_list<uint8_t> mac)
+{
+    return p.bytes.size() >= off + 6 && std::equal(mac.begin(), mac.end(), p.bytes.begin() + long(off));
+}
 bool is_udp(const packet &p) { return p.ip_version && p.ip_proto == 17; }
 
 uint32_t run(const bpf_program &prog, const std::vector<uint8_t> &b)
@@ -139,7 +187,32 @@ TEST(programs, verdicts_match_the_decoded_fields)
         {"tcp or udp", [](const packet &p) { return is_tcp(p) || is_udp(p); }},
         {"icmp", [](const packet &p) { return p.ip_version == 4 && p.ip_proto == 1; }},
         {"icmp6", [](const packet &p) { return p.ip_version == 6 && p.ip_proto == 58; }},
-        {"stp", [](const packet &p) { return std::string(p.name) == "stp"; }},
+        {"stp", [](const packet &p) { return named(p, "stp"); }},
+        {"vlan", [](const packet &p) { return named(p, "vlan 100"); }},
+        {"vlan 100 and tcp port 80", [](const packet &p) { return named(p, "vlan 100"); }},
+        {"vlan 101", [](const packet &) { return false; }},
+        {"vlan and ip", [](const packet &p) { return named(p, "vlan 100"); }},
+        {"ip or vlan", [](const packet &p) { return p.ip_version == 4 || named(p, "vlan 100"); }},
+        {"mpls", [](const packet &p) { return named(p, "mpls 99"); }},
+        {"mpls 99 and udp[2:2] = 53", [](const packet &p) { return named(p, "mpls 99"); }},
+        {"mpls 98", [](const packet &) { return false; }},
+        {"mpls and mpls", [](const packet &) { return false; }},
+        {"pppoes", [](const packet &p) { return named(p, "pppoes 5"); }},
+        {"pppoes 5 and tcp port 80", [](const packet &p) { return named(p, "pppoes 5"); }},
+        {"pppoes 6", [](const packet &) { return false; }},
+        {"pppoed", [](const packet &) { return false; }},
+        {"broadcast", [](const packet &p) { return named(p, "broadcast arp"); }},
+        {"ether broadcast and arp", [](const packet &p) { return named(p, "broadcast arp"); }},
+        {"multicast", [](const packet &p) { return named(p, "broadcast arp") || named(p, "multicast udp"); }},
+        {"ip multicast", [](const packet &p) { return named(p, "multicast udp"); }},
+        {"ip6 multicast", [](const packet &) { return false; }},
+        {"llc", [](const packet &p) { return named(p, "stp") || named(p, "llc rnr"); }},
+        {"llc u", [](const packet &p) { return named(p, "stp"); }},
+        {"llc ui", [](const packet &p) { return named(p, "stp"); }},
+        {"llc s", [](const packet &p) { return named(p, "llc rnr"); }},
+        {"llc rnr", [](const packet &p) { return named(p, "llc rnr"); }},
+        {"llc rr", [](const packet &) { return false; }},
+        {"llc i", [](const packet &) { return false; }},
         {"ip and not tcp", [](const packet &p) { return p.ip_version == 4 && p.ip_proto != 6; }},
         {"ip proto 17", [](const packet &p) { return p.ip_version == 4 && p.ip_proto == 17; }},
         {"ip6 proto 6", [](const packet &p) { return p.ip_version == 6 && p.ip_proto == 6; }},
@@ -197,9 +270,9 @@ TEST(programs, verdicts_match_the_decoded_fields)
         {"ip6 src host fe80::1", [](const packet &p) { return p.ip_version == 6; }},
         {"ip6 dst net 2001::/16", [](const packet &p) { return p.ip_version == 6; }},
         {"ip6 dst net fe80::/16", [](const packet &) { return false; }},
-        {"ether host 00:11:22:33:44:55", [](const packet &p) { return p.bytes.size() >= 14; }},
+        {"ether host 00:11:22:33:44:55", [](const packet &p) { return mac_at(p, 0, {0, 0x11, 0x22, 0x33, 0x44, 0x55}) || mac_at(p, 6, {0, 0x11, 0x22, 0x33, 0x44, 0x55}); }},
         {"ether src 00:11:22:33:44:55", [](const packet &) { return false; }},
-        {"ether src 66:77:88:99:aa:bb and ip", [](const packet &p) { return p.ip_version == 4; }},
+        {"ether src 66:77:88:99:aa:bb and ip", [](const packet &p) { return p.ip_version == 4 && mac_at(p, 6, {0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb}); }},
         {"host 10.0.0.1 and port 80", [](const packet &p) { return p.ip_version == 4 && (p.src4 == 0x0a000001 || p.dst4 == 0x0a000001) && !p.fragment && (is_tcp(p) || is_udp(p)) && (p.src_port == 80 || p.dst_port == 80); }},
         {"not port 80 and ip", [](const packet &p) { return p.ip_version == 4 && !((is_tcp(p) || is_udp(p)) && !p.fragment && (p.src_port == 80 || p.dst_port == 80)); }},
         {"tcp port 21 or 80 or udp", [](const packet &p) { return (is_tcp(p) && !p.fragment && (p.src_port == 80 || p.dst_port == 80)) || is_udp(p); }},
@@ -304,6 +377,20 @@ TEST(programs, code_generation_errors)
         {1, "host 300.1.2.3", "invalid address '300.1.2.3'"},
         {1, "port nosuchservice", "unknown port 'nosuchservice'"},
         {1, "ether host $1", "aid supported only on ARCnet"},
+        {1, "vlan 4096", "VLAN id 4096 is out of range (0-4095)"},
+        {1, "mpls 1048576", "MPLS label 1048576 is out of range (0-1048575)"},
+        {1, "pppoes 65536", "PPPoE session id 65536 is out of range (0-65535)"},
+        {1, "mpls and vlan", "no VLAN match after MPLS"},
+        {12, "vlan", "no VLAN support for data link type 12"},
+        {12, "mpls", "no MPLS support for data link type 12"},
+        {12, "broadcast", "not a broadcast link"},
+        {1, "ip broadcast", "netmask not known, so 'ip broadcast' not supported"},
+        {1, "tcp broadcast", "only link-layer/IP broadcast filters supported"},
+        {1, "tcp multicast", "link-layer multicast filters supported only on ethernet/FDDI/token ring/ARCNET/802.11/ATM LANE/Fibre Channel"},
+        {1, "inbound", "inbound/outbound not supported on linktype 1"},
+        {1, "type mgt", "802.11 link-layer types supported only on 802.11"},
+        {1, "dir tods", "frame direction supported only with 802.11 headers"},
+        {12, "llc", "'llc' not supported for linktype 12"},
     };
     for (const row &r : rows) {
         vesk_t h{};
@@ -311,9 +398,24 @@ TEST(programs, code_generation_errors)
         h.snapshot = 65535;
         h.activated = 1;
         bpf_program prog{};
-        EXPECT_EQ(vesk_compile(&h, &prog, r.filter, 0, 0), -1) << r.filter;
+        EXPECT_EQ(vesk_compile(&h, &prog, r.filter, 0, 0xffffffff), -1) << r.filter;
         EXPECT_STREQ(h.errbuf, r.error) << r.filter;
     }
+}
+
+TEST(programs, ip_broadcast_uses_the_netmask)
+{
+    bpf_program prog{};
+    ASSERT_EQ(vesk_compile_novesk(65535, 1, &prog, "ip broadcast", 0, 0xffffff00), 0);
+    struct row {
+        uint32_t dst;
+        bool broadcast;
+    } rows[] = {{0xc0a801ff, true}, {0xc0a80100, true}, {0xc0a80101, false}, {0xffffffff, true}};
+    for (const row &r : rows) {
+        packet p = ipv4("udp", 17, 0xc0a80102, r.dst, 1, 2);
+        EXPECT_EQ(run(prog, p.bytes), r.broadcast ? 65535u : 0u) << std::hex << r.dst;
+    }
+    vesk_freecode(&prog);
 }
 
 TEST(programs, seventeen_live_values_exhaust_the_registers)
