@@ -1,0 +1,74 @@
+// Running the built program, and reading and writing small capture files,
+// for the end-to-end tests.
+#ifndef TESTS_QUILLON_FRONTEND_RUN_HELPERS_H
+#define TESTS_QUILLON_FRONTEND_RUN_HELPERS_H
+
+#include <stdint.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace frontend_test {
+
+struct run_result {
+    int status = -1;    // exit status, or 128 + signal
+    std::string out;    // standard output
+    std::string err;    // standard error
+};
+
+// A fresh directory under the build tree, removed at destruction.
+struct temp_dir {
+    std::string path;
+    temp_dir();
+    ~temp_dir();
+    std::string file(const std::string &name) const { return path + "/" + name; }
+    std::vector<std::string> names() const; // sorted
+};
+
+// Runs QUILLON_BIN with the arguments (TZ=UTC, POSIXLY_CORRECT unset);
+// standard input from `input_file` when given, else /dev/null.
+run_result run_quillon(const std::vector<std::string> &args, const std::string &input_file = "",
+                       const std::vector<std::string> &extra_env = {});
+
+// The same, started in the background; finish with wait_quillon.
+struct running {
+    pid_t pid = -1;
+    std::string out_path, err_path;
+};
+running start_quillon(const std::vector<std::string> &args, const std::string &dir);
+run_result wait_quillon(const running &r);
+
+// One record of a classic capture file.
+struct record {
+    uint32_t seconds = 0, fraction = 0, captured = 0, wire = 0;
+    std::string bytes;
+    bool operator==(const record &o) const
+    {
+        return seconds == o.seconds && fraction == o.fraction && captured == o.captured &&
+               wire == o.wire && bytes == o.bytes;
+    }
+};
+
+struct capture {
+    uint32_t link_type = 0, snaplen = 0;
+    std::vector<record> records;
+    bool ok = false;
+};
+
+capture read_capture(const std::string &path);
+std::string capture_header(uint32_t link_type, uint32_t snaplen);
+std::string record_bytes(const record &r);
+// `count` Ethernet frames of `size` bytes, one second apart from `start`.
+std::vector<record> make_records(int count, int size, uint32_t start);
+void write_capture(const std::string &path, const std::vector<record> &records,
+                   uint32_t link_type = 1);
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &text);
+std::string data_file(const std::string &name); // a committed fixture
+std::vector<std::string> lines_of(const std::string &text);
+
+} // namespace frontend_test
+
+#endif
