@@ -352,8 +352,7 @@ TEST_F(Frontend, FileLists)
 TEST_F(Frontend, FilterFileWithComments)
 {
     temp_dir dir;
-    write_file(dir.file("filter"), "# every packet\n   # passes\n");
-    run_result r = run_quillon({"-n", "-F", dir.file("filter"), "-r", five});
+    run_result r = run_quillon({"-n", "-F", data_file("filter-with-comments.txt"), "-r", five});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_of(r.out).size(), 5u);
 
@@ -525,6 +524,34 @@ TEST_F(Frontend, CtrlCOnASlowlyFedFifo)
     EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
     EXPECT_GE(lines_of(r.out).size(), 5u);
     EXPECT_EQ(r.err, "reading from file " + dir.file("fifo") + ", link-type EN10MB (Ethernet)\n");
+}
+
+TEST_F(Frontend, TerminalTitleShowsThePacketCount)
+{
+    temp_dir dir;
+    std::vector<record> records = make_records(2, 60, 1700000000);
+    fifo_feeder feeder(dir.file("fifo"), records, std::chrono::milliseconds(1600), false);
+    int master = -1;
+    running q = start_quillon_on_terminal({"-n", "-r", dir.file("fifo")}, dir.path, &master);
+    ASSERT_GE(master, 0);
+    std::string screen;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0)
+            break; // the program has gone: the terminal hangs up
+        screen.append(buf, static_cast<size_t>(n));
+    }
+    close(master);
+    run_result r = wait_quillon(q);
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t one = screen.find("\033]0;1 packet captured\a");
+    size_t two = screen.find("\033]0;2 packets captured\a");
+    EXPECT_NE(one, std::string::npos) << screen;
+    EXPECT_NE(two, std::string::npos) << screen;
+    EXPECT_LT(one, two);
+    // Nothing before the first packet: no title with 0.
+    EXPECT_EQ(screen.find("0 packets captured"), std::string::npos);
 }
 
 TEST_F(Frontend, ProgressLineWhileWriting)

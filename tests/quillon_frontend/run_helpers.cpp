@@ -43,13 +43,13 @@ void remove_tree(const std::string &path)
 
 pid_t spawn(const std::vector<std::string> &args, const std::string &input_file,
             const std::string &out_path, const std::string &err_path,
-            const std::vector<std::string> &extra_env)
+            const std::vector<std::string> &extra_env, int out_fd = -1)
 {
     pid_t pid = fork();
     if (pid != 0)
         return pid;
     int in = open(input_file.empty() ? "/dev/null" : input_file.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = out_fd >= 0 ? out_fd : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0)
         _exit(126);
@@ -151,6 +151,28 @@ running start_quillon(const std::vector<std::string> &args, const std::string &d
     r.out_path = dir + "/stdout";
     r.err_path = dir + "/stderr";
     r.pid = spawn(args, "", r.out_path, r.err_path, {});
+    return r;
+}
+
+running start_quillon_on_terminal(const std::vector<std::string> &args, const std::string &dir,
+                                  int *master)
+{
+    running r;
+    r.out_path = dir + "/stdout";
+    r.err_path = dir + "/stderr";
+    write_file(r.out_path, "");
+    *master = -1;
+    int m = posix_openpt(O_RDWR | O_NOCTTY);
+    if (m < 0 || grantpt(m) != 0 || unlockpt(m) != 0)
+        return r;
+    int slave = open(ptsname(m), O_RDWR | O_NOCTTY);
+    if (slave < 0) {
+        close(m);
+        return r;
+    }
+    r.pid = spawn(args, "", r.out_path, r.err_path, {}, slave);
+    close(slave);
+    *master = m;
     return r;
 }
 

@@ -38,6 +38,10 @@ struct running {
 };
 running start_quillon(const std::vector<std::string> &args, const std::string &dir);
 run_result wait_quillon(const running &r);
+// Started with standard output on a new pseudo-terminal, whose master side
+// is returned in *master (the caller reads and closes it).
+running start_quillon_on_terminal(const std::vector<std::string> &args, const std::string &dir,
+                                  int *master);
 
 // One record of a classic capture file.
 struct record {
