@@ -93,7 +93,7 @@ TEST_F(Frontend, ReadsAFileWithTheCommonOptions)
     run_result plain = run_quillon({"-n", "-r", five});
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err, reading_line(five));
-    std::vector<std::string> lines = lines_of(plain.out);
+    std::vector<std::string> lines = packet_lines(plain.out);
     ASSERT_EQ(lines.size(), 5u) << plain.out;
     // Local time of day (TZ is UTC in the tests) and microseconds.
     EXPECT_EQ(lines[0].substr(0, 16), "22:13:20.000000 ");
@@ -101,7 +101,7 @@ TEST_F(Frontend, ReadsAFileWithTheCommonOptions)
 
     run_result epoch = run_quillon({"-n", "-tt", "-r", five});
     ASSERT_EQ(epoch.status, 0) << epoch.err;
-    std::vector<std::string> epoch_lines = lines_of(epoch.out);
+    std::vector<std::string> epoch_lines = packet_lines(epoch.out);
     ASSERT_EQ(epoch_lines.size(), 5u);
     EXPECT_EQ(epoch_lines[2].substr(0, 18), "1700000002.500000 ");
     for (size_t i = 0; i < 5; i++)
@@ -110,7 +110,7 @@ TEST_F(Frontend, ReadsAFileWithTheCommonOptions)
     // --number puts the number first; -t drops the time stamp; -c stops.
     run_result numbered = run_quillon({"-n", "--number", "-t", "-c", "3", "-r", five});
     ASSERT_EQ(numbered.status, 0) << numbered.err;
-    std::vector<std::string> numbered_lines = lines_of(numbered.out);
+    std::vector<std::string> numbered_lines = packet_lines(numbered.out);
     ASSERT_EQ(numbered_lines.size(), 3u);
     for (size_t i = 0; i < 3; i++)
         EXPECT_EQ(numbered_lines[i], "    " + std::to_string(i + 1) + "  " + after_time(lines[i]));
@@ -157,7 +157,7 @@ TEST_F(Frontend, WritesAndReadsBack)
     std::string some = dir.file("some.vesk");
     run_result printed = run_quillon({"-n", "--print", "-c", "2", "-w", some, "-r", five});
     ASSERT_EQ(printed.status, 0) << printed.err;
-    EXPECT_EQ(lines_of(printed.out).size(), 2u);
+    EXPECT_EQ(packet_lines(printed.out).size(), 2u);
     capture two = read_capture(some);
     ASSERT_EQ(two.records.size(), 2u);
     EXPECT_EQ(two.records[1], original.records[1]);
@@ -316,14 +316,14 @@ TEST_F(Frontend, FileLists)
     // The list on standard input; -c counts per file.
     run_result counted = run_quillon({"-n", "-c", "2", "-V", "-"}, dir.file("list"));
     ASSERT_EQ(counted.status, 0) << counted.err;
-    EXPECT_EQ(lines_of(counted.out).size(), 4u);
+    EXPECT_EQ(packet_lines(counted.out).size(), 4u);
 
     // A file that fails while it is read: the message, the next file, and
     // the failure in the exit status.
     write_file(dir.file("list2"), five + "\n" + truncated + "\n" + three + "\n");
     run_result broken = run_quillon({"-n", "-V", dir.file("list2")});
     EXPECT_EQ(broken.status, 1);
-    EXPECT_EQ(lines_of(broken.out).size(), 5u + 2u + 3u) << broken.out;
+    EXPECT_EQ(packet_lines(broken.out).size(), 5u + 2u + 3u) << broken.out;
     EXPECT_NE(broken.err.find("quillon: vesk_loop: "), std::string::npos) << broken.err;
     EXPECT_NE(broken.err.find(reading_line(three)), std::string::npos);
 
@@ -331,7 +331,7 @@ TEST_F(Frontend, FileLists)
     write_file(dir.file("list3"), five + "\n" + not_capture + "\n" + three + "\n");
     run_result fatal = run_quillon({"-n", "-V", dir.file("list3")});
     EXPECT_EQ(fatal.status, 1);
-    EXPECT_EQ(lines_of(fatal.out).size(), 5u);
+    EXPECT_EQ(packet_lines(fatal.out).size(), 5u);
     EXPECT_EQ(fatal.err.find(reading_line(three)), std::string::npos);
 
     // Another link type: fine when printing, refused when writing.
@@ -354,7 +354,7 @@ TEST_F(Frontend, FilterFileWithComments)
     temp_dir dir;
     run_result r = run_quillon({"-n", "-F", data_file("filter-with-comments.txt"), "-r", five});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines_of(r.out).size(), 5u);
+    EXPECT_EQ(packet_lines(r.out).size(), 5u);
 
     run_result missing = run_quillon({"-n", "-F", dir.file("nothing"), "-r", five});
     EXPECT_EQ(missing.status, 1);
@@ -522,7 +522,7 @@ TEST_F(Frontend, CtrlCOnASlowlyFedFifo)
     // The packets so far, then one newline for the interrupted loop.
     ASSERT_GE(r.out.size(), 2u);
     EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
-    EXPECT_GE(lines_of(r.out).size(), 5u);
+    EXPECT_GE(packet_lines(r.out).size(), 5u);
     EXPECT_EQ(r.err, "reading from file " + dir.file("fifo") + ", link-type EN10MB (Ethernet)\n");
 }
 

@@ -291,4 +291,13 @@ std::vector<std::string> lines_of(const std::string &text)
     return result;
 }
 
+std::vector<std::string> packet_lines(const std::string &text)
+{
+    std::vector<std::string> result;
+    for (const std::string &line : lines_of(text))
+        if (!line.empty() && line[0] != '\t')
+            result.push_back(line);
+    return result;
+}
+
 } // namespace frontend_test

@@ -72,6 +72,8 @@ std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
 std::string data_file(const std::string &name); // a committed fixture
 std::vector<std::string> lines_of(const std::string &text);
+// The lines that start a packet (dump lines start with a tab).
+std::vector<std::string> packet_lines(const std::string &text);
 
 } // namespace frontend_test
 
