@@ -667,3 +667,49 @@ TEST(ClientFromFile, DeliversACaptureFileAsTheServerReadsIt)
 }
 
 } // namespace
+
+namespace {
+
+bool have_ipv6_loopback()
+{
+    int s = socket(AF_INET6, SOCK_STREAM, 0);
+    if (s < 0)
+        return false;
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    bool ok = bind(s, (sockaddr *)&a, sizeof a) == 0;
+    close(s);
+    return ok;
+}
+
+TEST(ClientIpv6, CapturesAndListsOverTheIpv6Loopback)
+{
+    if (!have_ipv6_loopback())
+        GTEST_SKIP() << "no ::1 here";
+    config c = basic_config(3);
+    c.family = AF_INET6;
+    for (int flags : {0, VESK_OPEN_DATA_UDP}) {
+        SCOPED_TRACE(flags);
+        server srv(c);
+        uint16_t port = srv.start_passive();
+        ASSERT_NE(port, 0);
+        std::string base = "rvesk://[::1]:" + std::to_string(port) + "/";
+        char err[VESK_ERRBUF_SIZE];
+        vesk_device *list = nullptr;
+        ASSERT_EQ(vesk_findalldevs_ex(base.c_str(), nullptr, &list, err), 0) << err;
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(std::string(list->name), base + "eth0");
+        EXPECT_STREQ(list->description, "Network adapter 'First card' on remote node ::1");
+        vesk_freealldevs(list);
+
+        handle_ptr p(vesk_open((base + "eth0").c_str(), 0, flags, 200, nullptr, err));
+        ASSERT_TRUE(p) << err;
+        collected got;
+        ASSERT_EQ(read_packets(p.get(), &got, 3), 0) << vesk_geterr(p.get());
+        ASSERT_EQ(got.headers.size(), 3u);
+        EXPECT_EQ(got.data[1], make_packet(1, 61).bytes);
+    }
+}
+
+} // namespace

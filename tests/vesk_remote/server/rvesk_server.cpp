@@ -82,30 +82,65 @@ filter parse_filter(const std::string &body, size_t at)
     return f;
 }
 
-int tcp_listener(uint16_t *port)
+// The loopback address of a family, with a port.
+sockaddr_storage loopback(int family, uint16_t port, socklen_t *len)
 {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(s, 4) != 0) {
-        close(s);
+    sockaddr_storage ss{};
+    if (family == AF_INET6) {
+        auto *a = reinterpret_cast<sockaddr_in6 *>(&ss);
+        a->sin6_family = AF_INET6;
+        a->sin6_addr = in6addr_loopback;
+        a->sin6_port = htons(port);
+        *len = sizeof *a;
+    } else {
+        auto *a = reinterpret_cast<sockaddr_in *>(&ss);
+        a->sin_family = AF_INET;
+        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a->sin_port = htons(port);
+        *len = sizeof *a;
+    }
+    return ss;
+}
+
+uint16_t port_of(const sockaddr_storage &ss)
+{
+    return ss.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6 *>(&ss)->sin6_port)
+                                    : ntohs(reinterpret_cast<const sockaddr_in *>(&ss)->sin_port);
+}
+
+void set_port(sockaddr_storage *ss, uint16_t port)
+{
+    if (ss->ss_family == AF_INET6)
+        reinterpret_cast<sockaddr_in6 *>(ss)->sin6_port = htons(port);
+    else
+        reinterpret_cast<sockaddr_in *>(ss)->sin_port = htons(port);
+}
+
+int bound_socket(int family, int type, uint16_t *port)
+{
+    int s = socket(family, type | SOCK_CLOEXEC, 0);
+    socklen_t len;
+    sockaddr_storage a = loopback(family, 0, &len);
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr *>(&a), len) != 0 ||
+        (type == SOCK_STREAM && listen(s, 4) != 0)) {
+        if (s >= 0)
+            close(s);
         return -1;
     }
-    socklen_t len = sizeof a;
+    len = sizeof a;
     getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    *port = ntohs(a.sin_port);
+    *port = port_of(a);
     return s;
 }
 
-int tcp_connect(uint16_t port)
+int tcp_listener(int family, uint16_t *port) { return bound_socket(family, SOCK_STREAM, port); }
+
+int tcp_connect(int family, uint16_t port)
 {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    if (connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+    int s = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socklen_t len;
+    sockaddr_storage a = loopback(family, port, &len);
+    if (connect(s, reinterpret_cast<sockaddr *>(&a), len) != 0) {
         close(s);
         return -1;
     }
@@ -194,7 +229,7 @@ void server::untrack(int fd)
 uint16_t server::start_passive()
 {
     uint16_t port = 0;
-    listener_ = tcp_listener(&port);
+    listener_ = tcp_listener(cfg_.family, &port);
     if (listener_ < 0)
         return 0;
     accept_thread_ = std::thread([this] { accept_loop(); });
@@ -207,7 +242,7 @@ void server::start_active(uint16_t client_port)
     threads_.emplace_back([this, client_port] {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!stopping_ && std::chrono::steady_clock::now() < until) {
-            int s = tcp_connect(client_port);
+            int s = tcp_connect(cfg_.family, client_port);
             if (s >= 0) {
                 session(s);
                 return;
@@ -270,15 +305,12 @@ void server::accept_loop()
     }
 }
 
-void server::send_packets(int data, bool udp, const std::string &peer_host, uint16_t udp_port, const interface *iface)
+void server::send_packets(int data, bool udp, const sockaddr_storage &to, const interface *iface)
 {
     const faults &f = cfg_.fault;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    inet_pton(AF_INET, peer_host.c_str(), &to.sin_addr);
-    to.sin_port = htons(udp_port);
+    socklen_t tolen = to.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
     int stranger = -1;
-    if (udp && f.udp_from_stranger) {
+    if (udp && f.udp_from_stranger && to.ss_family == AF_INET) {
         // Same machine, another loopback address: not the server's.
         stranger = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in b{};
@@ -317,9 +349,9 @@ void server::send_packets(int data, bool udp, const std::string &peer_host, uint
                 // packet the server never sent.
                 std::string fake = msg;
                 fake[8 + 20] ^= 0x5a;
-                sendto(stranger, fake.data(), fake.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+                sendto(stranger, fake.data(), fake.size(), 0, reinterpret_cast<const sockaddr *>(&to), tolen);
             }
-            if (sendto(data, msg.data(), msg.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to) < 0)
+            if (sendto(data, msg.data(), msg.size(), 0, reinterpret_cast<const sockaddr *>(&to), tolen) < 0)
                 break;
         } else if (!send_all(data, msg)) {
             break;
@@ -350,11 +382,9 @@ void server::session(int control)
     bool auth_done = false;
     bool renegotiated = false;
 
-    sockaddr_in peer{};
-    socklen_t plen_addr = sizeof peer;
-    getpeername(control, reinterpret_cast<sockaddr *>(&peer), &plen_addr);
-    char peer_host[INET_ADDRSTRLEN] = "127.0.0.1";
-    inet_ntop(AF_INET, &peer.sin_addr, peer_host, sizeof peer_host);
+    sockaddr_storage peer{};
+    socklen_t peer_len = sizeof peer;
+    getpeername(control, reinterpret_cast<sockaddr *>(&peer), &peer_len);
 
     auto stop_data = [&] {
         if (data >= 0)
@@ -504,31 +534,30 @@ void server::session(int control)
             std::string payload;
             put32(payload, cfg_.buffer_size);
             if (udp) {
-                data = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-                sockaddr_in a{};
-                a.sin_family = AF_INET;
-                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                bind(data, reinterpret_cast<sockaddr *>(&a), sizeof a);
-                socklen_t len = sizeof a;
-                getsockname(data, reinterpret_cast<sockaddr *>(&a), &len);
+                uint16_t dport = 0;
+                data = bound_socket(cfg_.family, SOCK_DGRAM, &dport);
+                if (data < 0)
+                    break;
                 track(data);
-                put16(payload, ntohs(a.sin_port));
+                put16(payload, dport);
                 put16(payload, 0);
                 payload += "xx";
                 reply(0, payload);
-                sender = std::thread([=, this] { send_packets(data, true, peer_host, port, opened); });
+                sockaddr_storage to = peer;
+                set_port(&to, port);
+                sender = std::thread([=, this] { send_packets(data, true, to, opened); });
             } else if (client_listens) {
                 put16(payload, 0);
                 put16(payload, 0);
                 reply(0, payload);
-                data = tcp_connect(port);
+                data = tcp_connect(cfg_.family, port);
                 if (data < 0)
                     break;
                 track(data);
-                sender = std::thread([=, this] { send_packets(data, false, peer_host, 0, opened); });
+                sender = std::thread([=, this] { send_packets(data, false, peer, opened); });
             } else {
                 uint16_t dport = 0;
-                int l = tcp_listener(&dport);
+                int l = tcp_listener(cfg_.family, &dport);
                 put16(payload, dport);
                 put16(payload, 0);
                 reply(0, payload);
@@ -541,7 +570,7 @@ void server::session(int control)
                 if (data < 0)
                     break;
                 track(data);
-                sender = std::thread([=, this] { send_packets(data, false, peer_host, 0, opened); });
+                sender = std::thread([=, this] { send_packets(data, false, peer, opened); });
             }
             break;
         }

@@ -6,6 +6,7 @@
 #define TESTS_RVESK_SERVER_H
 
 #include <stdint.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -82,6 +83,7 @@ struct faults {
 };
 
 struct config {
+    int family = 2; // AF_INET; AF_INET6 serves on ::1
     std::vector<interface> interfaces;
     bool require_password = false;
     std::string username, password;
@@ -122,9 +124,10 @@ class server {
     server(const server &) = delete;
     server &operator=(const server &) = delete;
 
-    // Listens on 127.0.0.1, port chosen by the system; returns the port.
+    // Listens on 127.0.0.1 (or ::1), port chosen by the system; returns
+    // the port.
     uint16_t start_passive();
-    // Connects to a client waiting in active mode on 127.0.0.1:port
+    // Connects to a client waiting in active mode on 127.0.0.1:port (or ::1)
     // (retrying for a while until the client listens) and serves it.
     void start_active(uint16_t client_port);
     // Ends everything.
@@ -137,8 +140,7 @@ class server {
   private:
     void accept_loop();
     void session(int control);
-    void send_packets(int data, bool udp, const std::string &udp_peer_host, uint16_t udp_port,
-                      const interface *iface);
+    void send_packets(int data, bool udp, const struct sockaddr_storage &to, const interface *iface);
     void track(int fd);
     void untrack(int fd);
 
