@@ -1,6 +1,9 @@
 // Dispatch rows of the core printers: one line per row.
 #include "engine/dispatch.h"
+#include "engine/ip-security.h"
 #include "printers/core/ether.h"
+#include "printers/core/ip.h"
+#include "printers/core/ip6.h"
 #include "printers/core/null.h"
 
 void register_core_printers(printer_registry *r)
@@ -14,4 +17,10 @@ void register_core_printers(printer_registry *r)
     add_link_type(r, 113, "sll", sll_if_print);
     add_link_type(r, 240, "netanalyzer", netanalyzer_if_print);
     add_link_type(r, 241, "netanalyzer-transparent", netanalyzer_transparent_if_print);
+    add_ethertype(r, 0x0800, "ip", ip_ethertype_print);
+    add_ethertype(r, 0x86dd, "ip6", ip6_ethertype_print);
+    add_payload_printer(r, "ip", ip_print);
+    add_payload_printer(r, "ip6", ip6_print);
+    add_ip_protocol(r, 4, "ipip", ipip_protocol_print);
+    add_ip_protocol(r, 41, "ip6", ip6ip_protocol_print);
 }
