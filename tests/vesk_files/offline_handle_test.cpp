@@ -101,6 +101,8 @@ TEST(OfflineHandle, OpenFailures)
     EXPECT_STREQ(errbuf, "A null pointer was supplied as the file name");
     EXPECT_EQ(vesk_open_offline("/nonexistent-dir/file.vesk", errbuf), nullptr);
     EXPECT_STREQ(errbuf, "/nonexistent-dir/file.vesk: No such file or directory");
+    EXPECT_EQ(vesk_open_offline(TEST_DATA_DIR, errbuf), nullptr);
+    EXPECT_STREQ(errbuf, "error reading dump file: Is a directory");
     EXPECT_EQ(vesk_hopen_offline(-1, errbuf), nullptr);
     EXPECT_STREQ(errbuf, "_open_osfhandle: Bad file descriptor");
     // A descriptor that cannot be read stays the caller's.
@@ -310,4 +312,30 @@ TEST(OfflineHandle, PipeDeliversWhatHasArrived)
     closer.join();
     EXPECT_EQ(vesk_next_ex(h, &header, &data), VESK_ERROR_BREAK);
     vesk_close(h);
+}
+
+TEST(OfflineHandle, ReadFailureOfTheSystemIsReported)
+{
+    // The file's descriptor is swapped for a directory's under the reader,
+    // whose next read then fails. (The small block file is all read ahead
+    // while it is opened: its packets come, then the failure.)
+    struct {
+        const char *name;
+        size_t delivered;
+    } cases[] = {{"sample.vesk", 0}, {"ng-sections.vesk", 2}};
+    for (const auto &[name, delivered] : cases) {
+        char errbuf[VESK_ERRBUF_SIZE];
+        vesk_t *h = vesk_open_offline(data_path(name).c_str(), errbuf);
+        ASSERT_NE(h, nullptr) << errbuf;
+        int dir = open(TEST_DATA_DIR, O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(dir, 0);
+        ASSERT_GE(dup2(dir, fileno(vesk_file(h))), 0);
+        close(dir);
+        int status;
+        auto recs = read_all(h, &status);
+        EXPECT_EQ(status, -1) << name;
+        EXPECT_EQ(recs.size(), delivered) << name;
+        EXPECT_STREQ(h->errbuf, "error reading dump file: Is a directory") << name;
+        vesk_close(h);
+    }
 }
