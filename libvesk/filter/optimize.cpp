@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "filter/bpf-int.h"
@@ -1058,6 +1059,27 @@ bool same_block(code_block *b0, code_block *b1)
            JF(b0) == JF(b1) && same_statements(b0->stmts, b1->stmts);
 }
 
+uint64_t block_signature(code_block *b)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(uint64_t(uint32_t(b->branch.code)));
+    mix(b->branch.k);
+    mix(uint64_t(uintptr_t(JT(b))));
+    mix(uint64_t(uintptr_t(JF(b))));
+    for (statement *s = this_op(b->stmts); s != nullptr; s = this_op(s->next)) {
+        mix(uint64_t(uint32_t(s->code)));
+        mix(s->k);
+    }
+    return h;
+}
+
+/* Merges identical blocks: each marked block links to the first marked
+   block after it (by id) that is the same, and jumps into linked blocks
+   are redirected, until nothing changes. The first same block after i is
+   found through a table of signatures (walking ids downwards, each class
+   of equal blocks remembers its lowest id so far), which gives the same
+   links as comparing every pair. */
 void intern_blocks(optimizer_state *st)
 {
     bool changed;
@@ -1066,20 +1088,24 @@ void intern_blocks(optimizer_state *st)
         for (int i = 0; i < st->n_blocks; ++i)
             st->blocks[i]->link = nullptr;
         walk_pre_order(st->cx, st->cx->root, [](code_block *) {});
-        for (int i = st->n_blocks - 1; i != 0;) {
-            --i;
+        std::unordered_map<uint64_t, std::vector<int>> classes;
+        for (int i = st->n_blocks - 1; i >= 0; --i) {
             code_block *bi = st->blocks[i];
             if (!is_marked(st->cx, bi))
                 continue;
-            for (int j = i + 1; j < st->n_blocks; ++j) {
+            std::vector<int> &bucket = classes[block_signature(bi)];
+            bool found = false;
+            for (int &j : bucket) {
                 code_block *bj = st->blocks[j];
-                if (!is_marked(st->cx, bj))
-                    continue;
                 if (same_block(bi, bj)) {
                     bi->link = bj->link != nullptr ? bj->link : bj;
+                    j = i;
+                    found = true;
                     break;
                 }
             }
+            if (!found)
+                bucket.push_back(i);
         }
         for (int i = 0; i < st->n_blocks; ++i) {
             code_block *p = st->blocks[i];
