@@ -279,22 +279,44 @@ TEST(programs, verdicts_match_the_decoded_fields)
     };
     auto packets = corpus();
     for (const row &r : rows) {
-        vesk_t h{};
-        h.linktype = 1;
-        h.snapshot = 262144;
-        h.activated = 1;
-        bpf_program prog{};
-        ASSERT_EQ(vesk_compile(&h, &prog, r.filter, 0, 0xffffffff), 0) << r.filter << ": " << h.errbuf;
-        EXPECT_EQ(bpf_validate(prog.instructions, int(prog.length)), 1) << r.filter;
-        for (const packet &p : packets) {
-            // A program that reads the packet rejects one shorter than the
-            // Ethernet header at its first load.
-            bool reads = r.reads_packet;
-            bool want = (p.bytes.size() < 14 && reads) ? false : r.expect(p);
-            EXPECT_EQ(run(prog, p.bytes), want ? 262144u : 0u) << r.filter << " on " << p.name;
+        for (int optimize : {0, 1}) {
+            vesk_t h{};
+            h.linktype = 1;
+            h.snapshot = 262144;
+            h.activated = 1;
+            bpf_program prog{};
+            int rc = vesk_compile(&h, &prog, r.filter, optimize, 0xffffffff);
+            if (optimize && rc != 0 && strcmp(h.errbuf, "expression rejects all packets") == 0) {
+                // the optimiser proved it: then no packet may be expected
+                for (const packet &p : packets)
+                    EXPECT_FALSE((p.bytes.size() >= 14 || !r.reads_packet) && r.expect(p)) << r.filter;
+                continue;
+            }
+            ASSERT_EQ(rc, 0) << r.filter << " (optimize " << optimize << "): " << h.errbuf;
+            EXPECT_EQ(bpf_validate(prog.instructions, int(prog.length)), 1) << r.filter;
+            for (const packet &p : packets) {
+                // A program that reads the packet rejects one shorter than
+                // the Ethernet header at its first load.
+                bool want = (p.bytes.size() < 14 && r.reads_packet) ? false : r.expect(p);
+                EXPECT_EQ(run(prog, p.bytes), want ? 262144u : 0u)
+                    << r.filter << " on " << p.name << " (optimize " << optimize << ")";
+            }
+            vesk_freecode(&prog);
         }
-        vesk_freecode(&prog);
     }
+}
+
+TEST(programs, optimiser_refuses_filters_that_reject_everything)
+{
+    vesk_t h{};
+    h.linktype = 1;
+    h.snapshot = 65535;
+    h.activated = 1;
+    bpf_program prog{};
+    EXPECT_EQ(vesk_compile(&h, &prog, "not ip and ip", 1, 0xffffffff), -1);
+    EXPECT_STREQ(h.errbuf, "expression rejects all packets");
+    ASSERT_EQ(vesk_compile(&h, &prog, "not ip and ip", 0, 0xffffffff), 0);
+    vesk_freecode(&prog);
 }
 
 TEST(programs, ip_on_ethernet_is_four_instructions)
