@@ -175,10 +175,162 @@ void init_link_offsets(compile_context *cx, vesk_t *handle)
     cx->outermost_link_header = cx->link_header;
 }
 
-void insert_offset_computations(compile_context *cx, code_block *)
+namespace {
+
+/* A statement list under construction, with in-list jumps. */
+struct stmt_list {
+    compile_context *cx;
+    statement *first = nullptr;
+    statement *last = nullptr;
+
+    statement *add(int code, uint32_t k = 0)
+    {
+        statement *s = make_statement(cx, code);
+        s->k = k;
+        if (last != nullptr)
+            last->next = s;
+        else
+            first = s;
+        last = s;
+        return s;
+    }
+};
+
+uint32_t scratch_of(const header_offset &h) { return uint32_t(h.scratch_index); }
+
+/* Statements leaving the radio header's length in the link header's
+   scratch word and in X; null when nothing needs the link header. */
+statement *gen_radio_header_length(compile_context *cx, stmt_list &out)
 {
-    if (cx->link_header.scratch_index >= 0 || cx->link_payload.scratch_index >= 0)
-        compile_error(cx, "computing link-layer offsets at run time is not supported yet");
+    if (cx->link_header.scratch_index < 0)
+        return nullptr;
+    uint32_t link_word = scratch_of(cx->link_header);
+    switch (cx->outermost_link_type) {
+    case 119: { /* Prism, or an AVS header inside a Prism capture */
+        cx->no_optimize = 1;
+        out.add(0x20, 0);                      /* ld [0] */
+        out.add(0x54, 0xfffff000);             /* and #0xfffff000 */
+        statement *is_avs = out.add(0x15, 0x80211000); /* jeq #0x80211000 */
+        statement *avs_len = out.add(0x20, 4); /* ld [4] */
+        out.add(0x05, 1);                      /* ja over the next */
+        statement *prism_len = out.add(0x00, 144); /* ld #144 */
+        is_avs->jt = avs_len;
+        is_avs->jf = prism_len;
+        break;
+    }
+    case 163:
+        out.add(0x20, 4); /* ld [4] */
+        break;
+    case 127:
+    case 192: /* 16-bit little-endian length at offset 2 */
+        out.add(0x30, 3);  /* ldb [3] */
+        out.add(0x64, 8);  /* lsh #8 */
+        out.add(0x07);     /* tax */
+        out.add(0x30, 2);  /* ldb [2] */
+        out.add(0x4c);     /* or x */
+        break;
+    default:
+        return nullptr;
+    }
+    out.add(0x02, link_word); /* st M[link] */
+    out.add(0x07);            /* tax */
+    return out.first;
+}
+
+/* Extends `out` with the computation of the 802.11 header's length: the
+   payload word becomes link header + 24, + 2 for QoS data, and for
+   radiotap captures whose flags say the header is padded, the header's
+   length rounded up to a multiple of 4. Jumps that leave the computation
+   go to `next`, the entry block's first statement. */
+void gen_wlan_header_length(compile_context *cx, stmt_list &out, statement *next)
+{
+    if (cx->link_payload.scratch_index < 0)
+        return;
+    cx->no_optimize = 1;
+    uint32_t payload_word = scratch_of(cx->link_payload);
+    if (out.first == nullptr)
+        out.add(0x01, cx->outermost_link_header.fixed_part); /* ldx #k */
+    out.add(0x87);                /* txa */
+    out.add(0x04, 24);            /* add #24 */
+    out.add(0x02, payload_word);  /* st M[payload] */
+    out.add(0x50, 0);             /* ldb [x + 0]: frame control */
+    statement *is_data = out.add(0x45, 0x08);  /* jset #0x08 */
+    statement *is_ctl = out.add(0x45, 0x04);   /* jset #0x04 */
+    statement *is_qos = out.add(0x45, 0x80);   /* jset #0x80 */
+    statement *qos = out.add(0x60, payload_word); /* ld M[payload] */
+    out.add(0x04, 2);             /* add #2 */
+    out.add(0x02, payload_word);  /* st M[payload] */
+    is_data->jt = is_ctl;
+    is_data->jf = next;
+    is_ctl->jt = next;
+    is_ctl->jf = is_qos;
+    is_qos->jt = qos;
+    if (cx->outermost_link_type != 127) {
+        is_qos->jf = next;
+        return; /* the QoS increment falls through into next */
+    }
+    statement *present = out.add(0x20, 4);        /* ld [4]: presence word */
+    is_qos->jf = present;
+    statement *has_flags = out.add(0x45, 0x2000000); /* jset: flags field present */
+    statement *extended = out.add(0x45, 0x80);       /* jset: extension bit */
+    statement *has_tsft = out.add(0x45, 0x1000000);  /* jset: TSFT present */
+    statement *flags_after_tsft = out.add(0x30, 16); /* ldb [16] */
+    out.add(0x05, 1);                                /* ja over the next */
+    statement *flags = out.add(0x30, 8);             /* ldb [8] */
+    statement *padded = out.add(0x45, 0x20);         /* jset #0x20: data pad */
+    statement *pad = out.add(0x60, payload_word);    /* ld M[payload] */
+    /* Round the 802.11 header's length, not the absolute offset: the radio
+       header in front need not be a multiple of 4 long. */
+    out.add(0x1c);                                   /* sub x */
+    out.add(0x04, 3);                                /* add #3 */
+    out.add(0x54, 0xfffffffc);                       /* and #0xfffffffc */
+    out.add(0x0c);                                   /* add x */
+    out.add(0x02, payload_word);                     /* st M[payload] */
+    has_flags->jt = extended;
+    has_flags->jf = next;
+    extended->jt = next;
+    extended->jf = has_tsft;
+    has_tsft->jt = flags_after_tsft;
+    has_tsft->jf = flags;
+    padded->jt = pad;
+    padded->jf = next;
+}
+
+} // namespace
+
+void insert_offset_computations(compile_context *cx, code_block *entry)
+{
+    if (cx->link_payload.scratch_index >= 0 && cx->link_header.is_variable &&
+        cx->link_header.scratch_index < 0)
+        cx->link_header.scratch_index = alloc_scratch_register(cx);
+    if (cx->link_header.scratch_index < 0 && cx->link_payload.scratch_index < 0)
+        return;
+    if (cx->is_geneve)
+        compile_error(cx, "'geneve' is not supported yet");
+
+    /* The entry block's own statements follow the computation; the
+       computation's early exits land on the first of them. */
+    statement *next = entry->stmts;
+    if (next == nullptr) {
+        next = make_statement(cx, 0x04); /* add #0: a landing point */
+        entry->stmts = next;
+    }
+    stmt_list out{cx};
+    gen_radio_header_length(cx, out);
+    switch (cx->outermost_link_type) {
+    case 105: case 119: case 127: case 163: case 192:
+        gen_wlan_header_length(cx, out, next);
+        break;
+    default:
+        break;
+    }
+    if (out.first == nullptr) {
+        if (cx->link_payload.scratch_index >= 0 || cx->link_header.scratch_index >= 0)
+            compile_error(cx, "internal error: run-time offset without a computation");
+        return;
+    }
+    out.last->next = entry->stmts;
+    entry->stmts = out.first;
 }
 
 code_block *gen_ppi_wlan_check(compile_context *cx)

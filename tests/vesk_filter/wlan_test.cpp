@@ -1,0 +1,113 @@
+// 802.11 captures, bare and behind radio headers: the payload offset is
+// computed at run time from the radio header's length and the 802.11
+// header (QoS field, data pad).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vesk-int.h"
+
+namespace {
+
+// IPv4 TCP 10.0.0.1:1234 -> 10.0.0.2:80 behind LLC/SNAP.
+std::vector<uint8_t> llc_ip_tcp()
+{
+    std::vector<uint8_t> b = {0xaa, 0xaa, 0x03, 0, 0, 0, 0x08, 0x00};
+    std::vector<uint8_t> ip(40, 0);
+    ip[0] = 0x45;
+    ip[3] = 40;
+    ip[8] = 64;
+    ip[9] = 6;
+    ip[12] = 10, ip[15] = 1;
+    ip[16] = 10, ip[19] = 2;
+    ip[20] = 0x04, ip[21] = 0xd2;
+    ip[22] = 0, ip[23] = 80;
+    b.insert(b.end(), ip.begin(), ip.end());
+    return b;
+}
+
+// An 802.11 data frame (QoS when qos), with `pad` bytes after the header.
+std::vector<uint8_t> wlan_frame(bool qos, int pad)
+{
+    std::vector<uint8_t> b(qos ? 26 : 24, 0);
+    b[0] = qos ? 0x88 : 0x08;
+    b[1] = 0x01; // To DS
+    for (int i = 0; i < 6; ++i)
+        b[4 + i] = uint8_t(0x10 + i), b[10 + i] = uint8_t(0x20 + i), b[16 + i] = uint8_t(0x30 + i);
+    b.insert(b.end(), size_t(pad), 0xee);
+    auto payload = llc_ip_tcp();
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+// Radiotap header with only the flags field (9 bytes: not a multiple of 4).
+std::vector<uint8_t> radiotap(bool data_pad)
+{
+    return {0, 0, 9, 0, 0x02, 0, 0, 0, uint8_t(data_pad ? 0x20 : 0)};
+}
+
+uint32_t verdict(int linktype, const char *filter, const std::vector<uint8_t> &pkt)
+{
+    bpf_program prog{};
+    EXPECT_EQ(vesk_compile_novesk(65535, linktype, &prog, filter, 1, 0xffffffff), 0) << filter;
+    uint32_t r = bpf_filter(prog.instructions, pkt.data(), uint32_t(pkt.size()), uint32_t(pkt.size()));
+    vesk_freecode(&prog);
+    return r;
+}
+
+TEST(wlan, bare_80211_finds_the_payload)
+{
+    for (bool qos : {false, true}) {
+        auto f = wlan_frame(qos, 0);
+        EXPECT_EQ(verdict(105, "ip", f), 65535u) << qos;
+        EXPECT_EQ(verdict(105, "tcp port 80", f), 65535u) << qos;
+        EXPECT_EQ(verdict(105, "udp", f), 0u) << qos;
+        EXPECT_EQ(verdict(105, "host 10.0.0.2", f), 65535u) << qos;
+        EXPECT_EQ(verdict(105, "type data", f), 65535u) << qos;
+        EXPECT_EQ(verdict(105, "type mgt", f), 0u) << qos;
+        EXPECT_EQ(verdict(105, "dir tods", f), 65535u) << qos;
+    }
+}
+
+TEST(wlan, radiotap_length_and_data_pad)
+{
+    // No pad flag: the payload follows the 802.11 header directly.
+    for (bool qos : {false, true}) {
+        auto pkt = radiotap(false);
+        auto f = wlan_frame(qos, 0);
+        pkt.insert(pkt.end(), f.begin(), f.end());
+        EXPECT_EQ(verdict(127, "tcp port 80", pkt), 65535u) << qos;
+        EXPECT_EQ(verdict(127, "ip and not udp", pkt), 65535u) << qos;
+        EXPECT_EQ(verdict(127, "radio[2] = 9", pkt), 65535u) << qos;
+        EXPECT_EQ(verdict(127, "type data subtype qos-data", pkt), qos ? 65535u : 0u) << qos;
+    }
+    // Pad flag set on a QoS frame: its 26-byte header is padded to 28. The
+    // radio header is 9 bytes long, so padding the absolute offset (35 to
+    // 36) would miss the payload at 37.
+    auto pkt = radiotap(true);
+    auto f = wlan_frame(true, 2);
+    pkt.insert(pkt.end(), f.begin(), f.end());
+    EXPECT_EQ(verdict(127, "tcp port 80", pkt), 65535u);
+    EXPECT_EQ(verdict(127, "ip[9] = 6", pkt), 65535u);
+}
+
+TEST(wlan, avs_and_prism_radio_headers)
+{
+    // AVS: the length is the big-endian word at 4.
+    std::vector<uint8_t> avs(64, 0);
+    avs[0] = 0x80, avs[1] = 0x21, avs[2] = 0x10, avs[3] = 0x01;
+    avs[7] = 64;
+    auto f = wlan_frame(false, 0);
+    avs.insert(avs.end(), f.begin(), f.end());
+    EXPECT_EQ(verdict(163, "tcp port 80", avs), 65535u);
+    // Prism: 144 bytes, or an AVS header inside a Prism capture.
+    std::vector<uint8_t> prism(144, 0);
+    prism.insert(prism.end(), f.begin(), f.end());
+    EXPECT_EQ(verdict(119, "tcp port 80", prism), 65535u);
+    std::vector<uint8_t> avs_in_prism = avs;
+    EXPECT_EQ(verdict(119, "tcp port 80", avs_in_prism), 65535u);
+}
+
+} // namespace
