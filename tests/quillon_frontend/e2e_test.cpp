@@ -349,17 +349,48 @@ TEST_F(Frontend, FileLists)
     EXPECT_EQ(empty.err, "quillon: Nothing in " + dir.file("empty") + "\n");
 }
 
-TEST_F(Frontend, FilterFileWithComments)
+TEST_F(Frontend, FilterFromTheOperandsOrAFile)
 {
-    temp_dir dir;
-    run_result r = run_quillon({"-n", "-F", data_file("filter-with-comments.txt"), "-r", five});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(packet_lines(r.out).size(), 5u);
+    const std::string all = run_quillon({"-n", "-r", five}).out;
+    const std::string second = packet_lines(all)[1];
 
+    // The operands are joined with single spaces wherever they stand.
+    const std::vector<std::vector<std::string>> selecting = {
+        {"-n", "-r", five, "tcp", "and", "src", "port", "40001"},
+        {"tcp", "-n", "and", "src", "-r", five, "port", "40001"},
+        {"-n", "-r", five, "tcp and src port 40001"},
+        {"-n", "-F", data_file("filter-with-comments.txt"), "-r", five},
+        // With -F the operands are not the filter.
+        {"-n", "-F", data_file("filter-with-comments.txt"), "-r", five, "udp"},
+    };
+    for (const std::vector<std::string> &args : selecting) {
+        run_result r = run_quillon(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = packet_lines(r.out);
+        ASSERT_EQ(lines.size(), 1u) << args[0] << " " << args.back();
+        EXPECT_EQ(lines[0], second);
+    }
+
+    run_result none = run_quillon({"-n", "-r", five, "udp"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
+
+    run_result bad = run_quillon({"-n", "-r", five, "tcp", "and", "and"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind(reading_line(five) + "quillon: ", 0), 0u) << bad.err;
+    EXPECT_EQ(bad.out, "");
+
+    temp_dir dir;
     run_result missing = run_quillon({"-n", "-F", dir.file("nothing"), "-r", five});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, reading_line(five) + "quillon: can't open " + dir.file("nothing") +
                                ": No such file or directory\n");
+
+    // -d prints the program instead of reading the packets.
+    run_result dump = run_quillon({"-d", "-r", five, "tcp"});
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_NE(dump.out.find("ret"), std::string::npos) << dump.out;
+    EXPECT_EQ(dump.out.find("length 61"), std::string::npos);
 }
 
 struct refusal {
