@@ -80,5 +80,11 @@ code_block *gen_port6_test(compile_context *cx, uint32_t port, int ip_proto, int
 code_block *gen_port_range_test(compile_context *cx, uint32_t low, uint32_t high, int ip_proto, int dir);
 code_block *gen_port6_range_test(compile_context *cx, uint32_t low, uint32_t high, int ip_proto, int dir);
 code_block *gen_ethernet_host_test(compile_context *cx, const uint8_t *address, int dir);
+code_block *gen_fddi_host_test(compile_context *cx, const uint8_t *address, int dir);
+code_block *gen_token_ring_host_test(compile_context *cx, const uint8_t *address, int dir);
+code_block *gen_ipfc_host_test(compile_context *cx, const uint8_t *address, int dir);
+/* One-byte ARCnet addresses. */
+code_block *gen_arcnet_host_test(compile_context *cx, const uint8_t *address, int dir);
+code_block *gen_wlan_host_test(compile_context *cx, const uint8_t *address, int dir);
 
 #endif

@@ -6,7 +6,9 @@
  * output: test blocks;
  * entry points: gen_host_test, gen_host6_test, gen_port_test,
  *         gen_port6_test, gen_port_range_test, gen_port6_range_test,
- *         gen_ethernet_host_test. */
+ *         gen_ethernet_host_test, gen_fddi_host_test,
+ *         gen_token_ring_host_test, gen_ipfc_host_test, gen_arcnet_host_test,
+ *         gen_wlan_host_test. */
 #include "filter/gencode-builders.h"
 
 namespace {
@@ -254,4 +256,130 @@ code_block *gen_ethernet_host_test(compile_context *cx, const uint8_t *address, 
     return by_direction(cx, dir, [&](bool src) {
         return gen_compare_bytes(cx, BASE_LINK_HEADER, src ? 6 : 0, 6, address);
     }, "Ethernet addresses");
+}
+
+namespace {
+
+[[noreturn]] void only_on_80211(compile_context *cx, int dir)
+{
+    static const char *const names[] = {"addr1", "addr2", "addr3", "addr4", "ra", "ta"};
+    compile_error(cx, "'%s' is only supported on 802.11", names[dir - DIR_ADDR1]);
+}
+
+code_block *mac_host_test(compile_context *cx, const uint8_t *address, uint32_t length, int dir,
+                          uint32_t src_off, uint32_t dst_off, const char *what)
+{
+    if (dir >= DIR_ADDR1 && dir <= DIR_TA)
+        only_on_80211(cx, dir);
+    return by_direction(cx, dir, [&](bool src) {
+        return gen_compare_bytes(cx, BASE_LINK_HEADER, src ? src_off : dst_off, length, address);
+    }, what);
+}
+
+/* Frame-control bit tests on the 802.11 header. */
+code_block *fc_bit(compile_context *cx, uint32_t byte, uint32_t bit, bool set)
+{
+    code_block *b = gen_compare_general(cx, BASE_LINK_HEADER, byte, SIZE_BYTE, 0xffffffffu, JUMP_SET, 0, bit);
+    if (!set)
+        invert_test(b);
+    return b;
+}
+
+code_block *addr_at(compile_context *cx, const uint8_t *address, uint32_t offset)
+{
+    return gen_compare_bytes(cx, BASE_LINK_HEADER, offset, 6, address);
+}
+
+code_block *not_masked(compile_context *cx, uint32_t value, uint32_t mask)
+{
+    code_block *b = gen_compare_masked(cx, BASE_LINK_HEADER, 0, SIZE_BYTE, value, mask);
+    invert_test(b);
+    return b;
+}
+
+/* Address 2 is present: not a control frame, or a control frame other than
+   CTS and ACK. */
+code_block *has_addr2(compile_context *cx)
+{
+    code_block *not_ctl = not_masked(cx, 0x04, 0x0c);
+    code_block *not_cts = not_masked(cx, 0xc0, 0xf0);
+    code_block *not_ack = not_masked(cx, 0xd0, 0xf0);
+    join_and(not_cts, not_ack);
+    join_or(not_ctl, not_ack);
+    return not_ack;
+}
+
+code_block *wlan_src(compile_context *cx, const uint8_t *a)
+{
+    code_block *to_ds = both(fc_bit(cx, 1, 0x01, true), addr_at(cx, a, 24));
+    code_block *no_to_ds = both(fc_bit(cx, 1, 0x01, false), addr_at(cx, a, 16));
+    code_block *inner = either(to_ds, no_to_ds);
+    code_block *from_ds = both(fc_bit(cx, 1, 0x02, true), inner);
+    code_block *no_from_ds = both(fc_bit(cx, 1, 0x02, false), addr_at(cx, a, 10));
+    code_block *ds = either(from_ds, no_from_ds);
+    code_block *data = both(fc_bit(cx, 0, 0x08, true), ds);
+    code_block *not_data = both(fc_bit(cx, 0, 0x08, false), addr_at(cx, a, 10));
+    code_block *any = either(data, not_data);
+    return both(fc_bit(cx, 0, 0x04, false), any);
+}
+
+code_block *wlan_dst(compile_context *cx, const uint8_t *a)
+{
+    code_block *to_ds = both(fc_bit(cx, 1, 0x01, true), addr_at(cx, a, 16));
+    code_block *no_to_ds = both(fc_bit(cx, 1, 0x01, false), addr_at(cx, a, 4));
+    code_block *inner = either(to_ds, no_to_ds);
+    code_block *data = both(fc_bit(cx, 0, 0x08, true), inner);
+    code_block *not_data = both(fc_bit(cx, 0, 0x08, false), addr_at(cx, a, 4));
+    code_block *any = either(data, not_data);
+    return both(fc_bit(cx, 0, 0x04, false), any);
+}
+
+} // namespace
+
+code_block *gen_fddi_host_test(compile_context *cx, const uint8_t *address, int dir)
+{
+    return mac_host_test(cx, address, 6, dir, 7 + cx->fddi_pad, 1 + cx->fddi_pad, "FDDI addresses");
+}
+
+code_block *gen_token_ring_host_test(compile_context *cx, const uint8_t *address, int dir)
+{
+    return mac_host_test(cx, address, 6, dir, 8, 2, "Token Ring addresses");
+}
+
+code_block *gen_ipfc_host_test(compile_context *cx, const uint8_t *address, int dir)
+{
+    return mac_host_test(cx, address, 6, dir, 10, 2, "Fibre Channel addresses");
+}
+
+code_block *gen_arcnet_host_test(compile_context *cx, const uint8_t *address, int dir)
+{
+    return mac_host_test(cx, address, 1, dir, 0, 1, "ARCnet addresses");
+}
+
+code_block *gen_wlan_host_test(compile_context *cx, const uint8_t *a, int dir)
+{
+    cx->no_optimize = 1;
+    switch (dir) {
+    case DIR_SRC: return wlan_src(cx, a);
+    case DIR_DST: return wlan_dst(cx, a);
+    case DIR_ADDR1: return addr_at(cx, a, 4);
+    case DIR_ADDR2: return both(has_addr2(cx), addr_at(cx, a, 10));
+    case DIR_ADDR3: return both(not_masked(cx, 0x04, 0x0c), addr_at(cx, a, 16));
+    case DIR_ADDR4:
+        return both(gen_compare_masked(cx, BASE_LINK_HEADER, 1, SIZE_BYTE, 0x03, 0x03), addr_at(cx, a, 24));
+    case DIR_RA: return both(fc_bit(cx, 0, 0x08, true), addr_at(cx, a, 4));
+    case DIR_TA: {
+        code_block *data = fc_bit(cx, 0, 0x08, true);
+        code_block *cond = both(data, has_addr2(cx));
+        return both(cond, addr_at(cx, a, 10));
+    }
+    case DIR_SRC_AND_DST: {
+        code_block *s = wlan_src(cx, a);
+        return both(s, wlan_dst(cx, a));
+    }
+    default: {
+        code_block *s = wlan_src(cx, a);
+        return either(s, wlan_dst(cx, a));
+    }
+    }
 }

@@ -54,8 +54,14 @@ code_block *build_broadcast_test(compile_context *cx, int proto)
         switch (cx->link_type) {
         case 1: case 240: case 241:
             return with_prev_check(cx, gen_ethernet_host_test(cx, all_ones, DIR_DST));
-        case 6: case 10: case 105: case 119: case 127: case 163: case 192: case 122: case 7: case 129:
-            compile_error(cx, "'broadcast' on this link-layer type is not supported yet");
+        case 6: return gen_token_ring_host_test(cx, all_ones, DIR_DST);
+        case 10: return gen_fddi_host_test(cx, all_ones, DIR_DST);
+        case 105: case 119: case 127: case 163: case 192: return gen_wlan_host_test(cx, all_ones, DIR_DST);
+        case 122: return gen_ipfc_host_test(cx, all_ones, DIR_DST);
+        case 7: case 129: {
+            const uint8_t zero = 0;
+            return gen_arcnet_host_test(cx, &zero, DIR_DST);
+        }
         default:
             compile_error(cx, "not a broadcast link");
         }
@@ -85,8 +91,34 @@ code_block *build_multicast_test(compile_context *cx, int proto)
         case 6: return multicast_bit(cx, 2);
         case 10: return multicast_bit(cx, 1);
         case 122: return multicast_bit(cx, 2);
-        case 7: case 129: case 105: case 119: case 127: case 163: case 192:
-            compile_error(cx, "'multicast' on this link-layer type is not supported yet");
+        case 7: case 129: {
+            const uint8_t zero = 0;
+            return gen_arcnet_host_test(cx, &zero, DIR_DST);
+        }
+        case 105: case 119: case 127: case 163: case 192: {
+            /* Data frames are judged by address 3 when sent to the
+               distribution system, by address 1 otherwise; management
+               frames by address 1; control frames never match. */
+            code_block *to_ds = multicast_bit(cx, 16);
+            code_block *to_ds_bit = gen_compare_general(cx, BASE_LINK_HEADER, 1, SIZE_BYTE, 0xffffffffu, JUMP_SET, 0, 0x01);
+            join_and(to_ds_bit, to_ds);
+            code_block *not_to_ds_bit = gen_compare_general(cx, BASE_LINK_HEADER, 1, SIZE_BYTE, 0xffffffffu, JUMP_SET, 0, 0x01);
+            invert_test(not_to_ds_bit);
+            code_block *addr1 = multicast_bit(cx, 4);
+            join_and(not_to_ds_bit, addr1);
+            join_or(to_ds, addr1);
+            code_block *data = gen_compare_general(cx, BASE_LINK_HEADER, 0, SIZE_BYTE, 0xffffffffu, JUMP_SET, 0, 0x08);
+            join_and(data, addr1);
+            code_block *not_data = gen_compare_general(cx, BASE_LINK_HEADER, 0, SIZE_BYTE, 0xffffffffu, JUMP_SET, 0, 0x08);
+            invert_test(not_data);
+            code_block *mgt_addr1 = multicast_bit(cx, 4);
+            join_and(not_data, mgt_addr1);
+            join_or(addr1, mgt_addr1);
+            code_block *not_ctl = gen_compare_general(cx, BASE_LINK_HEADER, 0, SIZE_BYTE, 0xffffffffu, JUMP_SET, 0, 0x04);
+            invert_test(not_ctl);
+            join_and(not_ctl, mgt_addr1);
+            return mgt_addr1;
+        }
         default:
             break;
         }

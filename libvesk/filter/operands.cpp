@@ -36,13 +36,13 @@ code_block *link_host_test(compile_context *cx, const uint8_t *address, int dir)
         return b;
     }
     case 6:
-        compile_error(cx, "Token Ring host tests are not supported yet");
+        return gen_token_ring_host_test(cx, address, dir);
     case 10:
-        compile_error(cx, "FDDI host tests are not supported yet");
+        return gen_fddi_host_test(cx, address, dir);
     case 105: case 119: case 127: case 163: case 192:
-        compile_error(cx, "802.11 host tests are not supported yet");
+        return gen_wlan_host_test(cx, address, dir);
     case 122:
-        compile_error(cx, "Fibre Channel host tests are not supported yet");
+        return gen_ipfc_host_test(cx, address, dir);
     default:
         return nullptr;
     }
@@ -374,11 +374,11 @@ code_block *build_mac_test(compile_context *cx, const uint8_t *address, qualifie
     return b;
 }
 
-code_block *build_arcnet_test(compile_context *cx, const uint8_t *, qualifier q)
+code_block *build_arcnet_test(compile_context *cx, const uint8_t *address, qualifier q)
 {
     if (cx->link_type != 7 && cx->link_type != 129)
         compile_error(cx, "aid supported only on ARCnet");
     if ((q.addr != QUAL_DEFAULT && q.addr != ADDR_HOST) || q.proto != PROTO_LINK)
         compile_error(cx, "ARCnet address used in non-arc expression");
-    compile_error(cx, "ARCnet host tests are not supported yet");
+    return gen_arcnet_host_test(cx, address, q.dir);
 }

@@ -111,3 +111,70 @@ TEST(wlan, avs_and_prism_radio_headers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(wlan, address_slots_follow_the_ds_bits)
+{
+    auto f = wlan_frame(false, 0); // data, To DS: addr1 BSSID, addr2 source, addr3 destination
+    struct row {
+        const char *filter;
+        bool match;
+    } rows[] = {
+        {"wlan src 20:21:22:23:24:25", true},
+        {"wlan dst 30:31:32:33:34:35", true},
+        {"wlan dst 10:11:12:13:14:15", false},
+        {"wlan addr1 10:11:12:13:14:15", true},
+        {"wlan addr2 20:21:22:23:24:25", true},
+        {"wlan addr3 30:31:32:33:34:35", true},
+        {"wlan addr4 30:31:32:33:34:35", false},
+        {"wlan ra 10:11:12:13:14:15", true},
+        {"wlan ta 20:21:22:23:24:25", true},
+        {"ether host 10:11:12:13:14:15", false},
+        {"ether host 30:31:32:33:34:35", true},
+        {"broadcast", false},
+        {"multicast", false},
+    };
+    for (const row &r : rows) {
+        EXPECT_EQ(verdict(105, r.filter, f), r.match ? 65535u : 0u) << r.filter;
+        auto pkt = radiotap(false);
+        pkt.insert(pkt.end(), f.begin(), f.end());
+        EXPECT_EQ(verdict(127, r.filter, pkt), r.match ? 65535u : 0u) << r.filter << " (radiotap)";
+    }
+    // From DS only: the source is address 3.
+    f[1] = 0x02;
+    EXPECT_EQ(verdict(105, "wlan src 30:31:32:33:34:35", f), 65535u);
+    // A multicast destination seen through address 3 of a To DS frame.
+    f[1] = 0x01;
+    f[16] = 0x01;
+    EXPECT_EQ(verdict(105, "multicast", f), 65535u);
+    // Control frames (ACK) have no source and never match multicast.
+    std::vector<uint8_t> ack(10, 0);
+    ack[0] = 0xd4;
+    ack[4] = 0xff;
+    EXPECT_EQ(verdict(105, "multicast", ack), 0u);
+    EXPECT_EQ(verdict(105, "wlan addr1 ff:00:00:00:00:00", ack), 65535u);
+}
+
+TEST(wlan, token_ring_and_fddi_addresses)
+{
+    // Token Ring: AC, FC, destination at 2, source at 8.
+    std::vector<uint8_t> tr(30, 0);
+    for (int i = 0; i < 6; ++i)
+        tr[2 + i] = 0xff, tr[8 + i] = uint8_t(0x40 + i);
+    EXPECT_EQ(verdict(6, "ether src 40:41:42:43:44:45", tr), 65535u);
+    EXPECT_EQ(verdict(6, "broadcast", tr), 65535u);
+    EXPECT_EQ(verdict(6, "ether dst 40:41:42:43:44:45", tr), 0u);
+    // FDDI: FC, destination at 1, source at 7.
+    std::vector<uint8_t> fddi(30, 0);
+    for (int i = 0; i < 6; ++i)
+        fddi[1 + i] = uint8_t(0x50 + i), fddi[7 + i] = uint8_t(0x60 + i);
+    EXPECT_EQ(verdict(10, "ether dst 50:51:52:53:54:55 and ether src 60:61:62:63:64:65", fddi), 65535u);
+    EXPECT_EQ(verdict(10, "multicast", fddi), 0u);
+    // ARCnet: one-byte addresses, source first.
+    std::vector<uint8_t> arc = {0x12, 0x00, 0xd4, 0, 0, 0};
+    EXPECT_EQ(verdict(7, "ether src $12", arc), 65535u);
+    EXPECT_EQ(verdict(7, "broadcast and ip", arc), 65535u);
+}
+
+} // namespace
