@@ -337,6 +337,10 @@ int rvesk_authenticate(vesk_socket s, uint8_t *version, vesk_remote_auth *auth, 
 extern "C" vesk_t *vesk_open_remote(const char *source, int snaplen, int flags, int read_timeout_ms,
                                     vesk_remote_auth *auth, char *errbuf)
 {
+    if (source == nullptr) {
+        vesk_copy_text(errbuf, VESK_ERRBUF_SIZE, "The source string cannot be NULL.");
+        return nullptr;
+    }
     vesk_t *p = create_live_handle(errbuf, sizeof(rvesk_private));
     if (p == nullptr)
         return nullptr;

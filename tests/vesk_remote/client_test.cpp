@@ -473,6 +473,8 @@ TEST_F(Client, NotARemoteSource)
 {
     EXPECT_EQ(vesk_open_remote("eth0", 0, 0, 100, nullptr, err), nullptr);
     EXPECT_STREQ(err, "This function is able to open only remote interfaces");
+    EXPECT_EQ(vesk_open_remote(nullptr, 0, 0, 100, nullptr, err), nullptr);
+    EXPECT_EQ(vesk_open(nullptr, 0, 0, 100, nullptr, err), nullptr);
     EXPECT_EQ(vesk_open_remote("rvesk://[::1/x", 0, 0, 100, nullptr, err), nullptr);
     EXPECT_STREQ(err, "IP-literal in URL doesn't end with ]");
 }
