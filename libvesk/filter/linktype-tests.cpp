@@ -7,6 +7,7 @@
  *         lookup_protocol_name, gen_first_fragment_test,
  *         gen_length_compare, gen_prev_link_header_check. */
 #include <cstring>
+#include <vector>
 
 #include "filter/gencode-builders.h"
 #include "filter/gencode-prims.h"
@@ -446,9 +447,130 @@ code_block *gen_proto_test(compile_context *cx, uint32_t v, int proto, int dir)
     }
 }
 
-code_block *gen_protochain(compile_context *cx, uint32_t, int, int)
+namespace {
+
+/* A statement list with positions, for in-list jumps and the backward ja
+   of the protochain loop. */
+struct chain_list {
+    compile_context *cx;
+    std::vector<statement *> items;
+
+    statement *add(int code, uint32_t k = 0)
+    {
+        statement *s = make_statement(cx, code);
+        s->k = k;
+        if (!items.empty())
+            items.back()->next = s;
+        items.push_back(s);
+        return s;
+    }
+    size_t index_of(const statement *s) const
+    {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == s)
+                return i;
+        return 0;
+    }
+    /* ja from `from` back to `to`: the distance counts from the next
+       instruction, modulo 2^32. */
+    void jump_back(statement *from, statement *to)
+    {
+        from->k = uint32_t(index_of(to)) - uint32_t(index_of(from) + 1);
+    }
+};
+
+code_block *protochain_one(compile_context *cx, uint32_t v, int proto)
 {
-    compile_error(cx, "'protochain' is not supported yet");
+    if (cx->link_payload.is_variable)
+        compile_error(cx, "'protochain' not supported with variable length headers");
+    if (cx->link_payload.fixed_part == OFFSET_NONE || cx->network_offset == OFFSET_NONE)
+        compile_error(cx, "the link-layer type of this capture has no such header");
+    cx->no_optimize = 1;
+    int r = alloc_scratch_register(cx);
+    uint32_t h = cx->link_payload.fixed_part + cx->network_offset;
+    bool v6 = proto == PROTO_IPV6;
+    code_block *link = gen_link_type_test(cx, v6 ? 0x86dd : 0x0800);
+
+    chain_list l{cx, {}};
+    if (v6) {
+        l.add(0x30, h + 6);  /* ldb [h + 6]: next header */
+        l.add(0x01, 40);     /* ldx #40 */
+    } else {
+        l.add(0x30, h + 9);  /* ldb [h + 9]: protocol */
+        l.add(0xb1, h);      /* ldxb 4*([h]&0xf) */
+    }
+    statement *head = l.add(0x15, v);   /* jeq #v */
+    statement *none = l.add(0x15, 59);  /* jeq #59: no next header */
+    head->jf = none;
+    std::vector<statement *> to_end = {head, none};
+    statement *ext_first = nullptr;
+    statement *ext_jumps[4] = {};
+    if (v6) {
+        static const uint32_t extension[4] = {0, 60, 43, 44};
+        for (int i = 0; i < 4; ++i)
+            ext_jumps[i] = l.add(0x15, extension[i]);
+        none->jf = ext_jumps[0];
+        for (int i = 0; i < 3; ++i)
+            ext_jumps[i]->jf = ext_jumps[i + 1];
+        ext_first = l.add(0x50, h);     /* ldb [x + h]: its next header */
+        l.add(0x02, uint32_t(r));       /* st M[r] */
+        l.add(0x50, h + 1);             /* ldb [x + h + 1]: its length */
+        l.add(0x04, 1);                 /* add #1 */
+        l.add(0x24, 8);                 /* mul #8 */
+        l.add(0x0c);                    /* add x */
+        l.add(0x07);                    /* tax */
+        l.add(0x60, uint32_t(r));       /* ld M[r] */
+        statement *back = l.add(0x05);  /* ja head */
+        l.jump_back(back, head);
+        for (statement *j : ext_jumps)
+            j->jt = ext_first;
+    }
+    statement *ah_landing = l.add(0x04, 0); /* add #0 */
+    if (v6)
+        ext_jumps[3]->jf = ah_landing;
+    else
+        none->jf = ah_landing;
+    statement *ah = l.add(0x15, 51);    /* jeq #51: AH */
+    statement *ah_first = l.add(0x50, h);
+    ah->jt = ah_first;
+    l.add(0x02, uint32_t(r));
+    l.add(0x50, h + 1);
+    l.add(0x04, 2);                     /* add #2 */
+    l.add(0x24, 4);                     /* mul #4 */
+    l.add(0x0c);                        /* add x */
+    l.add(0x07);                        /* tax */
+    l.add(0x60, uint32_t(r));
+    statement *back = l.add(0x05);
+    l.jump_back(back, head);
+    statement *end = l.add(0x04, 0);    /* add #0: the end */
+    ah->jf = end;
+    for (statement *j : to_end)
+        j->jt = end;
+
+    code_block *b = make_block(cx, 0x15); /* jeq #v */
+    b->branch.k = v;
+    b->stmts = l.items.front();
+    free_scratch_register(cx, r);
+    join_and(link, b);
+    return b;
+}
+
+} // namespace
+
+code_block *gen_protochain(compile_context *cx, uint32_t v, int proto, int dir)
+{
+    switch (proto) {
+    case QUAL_DEFAULT: {
+        code_block *b0 = gen_protochain(cx, v, PROTO_IP, dir);
+        code_block *b1 = gen_protochain(cx, v, PROTO_IPV6, dir);
+        return or_tests(b0, b1);
+    }
+    case PROTO_IP:
+    case PROTO_IPV6:
+        return protochain_one(cx, v, proto);
+    default:
+        compile_error(cx, "bad protocol applied for 'protochain'");
+    }
 }
 
 code_block *gen_first_fragment_test(compile_context *cx)

@@ -470,3 +470,58 @@ TEST(programs, many_terms_compile_and_run)
 }
 
 } // namespace
+
+namespace {
+
+TEST(programs, protochain_walks_the_header_chain)
+{
+    // IPv4 with AH (payload length 4: 24 bytes) in front of TCP.
+    std::vector<uint8_t> v4 = ether(0x0800, 20 + 24 + 20);
+    v4[14] = 0x45;
+    v4[14 + 9] = 51;
+    v4[34] = 6;     // AH next header: TCP
+    v4[35] = 4;     // AH length
+    // IPv6: hop-by-hop (8 bytes), then a fragment header (8 bytes), then UDP.
+    std::vector<uint8_t> v6 = ether(0x86dd, 40 + 8 + 8 + 8);
+    v6[14] = 0x60;
+    v6[14 + 6] = 0;  // hop-by-hop
+    v6[54] = 44;     // next: fragment
+    v6[55] = 0;      // 8 bytes
+    v6[62] = 17;     // next: UDP
+    struct row {
+        const char *filter;
+        bool on_v4, on_v6;
+    } rows[] = {
+        {"ip protochain 6", true, false},
+        {"ip protochain 51", true, false},
+        {"ip protochain 17", false, false},
+        {"ip6 protochain 17", false, true},
+        {"ip6 protochain 44", false, true},
+        {"ip6 protochain 6", false, false},
+        {"protochain 17", false, true},
+        {"protochain \\tcp", true, false},
+        {"tcp", false, false},
+    };
+    for (const row &r : rows) {
+        for (int optimize : {0, 1}) {
+            bpf_program prog{};
+            ASSERT_EQ(vesk_compile_novesk(65535, 1, &prog, r.filter, optimize, 0), 0) << r.filter;
+            EXPECT_EQ(bpf_validate(prog.instructions, int(prog.length)), 1) << r.filter;
+            EXPECT_EQ(run(prog, v4) != 0, r.on_v4) << r.filter;
+            EXPECT_EQ(run(prog, v6) != 0, r.on_v6) << r.filter;
+            vesk_freecode(&prog);
+        }
+    }
+    vesk_t h{};
+    h.linktype = 105;
+    h.snapshot = 65535;
+    h.activated = 1;
+    bpf_program prog{};
+    EXPECT_EQ(vesk_compile(&h, &prog, "protochain 6", 0, 0), -1);
+    EXPECT_STREQ(h.errbuf, "'protochain' not supported with variable length headers");
+    h.linktype = 1;
+    EXPECT_EQ(vesk_compile(&h, &prog, "arp protochain 6", 0, 0), -1);
+    EXPECT_STREQ(h.errbuf, "bad protocol applied for 'protochain'");
+}
+
+} // namespace
