@@ -39,6 +39,15 @@ dumpinfo dump_info;
 // Whether any capture loop of the run failed.
 bool loop_failed = false;
 
+// The error of the first failed flush of standard output, 0 when none.
+int stdout_error = 0;
+
+void flush_standard_output()
+{
+    if (fflush(stdout) != 0 && stdout_error == 0)
+        stdout_error = errno != 0 ? errno : EIO;
+}
+
 void write_message(const char *prefix, const char *format, va_list ap)
 {
     fprintf(stderr, "%s: %s", program_name, prefix);
@@ -268,8 +277,10 @@ void cleanup_and_exit(int status)
         active_dump = nullptr;
         close_output_file(info); // on failure: its message, then status 1
     }
-    if (fflush(stdout) != 0 && status == 0) {
-        fprintf(stderr, "%s: Unable to write output: %s\n", program_name, vesk_strerror(errno));
+    flush_standard_output();
+    if ((stdout_error != 0 || ferror(stdout)) && status == 0) {
+        fprintf(stderr, "%s: Unable to write output: %s\n", program_name,
+                vesk_strerror(stdout_error != 0 ? stdout_error : EIO));
         status = 1;
     }
     dissector_cleanup();
@@ -423,7 +434,7 @@ int quillon_main(int argc, char **argv)
         if (!writing) {
             if (rc == VESK_ERROR_BREAK)
                 putchar('\n');
-            fflush(stdout);
+            flush_standard_output();
         }
         if (rc == VESK_ERROR) {
             fprintf(stderr, "%s: vesk_loop: %s\n", program_name, vesk_geterr(capture_handle));

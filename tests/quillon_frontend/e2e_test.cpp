@@ -177,6 +177,13 @@ TEST_F(Frontend, FailedWriteOfTheOutputFileEndsWithItsError)
     run_result r = run_quillon({"-w", "/dev/full", "-r", five});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+
+    // Printed output that cannot be written is a failure too.
+    run_result printing = run_quillon_with_stdout({"-n", "-r", five}, "/dev/full");
+    EXPECT_EQ(printing.status, 1);
+    EXPECT_NE(printing.err.find("quillon: Unable to write output: No space left on device"),
+              std::string::npos)
+        << printing.err;
 }
 
 TEST_F(Frontend, RotatesBySize)
@@ -583,6 +590,24 @@ TEST_F(Frontend, TerminalTitleShowsThePacketCount)
     EXPECT_LT(one, two);
     // Nothing before the first packet: no title with 0.
     EXPECT_EQ(screen.find("0 packets captured"), std::string::npos);
+}
+
+TEST_F(Frontend, CtrlCEndsAFileList)
+{
+    temp_dir dir;
+    std::vector<record> records = make_records(10, 60, 1700000000);
+    fifo_feeder feeder(dir.file("fifo"), records, std::chrono::milliseconds(100), true);
+    write_file(dir.file("list"), dir.file("fifo") + "\n" + five + "\n");
+    running q = start_quillon({"-n", "-V", dir.file("list")}, dir.path);
+    while (feeder.written.load() < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(q.pid, SIGINT);
+    run_result r = wait_quillon(q);
+    feeder.stop = true;
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The second file is not read, and a file source prints no statistics.
+    EXPECT_EQ(r.err, "reading from file " + dir.file("fifo") + ", link-type EN10MB (Ethernet)\n");
+    EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
 }
 
 TEST_F(Frontend, ProgressLineWhileWriting)

@@ -145,6 +145,20 @@ run_result run_quillon(const std::vector<std::string> &args, const std::string &
     return wait_quillon(r);
 }
 
+run_result run_quillon_with_stdout(const std::vector<std::string> &args,
+                                   const std::string &out_path)
+{
+    temp_dir dir;
+    running r;
+    r.out_path = out_path;
+    r.err_path = dir.file("stderr");
+    r.pid = spawn(args, "", r.out_path, r.err_path, {});
+    run_result result;
+    result.status = wait_status(r.pid);
+    result.err = read_file(r.err_path);
+    return result;
+}
+
 running start_quillon(const std::vector<std::string> &args, const std::string &dir)
 {
     running r;

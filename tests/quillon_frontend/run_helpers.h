@@ -31,6 +31,10 @@ struct temp_dir {
 run_result run_quillon(const std::vector<std::string> &args, const std::string &input_file = "",
                        const std::vector<std::string> &extra_env = {});
 
+// The same with standard output written to `out_path` (read back after).
+run_result run_quillon_with_stdout(const std::vector<std::string> &args,
+                                   const std::string &out_path);
+
 // The same, started in the background; finish with wait_quillon.
 struct running {
     pid_t pid = -1;
