@@ -715,3 +715,50 @@ TEST(ClientIpv6, CapturesAndListsOverTheIpv6Loopback)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClientListing, ServerFaults)
+{
+    struct listing_case {
+        const char *what;
+        std::function<void(config &)> set;
+        const char *text;
+    };
+    const listing_case cases[] = {
+        {"name too long", [](config &c) { c.interfaces[0].name = std::string(1025, 'n'); }, "Interface name too long"},
+        {"description too long", [](config &c) { c.interfaces[1].description = std::string(1025, 'd'); },
+         "Interface description too long"},
+        {"fewer interfaces than claimed", [](config &c) { c.fault.extra_interface_count = 1; },
+         "Message payload is too short"},
+        {"wrong reply type", [](config &c) { c.fault.reply_type_for[RVESK_MSG_FINDALLIF_REQ] = 0x89; },
+         "RVESK_MSG_STATS_REPLY message received in response to a RVESK_MSG_FINDALLIF_REQ message"},
+        {"error reply", [](config &c) { c.fault.error_for[RVESK_MSG_FINDALLIF_REQ] = "busy"; }, "busy"},
+        {"connection closed", [](config &c) { c.fault.close_on = RVESK_MSG_FINDALLIF_REQ; },
+         "The other host terminated the connection."},
+    };
+    for (const auto &lc : cases) {
+        SCOPED_TRACE(lc.what);
+        config c = basic_config(0);
+        lc.set(c);
+        server srv(c);
+        uint16_t port = srv.start_passive();
+        std::string src = "rvesk://127.0.0.1:" + std::to_string(port) + "/";
+        char err[VESK_ERRBUF_SIZE] = "";
+        vesk_device *list = (vesk_device *)1;
+        EXPECT_EQ(vesk_findalldevs_ex(src.c_str(), nullptr, &list, err), -1);
+        EXPECT_EQ(list, nullptr);
+        EXPECT_STREQ(err, lc.text);
+    }
+}
+
+TEST_F(Client, SlotsTheRemoteKindLeavesAlone)
+{
+    start(basic_config(0));
+    handle_ptr p = open();
+    ASSERT_TRUE(p) << err;
+    EXPECT_EQ(vesk_setbuff(p.get(), 100000), -1);
+    EXPECT_STREQ(vesk_geterr(p.get()), "This operation isn't properly handled by that device");
+}
+
+} // namespace

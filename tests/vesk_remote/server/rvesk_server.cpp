@@ -490,8 +490,9 @@ void server::session(int control)
                     for (const std::string &r : a.records)
                         payload += r;
             }
-            payload += "trailer";
-            reply(uint16_t(cfg_.interfaces.size()), payload);
+            if (f.extra_interface_count == 0)
+                payload += "trailer";
+            reply(uint16_t(cfg_.interfaces.size() + f.extra_interface_count), payload);
             break;
         }
         case 3: { // OPEN

@@ -78,6 +78,8 @@ struct faults {
     uint8_t packet_type = 7;
     // Data over UDP: datagrams come from another address of ours too.
     bool udp_from_stranger = false;
+    // Interface list: claim this many interfaces more than are sent.
+    uint16_t extra_interface_count = 0;
     // Control: close the control connection on this request type.
     int close_on = -1;
 };
