@@ -10,6 +10,7 @@
 namespace {
 
 struct tick_state {
+    std::chrono::steady_clock::time_point first_call{};
     std::atomic<int> calls{0};
     std::atomic<int> running{0};
     std::atomic<bool> finished_after_delete{false};
@@ -21,7 +22,8 @@ void count_tick(void *parameter, int fired)
     auto *s = static_cast<tick_state *>(parameter);
     EXPECT_EQ(fired, 1);
     s->running++;
-    s->calls++;
+    if (s->calls++ == 0)
+        s->first_call = std::chrono::steady_clock::now();
     if (s->sleep_ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(s->sleep_ms));
     s->running--;
@@ -33,12 +35,11 @@ TEST(TimerQueue, FirstTickAfterDueTimeThenPeriodic)
     auto start = std::chrono::steady_clock::now();
     platform_timer *t = platform_timer_create(count_tick, &s, 150, 30);
     ASSERT_NE(t, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(75));
-    EXPECT_EQ(s.calls.load(), 0) << "ticked before its due time";
     while (s.calls.load() < 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     platform_timer_delete(t);
     EXPECT_GE(s.calls.load(), 4);
+    EXPECT_GE(s.first_call - start, std::chrono::milliseconds(150)) << "ticked before its due time";
     int after = s.calls.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(s.calls.load(), after) << "ticked after delete";
