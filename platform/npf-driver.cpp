@@ -340,6 +340,12 @@ bool kernel_accepts(const std::vector<sock_filter> &program)
     return ok;
 }
 
+bool detach(int sock)
+{
+    int unused = 0;
+    return setsockopt(sock, SOL_SOCKET, SO_DETACH_FILTER, &unused, sizeof unused) == 0 || errno == ENOENT;
+}
+
 void drain_socket(int sock)
 {
     uint8_t scratch[64];
@@ -398,14 +404,14 @@ int set_filter(device &d, const void *in, uint32_t in_size)
     if (in_kernel) {
         if (!attach(d.sock, kernel.data(), kernel.size())) {
             int code = errno;
-            setsockopt(d.sock, SOL_SOCKET, SO_DETACH_FILTER, nullptr, 0);
+            detach(d.sock);
             d.user_program.clear();
             d.filter_in_user_space = false;
             d.recheck_tagged = false;
             return fail(code);
         }
-    } else {
-        setsockopt(d.sock, SOL_SOCKET, SO_DETACH_FILTER, nullptr, 0);
+    } else if (!detach(d.sock)) {
+        return fail(errno);
     }
     d.user_program = std::move(program);
     d.filter_in_user_space = count != 0 && !in_kernel;

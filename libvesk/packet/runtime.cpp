@@ -14,6 +14,8 @@
 #include "packet/packet-int.h"
 #include "platform/error-text.h"
 #include "platform/module-loader.h"
+#include "platform/npf-driver.h"
+#include "vesk/bpf.h"
 
 #ifndef VESK_AIRVESK_DEFAULT_PATH
 #define VESK_AIRVESK_DEFAULT_PATH "/usr/local/lib/vesk/airvesk.so"
@@ -271,8 +273,21 @@ char *narrow_text(const uint16_t *text)
 namespace {
 
 // Library entry: the locks, and the library's own file version.
+int driver_validate(const void *instructions, int count)
+{
+    return bpf_validate(static_cast<const bpf_instruction *>(instructions), count);
+}
+
+uint32_t driver_filter(const void *instructions, const uint8_t *packet, uint32_t wire_length,
+                       uint32_t captured_length)
+{
+    return bpf_filter(static_cast<const bpf_instruction *>(instructions), packet, wire_length, captured_length);
+}
+
 __attribute__((constructor)) void packet_layer_attach()
 {
+    // The driver runs what the kernel cannot with our BPF machine.
+    npf_driver_set_bpf_machine(driver_validate, driver_filter);
     adapter_list_mutex();
     dynamic_load_mutex();
     char path[4096];
