@@ -286,8 +286,9 @@ uint32_t PacketSendPackets(PacketAdapter *adapter, void *data, uint32_t size, in
             int64_t now = send_clock();
             if (now >= due)
                 break;
+            // Far from due: sleep a little at a time; near it, spin.
             if (due - now > 2000000)
-                std::this_thread::sleep_for(std::chrono::nanoseconds(due - now - 1000000));
+                std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<int64_t>(due - now - 1000000, 10000000)));
         }
     }
     return total;
