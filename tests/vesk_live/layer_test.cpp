@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 
 std::vector<uint8_t> record_bytes(uint32_t captured, uint16_t header_length, size_t total)
 {
-    std::vector<uint8_t> b(total, 0);
+    std::vector<uint8_t> b(std::max<size_t>(total, 20), 0); // the walk is told `total`
     vesk_packet_header h = {1, 2, captured, captured};
     memcpy(b.data(), &h, sizeof h);
     memcpy(b.data() + 16, &header_length, 2);
@@ -47,7 +48,7 @@ TEST(RecordWalk, TakesWholeRecordsAndStopsAtBrokenOnes)
         SCOPED_TRACE(c.what);
         auto b = record_bytes(c.captured, c.header_length, c.block);
         npf_record r = {};
-        ASSERT_EQ(npf_record_at(b.data(), static_cast<uint32_t>(b.size()), &r), c.whole);
+        ASSERT_EQ(npf_record_at(b.data(), static_cast<uint32_t>(c.block), &r), c.whole);
         if (c.whole) {
             EXPECT_EQ(r.next, c.next);
             EXPECT_EQ(r.data, b.data() + c.header_length);
