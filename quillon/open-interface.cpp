@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cmdline.h"
+#include "engine/console-color.h"
 #include "engine/print-packet.h"
 #include "quillon.h"
 
@@ -63,7 +64,11 @@ vesk_t *open_interface(const char *device, print_context *context, char *errbuf)
     }
 
     vesk_t *handle = vesk_create(device, errbuf);
+    trace_line(1, "open-interface.cpp", __LINE__, "vesk_create(\"%s\") -> %p.\n", device,
+               static_cast<void *>(handle));
     if (handle == nullptr) {
+        trace_line(1, "open-interface.cpp", __LINE__, "vesk_create(\"%s\"): ebuf: '%s'.\n",
+                   device, errbuf);
         if (strstr(errbuf, "Error opening adapter") != nullptr ||
             strstr(errbuf, "No such device") != nullptr)
             return nullptr;
@@ -127,6 +132,8 @@ vesk_t *open_interface(const char *device, print_context *context, char *errbuf)
 
 void show_devices_and_exit(print_context *context, bool remote_listing, const char *source)
 {
+    trace_line(1, "open-interface.cpp", __LINE__, "verbose: %d, use_ex: %d, ex_source: '%s'\n",
+               context->verbose, remote_listing ? 1 : 0, source != nullptr ? source : "");
     char errbuf[VESK_ERRBUF_SIZE];
     errbuf[0] = '\0';
     vesk_device *devices = nullptr;

@@ -16,6 +16,7 @@
 
 #include "callbacks.h"
 #include "cmdline.h"
+#include "engine/console-color.h"
 #include "engine/print-packet.h"
 #include "engine/timestamp.h"
 #include "open-interface.h"
@@ -194,12 +195,16 @@ void open_live_source(uint32_t *local_network, uint32_t *netmask, char *channel_
             fatal_error("strdup: %s", vesk_strerror(errno));
     }
     vesk_t *handle = open_interface(settings.device_name, &context, errbuf);
+    trace_line(1, "quillon.cpp", __LINE__, "open_interface(\"%s\") -> %p.\n",
+               settings.device_name, static_cast<void *>(handle));
     if (handle == nullptr) {
         // Perhaps a 1-based number into the device list.
         char *end = nullptr;
         long number = strtol(settings.device_name, &end, 10);
         if (end == settings.device_name || *end != '\0')
             fatal_error("%s", errbuf);
+        trace_line(1, "quillon.cpp", __LINE__, "parse_interface_number(\"%s\"), devnum: %ld\n",
+                   settings.device_name, number);
         if (number < 1)
             fatal_error("Invalid adapter index");
         vesk_device *devices = nullptr;
@@ -209,6 +214,8 @@ void open_live_source(uint32_t *local_network, uint32_t *netmask, char *channel_
         vesk_device *d = devices;
         for (long i = 1; d != nullptr && i < number; i++)
             d = d->next;
+        trace_line(1, "quillon.cpp", __LINE__, "find_interface_by_number(%ld) -> %s.\n", number,
+                   d != nullptr ? d->name : "<none>");
         if (d == nullptr) {
             vesk_freealldevs(devices);
             fatal_error("Invalid adapter index");
@@ -220,6 +227,8 @@ void open_live_source(uint32_t *local_network, uint32_t *netmask, char *channel_
             fatal_error("strdup: %s", vesk_strerror(errno));
         errbuf[0] = '\0';
         handle = open_interface(settings.device_name, &context, errbuf);
+        trace_line(1, "quillon.cpp", __LINE__, "open_interface(\"%s\") -> %p.\n",
+                   settings.device_name, static_cast<void *>(handle));
         if (handle == nullptr)
             fatal_error("%s", errbuf);
     }
