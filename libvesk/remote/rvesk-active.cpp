@@ -106,8 +106,8 @@ extern "C" VESK_API int vesk_remoteact_accept(const char *address, const char *p
         sock_release();
         return -2;
     }
-    listening_socket = ls;
     waiting_socket = ls;
+    listening_socket = ls;
 
     sockaddr_storage from;
     socklen_t flen = sizeof from;
