@@ -65,6 +65,9 @@ code_block *gen_protochain(compile_context *cx, uint32_t number, int proto, int 
 int lookup_protocol_name(compile_context *cx, const char *name, int proto);
 code_block *gen_first_fragment_test(compile_context *cx);
 code_block *gen_length_compare(compile_context *cx, int jump, uint32_t value);
+/* The ATM signalling message type of a message kind (41 setup ... 46
+   release done). */
+code_block *gen_atm_message_type_test(compile_context *cx, int kind);
 
 /* ---- host and port tests ---- */
 

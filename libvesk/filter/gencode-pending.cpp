@@ -20,8 +20,3 @@ namespace {
 
 code_block *build_geneve_test(compile_context *cx, int64_t) { missing(cx, "'geneve'"); }
 
-code_block *build_atm_type_test(compile_context *cx, int) { missing(cx, "an ATM type"); }
-code_block *build_atm_multi_test(compile_context *cx, int) { missing(cx, "an ATM message type"); }
-code_block *build_atm_field_test(compile_context *cx, int, uint32_t, int, int) { missing(cx, "'vpi'/'vci'"); }
-code_block *build_mtp2_type_test(compile_context *cx, int) { missing(cx, "an MTP2 type"); }
-code_block *build_mtp3_field_test(compile_context *cx, int, uint32_t, int, int) { missing(cx, "an MTP3 field"); }

@@ -323,8 +323,10 @@ code_block *gen_link_type_test(compile_context *cx, uint32_t ll_proto)
         return gen_cooked_type_test(cx, ll_proto);
     case 114:
         return ll_proto == 0x809b ? gen_always_true(cx) : gen_always_false(cx);
-    case 123:
-        compile_error(cx, "protocol tests on SunATM captures are not supported yet");
+    case 123: {
+        code_block *llc = build_atm_field_test(cx, 53 /* protocol type */, 2, JUMP_EQ, 0);
+        return and_tests(llc, gen_llc_type_test(cx, ll_proto));
+    }
     case 165:
         return gen_compare_masked(cx, BASE_LINK_HEADER, 0, SIZE_WORD, 0x55ff0000, 0xffff0000);
     case 226:
