@@ -8,6 +8,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <iostream>
+#include <random>
 
 #include "bpf_gen.h"
 #include "kernel_bpf.h"
@@ -146,13 +148,11 @@ TEST(BpfKernel, KernelRefusesWhatOursRefuses)
     }
 }
 
-TEST(BpfKernel, ExhaustiveShortPrograms)
+// A small alphabet of instructions (jumps reach at most 2 ahead) and
+// every packet of length 0 to max_len over {00, 01, 80, ff}.
+const std::vector<bpf_instruction> &short_alphabet()
 {
-    // Every program of two instructions and a return over a small alphabet,
-    // on every packet of length 0 to 4 over {00, 01, 80, ff}.
-    kernel_machine km;
-    REQUIRE_KERNEL(km);
-    std::vector<bpf_instruction> alphabet = {
+    static const std::vector<bpf_instruction> alphabet = {
         bpf_stmt(BPF_LD | BPF_W | BPF_ABS, 0),   bpf_stmt(BPF_LD | BPF_H | BPF_ABS, 1),
         bpf_stmt(BPF_LD | BPF_B | BPF_ABS, 3),   bpf_stmt(BPF_LDX | BPF_B | BPF_MSH, 0),
         bpf_stmt(BPF_LD | BPF_B | BPF_IND, 1),   bpf_stmt(BPF_LD | BPF_H | BPF_IND, 0),
@@ -163,9 +163,14 @@ TEST(BpfKernel, ExhaustiveShortPrograms)
         bpf_stmt(BPF_ALU | BPF_NEG, 0),          bpf_stmt(BPF_MISC | BPF_TAX, 0),
         bpf_jump(BPF_JMP | BPF_JGT | BPF_K, 0x80, 0, 1), bpf_jump(BPF_JMP | BPF_JSET | BPF_X, 0, 1, 0),
     };
+    return alphabet;
+}
+
+std::vector<std::vector<uint8_t>> all_packets(size_t max_len)
+{
     std::vector<std::vector<uint8_t>> packets;
     const uint8_t values[] = {0x00, 0x01, 0x80, 0xff};
-    for (size_t len = 0; len <= 4; ++len) {
+    for (size_t len = 0; len <= max_len; ++len) {
         size_t combos = 1;
         for (size_t i = 0; i < len; ++i)
             combos *= 4;
@@ -177,6 +182,17 @@ TEST(BpfKernel, ExhaustiveShortPrograms)
             packets.push_back(p);
         }
     }
+    return packets;
+}
+
+TEST(BpfKernel, ExhaustiveShortPrograms)
+{
+    // Every program of two instructions and a return over the alphabet, on
+    // every packet of length 0 to 4.
+    kernel_machine km;
+    REQUIRE_KERNEL(km);
+    const auto &alphabet = short_alphabet();
+    auto packets = all_packets(4);
     int failures = 0;
     for (const auto &a : alphabet)
         for (const auto &b : alphabet) {
@@ -185,6 +201,30 @@ TEST(BpfKernel, ExhaustiveShortPrograms)
             if (!agree(km, prog, packets, 0) && ++failures >= 3)
                 return;
         }
+}
+
+TEST(BpfKernel, RandomThreeInstructionPrograms)
+{
+    // Seeded random mode: programs of three instructions from the alphabet
+    // on every packet of length 0 to 5 (BPF_TEST_SEED chooses the seed).
+    kernel_machine km;
+    REQUIRE_KERNEL(km);
+    const uint32_t seed = seed_from_env(99);
+    std::cout << "seed " << seed << "\n";
+    std::mt19937 rng(seed);
+    const auto &alphabet = short_alphabet();
+    auto packets = all_packets(5);
+    int failures = 0;
+    for (int i = 0; i < 250 && failures < 3; ++i) {
+        std::vector<bpf_instruction> prog;
+        for (int j = 0; j < 3; ++j)
+            prog.push_back(alphabet[rng() % alphabet.size()]);
+        prog.push_back(bpf_stmt(BPF_RET | BPF_A, 0));
+        prog.push_back(bpf_stmt(BPF_RET | BPF_K, 5));
+        ASSERT_EQ(km.attach(prog.data(), prog.size()), 0) << listing(prog);
+        if (!agree(km, prog, packets, seed))
+            ++failures;
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "filter/emit.h"
 #include "kernel_bpf.h"
 #include "vesk.h"
 
@@ -347,6 +348,68 @@ TEST(OptimizerExpressions, RandomExpressionsKeepTheirVerdicts)
         GTEST_SKIP() << "the compiler builds none of these primitives yet";
     std::cout << "seed " << seed << ": " << c.compiled << " compiled, " << c.skipped << " skipped, "
               << c.kernel_runs << " through the kernel\n";
+}
+
+} // namespace
+
+namespace {
+
+// Exact annotated listings (the -d form) of a few optimised programs.
+std::string listing_of(const char *text, int optimize)
+{
+    for (int &b : bids) // the block ids of this program only
+        b = 0;
+    vesk_t *h = vesk_open_dead(1, 262144);
+    bpf_program p{};
+    int rc = vesk_compile(h, &p, text, optimize, 0xffffff00);
+    std::string err = rc == 0 ? "" : vesk_geterr(h);
+    vesk_close(h);
+    if (rc != 0)
+        return "error: " + err;
+    testing::internal::CaptureStdout();
+    bpf_dump(&p, 1);
+    fflush(stdout);
+    vesk_freecode(&p);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(OptimizerExpressions, Listings)
+{
+    std::string ip = listing_of("ip", 1);
+    if (ip.rfind("error: ", 0) == 0)
+        GTEST_SKIP() << ip;
+    EXPECT_EQ(ip, " -- (000) ldh      [12]\n"
+                  "[00](001) jeq      #0x800           jt 2\tjf 3\n"
+                  "[01](002) ret      #262144\n"
+                  "[02](003) ret      #0\n");
+    // The second test is decided by the first.
+    EXPECT_EQ(listing_of("ip and ip", 1), " -- (000) ldh      [12]\n"
+                                          "[00](001) jeq      #0x800           jt 2\tjf 3\n"
+                                          "[02](002) ret      #262144\n"
+                                          "[03](003) ret      #0\n");
+    // Every path returns the same: one instruction.
+    EXPECT_EQ(listing_of("ip or not ip", 1), "[01](000) ret      #262144\n");
+    EXPECT_EQ(listing_of("not ip and ip", 1), "error: expression rejects all packets");
+    EXPECT_EQ(listing_of("tcp port 80", 1), " -- (000) ldh      [12]\n"
+                                            "[00](001) jeq      #0x86dd          jt 2\tjf 8\n"
+                                            " -- (002) ldb      [20]\n"
+                                            "[01](003) jeq      #0x6             jt 4\tjf 19\n"
+                                            " -- (004) ldh      [54]\n"
+                                            "[02](005) jeq      #0x50            jt 18\tjf 6\n"
+                                            " -- (006) ldh      [56]\n"
+                                            "[04](007) jeq      #0x50            jt 18\tjf 19\n"
+                                            "[05](008) jeq      #0x800           jt 9\tjf 19\n"
+                                            " -- (009) ldb      [23]\n"
+                                            "[06](010) jeq      #0x6             jt 11\tjf 19\n"
+                                            " -- (011) ldh      [20]\n"
+                                            "[07](012) jset     #0x1fff          jt 19\tjf 13\n"
+                                            " -- (013) ldxb     4*([14]&0xf)\n"
+                                            " -- (014) ldh      [x + 14]\n"
+                                            "[09](015) jeq      #0x50            jt 18\tjf 16\n"
+                                            " -- (016) ldh      [x + 16]\n"
+                                            "[10](017) jeq      #0x50            jt 18\tjf 19\n"
+                                            "[03](018) ret      #262144\n"
+                                            "[08](019) ret      #0\n");
 }
 
 } // namespace
