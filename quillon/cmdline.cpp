@@ -243,7 +243,10 @@ int parse_command_line(int argc, char **argv, print_context *context)
         case 'd': settings.filter_dump_level++; break;
         case 'D': settings.list_devices++; break;
         case 'e': context->print_link_header++; break;
-        case 'E': context->esp_secret = take_secret(arg); break;
+        case 'E':
+            free(context->esp_secret);
+            context->esp_secret = take_secret(arg);
+            break;
         case 'f': context->no_foreign_names++; break;
         case 'F': settings.filter_file = arg; break;
         case 'G': set_rotation_seconds(arg); break;
@@ -269,7 +272,10 @@ int parse_command_line(int argc, char **argv, print_context *context)
                 fatal_error("%s", buffer);
             break;
         }
-        case 'M': context->sig_secret = take_secret(arg); break;
+        case 'M':
+            free(context->sig_secret);
+            context->sig_secret = take_secret(arg);
+            break;
         case 'n': context->numeric++; break;
         case 'N': context->strip_domain++; break;
         case 'O': settings.optimize_compiled_filter = 0; break;

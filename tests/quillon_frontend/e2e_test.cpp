@@ -449,7 +449,7 @@ TEST_F(Frontend, AcceptedArgumentsRun)
         {"-s", "0x40000"}, {"-s", "0"},   {"-T", "RTP"},    {"-Q", "Out"},  {"-G", "0"},
         {"-B", "1"},       {"-W", "1"},   {"-y", "EN10MB"}, {"-y", "1"},    {"-y", "0"},
         {"-C", "5"},       {"-e"}, {"-a", "-b", "-K", "-N", "-S", "-u", "-H", "-Z", "nobody"},
-        {"--color"},       {"-E", "secret"}, {"-M", "secret"}, {"--immediate-mode"},
+        {"--color"},       {"-E", "secret"}, {"-M", "secret"}, {"-E", "one", "-E", "two", "-M", "a", "-Mb"}, {"--immediate-mode"},
         {"-l", "-O", "-p", "-I", "-U"},
     };
     std::string expected = run_quillon({"-n", "-r", five}).out;
