@@ -108,3 +108,122 @@ code_block *build_pppoe_session_test(compile_context *cx, int64_t id)
     cx->network_offset_nosnap = 0;
     return b;
 }
+
+/* ---- Geneve ---- */
+
+namespace {
+
+statement *add_stmt(compile_context *cx, statement **last, int code, uint32_t k = 0)
+{
+    statement *s = make_statement(cx, code);
+    s->k = k;
+    (*last)->next = s;
+    *last = s;
+    return s;
+}
+
+/* UDP destination port 6081, Geneve version 0, and the VNI when given. */
+code_block *gen_geneve_udp_test(compile_context *cx, bool v6, int64_t vni)
+{
+    code_block *b = v6 ? gen_port6_test(cx, 6081, 17, DIR_DST) : gen_port_test(cx, 6081, 17, DIR_DST);
+    int base = v6 ? BASE_TRANSPORT_V6 : BASE_TRANSPORT_V4;
+    b = both(b, gen_compare_masked(cx, base, 8, SIZE_BYTE, 0, 0xc0));
+    if (vni >= 0)
+        b = both(b, gen_compare_masked(cx, base, 12, SIZE_WORD, uint32_t(vni) << 8, 0xffffff00));
+    return b;
+}
+
+/* Leaves the UDP header's offset from the network header (plus a variable
+   link offset) in A and X; always true. */
+code_block *gen_geneve_over(compile_context *cx, bool v6, int64_t vni)
+{
+    code_block *t = gen_geneve_udp_test(cx, v6, vni);
+    code_block *b = make_block(cx, 0x1d); /* jeq x */
+    if (v6) {
+        statement *s = make_statement(cx, 0x00); /* ld #40 */
+        s->k = 40;
+        statement *last = s;
+        if (cx->link_payload.is_variable) {
+            if (cx->link_payload.scratch_index < 0)
+                cx->link_payload.scratch_index = alloc_scratch_register(cx);
+            add_stmt(cx, &last, 0x61, uint32_t(cx->link_payload.scratch_index)); /* ldx M[payload] */
+            add_stmt(cx, &last, 0x0c);                                           /* add x */
+        }
+        add_stmt(cx, &last, 0x07); /* tax */
+        b->stmts = s;
+    } else {
+        statement *s = gen_load_x_ip_header_length(cx);
+        statement *last = s;
+        while (last->next != nullptr)
+            last = last->next;
+        add_stmt(cx, &last, 0x87); /* txa */
+        b->stmts = s;
+    }
+    return both(t, b);
+}
+
+/* With A holding the UDP header's offset: computes the inner frame's link
+   header, type field and payload into scratch words, and moves the
+   current link layer there. */
+statement *gen_geneve_offset_setup(compile_context *cx)
+{
+    cx->no_optimize = 1;
+    if (cx->link_payload.fixed_part == OFFSET_NONE || cx->network_offset == OFFSET_NONE)
+        compile_error(cx, "the link-layer type of this capture has no such header");
+    statement *first = make_statement(cx, 0x04); /* add #k: the Geneve header */
+    first->k = cx->link_payload.fixed_part + cx->network_offset + 8;
+    statement *last = first;
+    add_stmt(cx, &last, 0x07);    /* tax */
+    add_stmt(cx, &last, 0x04, 2); /* add #2: the protocol field */
+    cx->link_type_field = {1, 0, alloc_scratch_register(cx)};
+    add_stmt(cx, &last, 0x02, uint32_t(cx->link_type_field.scratch_index));
+    add_stmt(cx, &last, 0x50, 0);     /* ldb [x + 0] */
+    add_stmt(cx, &last, 0x54, 0x3f);  /* options length, in words */
+    add_stmt(cx, &last, 0x24, 4);     /* mul #4 */
+    add_stmt(cx, &last, 0x04, 8);     /* add #8 */
+    add_stmt(cx, &last, 0x0c);        /* add x: the inner frame */
+    cx->prev_link_type = cx->link_type;
+    cx->prev_link_header = cx->link_header;
+    cx->link_type = 1;
+    cx->link_header = {1, 0, alloc_scratch_register(cx)};
+    cx->is_geneve = 0;
+    add_stmt(cx, &last, 0x02, uint32_t(cx->link_header.scratch_index));
+    add_stmt(cx, &last, 0x48, 2);     /* ldh [x + 2]: protocol type */
+    add_stmt(cx, &last, 0x61, uint32_t(cx->link_header.scratch_index));
+    statement *is_ether = add_stmt(cx, &last, 0x15, 0x6558); /* jeq #0x6558 */
+    statement *ether = add_stmt(cx, &last, 0x87);            /* txa */
+    add_stmt(cx, &last, 0x04, 12);
+    add_stmt(cx, &last, 0x02, uint32_t(cx->link_type_field.scratch_index));
+    add_stmt(cx, &last, 0x04, 2);
+    add_stmt(cx, &last, 0x07);        /* tax */
+    cx->link_payload = {1, 0, alloc_scratch_register(cx)};
+    statement *payload = add_stmt(cx, &last, 0x03, uint32_t(cx->link_payload.scratch_index)); /* stx */
+    is_ether->jt = ether;
+    is_ether->jf = payload;
+    cx->network_offset = 0;
+    return first;
+}
+
+} // namespace
+
+code_block *build_geneve_test(compile_context *cx, int64_t vni)
+{
+    /* The VNI is a 24-bit field: a larger one would match another VNI. */
+    if (vni > 0xffffff)
+        compile_error(cx, "Geneve VNI %lld is out of range (0-16777215)", static_cast<long long>(vni));
+    code_block *v4 = gen_geneve_over(cx, false, vni);
+    code_block *v6 = gen_geneve_over(cx, true, vni);
+    join_or(v4, v6);
+    if (!cx->geneve_entered) {
+        cx->geneve_entered = 1;
+        cx->outer_link_header = cx->link_header;
+        cx->outer_link_payload = cx->link_payload;
+    }
+    statement *setup = gen_geneve_offset_setup(cx);
+    code_block *r = gen_always_true(cx);
+    append_statements(setup, r->stmts);
+    r->stmts = setup;
+    join_and(v6, r);
+    cx->is_geneve = 1;
+    return r;
+}

@@ -236,6 +236,12 @@ struct compile_context {
     uint32_t atm_payload_offset;
     uint32_t network_offset;
     uint32_t network_offset_nosnap;
+    /* Once Geneve has moved the link layer inward: the offsets of the
+       capture's own link header and payload, which the run-time offset
+       code at the front of the program fills. */
+    int geneve_entered;
+    header_offset outer_link_header;
+    header_offset outer_link_payload;
     int scratch_used[SCRATCH_WORDS];
     int scratch_next;
     memory_chunk chunks[COMPILER_CHUNKS];

@@ -300,13 +300,32 @@ void gen_wlan_header_length(compile_context *cx, stmt_list &out, statement *next
 
 void insert_offset_computations(compile_context *cx, code_block *entry)
 {
+    /* The computations concern the capture's own link header and payload,
+       also when Geneve has since moved the current ones inward (its own
+       code fills the inner ones). */
+    header_offset current_header = cx->link_header, current_payload = cx->link_payload;
+    if (cx->geneve_entered) {
+        cx->link_header = cx->outer_link_header;
+        cx->link_payload = cx->outer_link_payload;
+    }
+    struct restore {
+        compile_context *cx;
+        header_offset header, payload;
+        bool active;
+        ~restore()
+        {
+            if (active) {
+                cx->link_header = header;
+                cx->link_payload = payload;
+            }
+        }
+    } restore_current{cx, current_header, current_payload, cx->geneve_entered != 0};
+
     if (cx->link_payload.scratch_index >= 0 && cx->link_header.is_variable &&
         cx->link_header.scratch_index < 0)
         cx->link_header.scratch_index = alloc_scratch_register(cx);
     if (cx->link_header.scratch_index < 0 && cx->link_payload.scratch_index < 0)
         return;
-    if (cx->is_geneve)
-        compile_error(cx, "'geneve' is not supported yet");
 
     /* The entry block's own statements follow the computation; the
        computation's early exits land on the first of them. */
@@ -324,11 +343,8 @@ void insert_offset_computations(compile_context *cx, code_block *entry)
     default:
         break;
     }
-    if (out.first == nullptr) {
-        if (cx->link_payload.scratch_index >= 0 || cx->link_header.scratch_index >= 0)
-            compile_error(cx, "internal error: run-time offset without a computation");
+    if (out.first == nullptr)
         return;
-    }
     out.last->next = entry->stmts;
     entry->stmts = out.first;
 }

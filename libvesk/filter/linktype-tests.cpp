@@ -232,10 +232,25 @@ const char *unfilterable_name(int dlt)
 
 } // namespace
 
+/* Inside Geneve: the payload carries a link-layer header exactly when the
+   inner link header and payload offsets differ. */
+static code_block *gen_geneve_link_check(compile_context *cx)
+{
+    statement *a = make_statement(cx, 0x60); /* ld M[link] */
+    a->k = uint32_t(cx->link_header.scratch_index);
+    statement *x = make_statement(cx, 0x61); /* ldx M[payload] */
+    x->k = uint32_t(cx->link_payload.scratch_index);
+    a->next = x;
+    code_block *b = make_block(cx, 0x1d); /* jeq x */
+    b->stmts = a;
+    invert_test(b);
+    return b;
+}
+
 code_block *gen_prev_link_header_check(compile_context *cx)
 {
     if (cx->is_geneve)
-        compile_error(cx, "'geneve' is not supported yet");
+        return gen_geneve_link_check(cx);
     if (cx->prev_link_type == 123) {
         code_block *b = gen_compare_eq(cx, BASE_PREV_LINK_HEADER, 4, SIZE_HALF, 0xff00);
         invert_test(b);
