@@ -116,7 +116,10 @@ void live_read(benchmark::State &state)
         std::atomic<bool> stop{false};
         uint64_t sent = 0;
         int64_t t0 = now_ns();
-        std::thread sender([&] { sent = send_for(3.0, rate, stop); });
+        // Two senders: one alone cannot fill a veth pair.
+        uint64_t sent_a = 0, sent_b = 0;
+        std::thread sender([&] { sent_a = send_for(3.0, rate / 2, stop); });
+        std::thread second([&] { sent_b = send_for(3.0, rate / 2, stop); });
         uint64_t read = 0;
         int idle = 0;
         for (;;) {
@@ -129,10 +132,12 @@ void live_read(benchmark::State &state)
                 read++;
                 at += r.next;
             }
-            if (buffer.bytes_received == 0 && sent != 0 && ++idle >= 3)
+            if (buffer.bytes_received == 0 && now_ns() - t0 > 3500000000 && ++idle >= 3)
                 break;
         }
         sender.join();
+        second.join();
+        sent = sent_a + sent_b;
         int64_t t1 = now_ns();
         PacketStats stats = {};
         PacketGetStatsEx(a, &stats);

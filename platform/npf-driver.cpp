@@ -36,6 +36,7 @@ std::atomic<npf_bpf_filter_fn> bpf_filter_hook{nullptr};
 
 constexpr uint32_t default_buffer_size = 1000000;
 constexpr uint32_t default_min_to_copy = 16000;
+constexpr uint64_t socket_queue_minimum = 16u << 20;
 constexpr size_t batch_size = 32;
 constexpr size_t slot_size = 65536 + 256; // the largest frame (loopback) and room for a VLAN tag
 constexpr uint32_t max_kernel_instructions = 4096;
@@ -721,6 +722,17 @@ int open_dump(device &d, const uint8_t *in, uint32_t in_size)
     return 1;
 }
 
+// The socket's queue feeds the driver buffer. The kernel charges each
+// queued frame its whole allocation (about 1 KB for a small frame), so the
+// queue gets room for bursts well beyond the driver buffer's bytes.
+void set_socket_buffer(int sock, uint32_t driver_size)
+{
+    uint64_t want = std::max<uint64_t>(uint64_t{driver_size} * 2, socket_queue_minimum);
+    int size = static_cast<int>(std::min<uint64_t>(want, 0x40000000));
+    if (setsockopt(sock, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+        setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+
 bool in_u32(const void *in, uint32_t in_size, uint32_t &value)
 {
     if (in == nullptr || in_size < 4)
@@ -870,9 +882,7 @@ extern "C" int npf_device_open(const char *path)
     socklen_t bound_size = sizeof bound;
     if (getsockname(d->sock, reinterpret_cast<sockaddr *>(&bound), &bound_size) == 0)
         d->arp_type = bound.sll_hatype;
-    int size = static_cast<int>(default_buffer_size);
-    if (setsockopt(d->sock, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
-        setsockopt(d->sock, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    set_socket_buffer(d->sock, default_buffer_size);
     d->buffer.resize(default_buffer_size);
     d->packet_filter = NDIS_PACKET_TYPE_DIRECTED | NDIS_PACKET_TYPE_MULTICAST | NDIS_PACKET_TYPE_BROADCAST;
     d->stop_event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -1089,9 +1099,7 @@ extern "C" int npf_device_control(int handle, uint32_t code, const void *in, uin
         } catch (...) {
             return fail(ENOMEM);
         }
-        int socket_size = static_cast<int>(std::min<uint32_t>(std::max<uint32_t>(value, 65536), 0x40000000));
-        if (setsockopt(d->sock, SOL_SOCKET, SO_RCVBUFFORCE, &socket_size, sizeof socket_size) != 0)
-            setsockopt(d->sock, SOL_SOCKET, SO_RCVBUF, &socket_size, sizeof socket_size);
+        set_socket_buffer(d->sock, value);
         std::lock_guard<std::mutex> hold(d->lock);
         d->buffer.swap(fresh);
         d->head = d->tail = 0;
