@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "packet/records.h"
+#include "platform/npf-driver.h"
 #include "vesk/packet.h"
 
 namespace {
@@ -99,6 +100,7 @@ void live_read(benchmark::State &state)
     }
     const uint64_t rate = static_cast<uint64_t>(state.range(0));
     const int buffer_size = static_cast<int>(state.range(1));
+    npf_driver_use_ring(static_cast<int>(state.range(2)));
     for (auto _ : state) {
         PacketAdapter *a = PacketOpenAdapter("\\Device\\NPF_bl1");
         if (a == nullptr) {
@@ -138,13 +140,11 @@ void live_read(benchmark::State &state)
         sender.join();
         second.join();
         sent = sent_a + sent_b;
-        int64_t t1 = now_ns();
         PacketStats stats = {};
         PacketGetStatsEx(a, &stats);
         PacketCloseAdapter(a);
-        double seconds = (t1 - t0) / 1e9 - 0.3; // less the idle reads at the end
         state.counters["sent_pps"] = static_cast<double>(sent) / 3.0;
-        state.counters["read_pps"] = static_cast<double>(read) / seconds;
+        state.counters["read_pps"] = static_cast<double>(read) / 3.0; // over the sending time
         state.counters["dropped_share"] = sent != 0 ? static_cast<double>(sent - std::min(sent, read)) / sent : 0;
         state.counters["driver_drops"] = stats.dropped;
     }
@@ -152,14 +152,19 @@ void live_read(benchmark::State &state)
 
 } // namespace
 
-// Rate 0 = as fast as the sender goes; default driver buffer (1000000) and
-// a 16 MB one.
+// Rate 0 = as fast as the senders go; the default driver buffer (1000000)
+// and a 16 MB one; frames taken one by one from the socket (ring 0) or
+// through the receive ring (ring 1).
 BENCHMARK(live_read)
-    ->ArgNames({"rate", "buffer"})
-    ->Args({0, 1000000})
-    ->Args({0, 16000000})
-    ->Args({500000, 1000000})
-    ->Args({500000, 16000000})
+    ->ArgNames({"rate", "buffer", "ring"})
+    ->Args({0, 1000000, 0})
+    ->Args({0, 1000000, 1})
+    ->Args({0, 16000000, 0})
+    ->Args({0, 16000000, 1})
+    ->Args({500000, 1000000, 0})
+    ->Args({500000, 1000000, 1})
+    ->Args({500000, 16000000, 0})
+    ->Args({500000, 16000000, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -11,12 +11,14 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -37,6 +39,14 @@ std::atomic<npf_bpf_filter_fn> bpf_filter_hook{nullptr};
 constexpr uint32_t default_buffer_size = 1000000;
 constexpr uint32_t default_min_to_copy = 16000;
 constexpr uint64_t socket_queue_minimum = 16u << 20;
+// The receive ring: for driver buffers from 256 KB up, at least 4 MB in
+// blocks of 128 KB (a block holds the largest frame), handed over when
+// full or after 2 ms.
+constexpr uint32_t ring_minimum_buffer = 256u << 10;
+constexpr uint64_t ring_minimum_size = 4u << 20;
+constexpr uint32_t ring_block_bytes = 128u << 10;
+constexpr unsigned ring_retire_ms = 2;
+std::atomic<bool> ring_enabled{true};
 constexpr size_t batch_size = 32;
 constexpr size_t slot_size = 65536 + 256; // the largest frame (loopback) and room for a VLAN tag
 constexpr uint32_t max_kernel_instructions = 4096;
@@ -80,6 +90,10 @@ struct device {
     bool filter_in_user_space = false;
     bool recheck_tagged = false;
     uint64_t generation = 0;
+    std::vector<uint8_t> scratch; // a frame with its tag put back
+
+    uint8_t *ring = nullptr; // receive ring, when in use
+    uint32_t ring_block_size = 0, ring_block_count = 0, ring_next = 0;
 
     uint64_t kernel_packets = 0, kernel_drops = 0, buffer_drops = 0, captured = 0;
     uint64_t stat_packets = 0, stat_bytes = 0;
@@ -192,67 +206,52 @@ uint32_t run_user_filter(const device &d, const uint8_t *frame, uint32_t wire, u
     return filter(d.user_program.data(), frame, wire, captured);
 }
 
-// Handles one received frame. The slot's first 4 bytes are free, so a
-// VLAN tag the kernel took off can be put back in front of the payload.
-void handle_frame(device &d, receive_slot &slot, const msghdr &msg, uint32_t received_length)
-{
-    if (slot.from.sll_pkttype == PACKET_OUTGOING && d.skip_outgoing)
-        return;
-    uint8_t *frame = slot.frame + 4;
-    uint32_t captured = std::min<uint32_t>(received_length, slot_size - 4);
-    uint32_t wire = received_length;
+// What the kernel told about one frame.
+struct frame_info {
+    uint32_t captured = 0, wire = 0;
     timespec stamp = {};
-    bool have_stamp = false, tagged = false;
+    bool tagged = false;
     uint16_t tci = 0, tpid = ETH_P_8021Q;
-    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(const_cast<msghdr *>(&msg), c)) {
-        if (c->cmsg_level == SOL_PACKET && c->cmsg_type == PACKET_AUXDATA &&
-            c->cmsg_len >= CMSG_LEN(sizeof(tpacket_auxdata))) {
-            tpacket_auxdata aux;
-            memcpy(&aux, CMSG_DATA(c), sizeof aux);
-            wire = aux.tp_len;
-            if ((aux.tp_status & TP_STATUS_VLAN_VALID) != 0 || aux.tp_vlan_tci != 0) {
-                tagged = true;
-                tci = aux.tp_vlan_tci;
-                if ((aux.tp_status & TP_STATUS_VLAN_TPID_VALID) != 0 && aux.tp_vlan_tpid != 0)
-                    tpid = aux.tp_vlan_tpid;
-            }
-        } else if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS &&
-                   c->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
-            memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
-            have_stamp = true;
-        }
-    }
-    if (!have_stamp)
-        clock_gettime(CLOCK_REALTIME, &stamp);
-    if (wire < captured)
-        wire = captured;
-    if (tagged && ethernet_framed(d) && captured >= 12) {
-        memmove(frame - 4, frame, 12);
-        frame -= 4;
-        uint16_t tag[2] = {htons(tpid), htons(tci)};
-        memcpy(frame + 12, tag, 4);
-        captured += 4;
-        wire += 4;
+    uint8_t packet_type = PACKET_HOST;
+};
+
+// Filters one frame and hands it to the working mode. A tag the kernel
+// took off is put back after the addresses first.
+void deliver(device &d, const uint8_t *frame, frame_info f)
+{
+    if (f.packet_type == PACKET_OUTGOING && d.skip_outgoing)
+        return;
+    if (f.wire < f.captured)
+        f.wire = f.captured;
+    if (f.tagged && ethernet_framed(d) && f.captured >= 12) {
+        d.scratch.resize(f.captured + 4);
+        memcpy(d.scratch.data(), frame, 12);
+        uint16_t tag[2] = {htons(f.tpid), htons(f.tci)};
+        memcpy(d.scratch.data() + 12, tag, 4);
+        memcpy(d.scratch.data() + 16, frame + 12, f.captured - 12);
+        frame = d.scratch.data();
+        f.captured += 4;
+        f.wire += 4;
     } else {
-        tagged = false;
+        f.tagged = false;
     }
-    uint32_t keep = captured;
-    if (d.filter_in_user_space || (tagged && d.recheck_tagged)) {
-        uint32_t verdict = run_user_filter(d, frame, wire, captured);
+    uint32_t keep = f.captured;
+    if (d.filter_in_user_space || (f.tagged && d.recheck_tagged)) {
+        uint32_t verdict = run_user_filter(d, frame, f.wire, f.captured);
         if (verdict == 0)
             return;
-        keep = std::min(verdict, captured);
+        keep = std::min(verdict, f.captured);
     }
     record_header h = {};
-    h.seconds = static_cast<uint32_t>(stamp.tv_sec);
-    h.microseconds = static_cast<uint32_t>(stamp.tv_nsec / 1000);
+    h.seconds = static_cast<uint32_t>(f.stamp.tv_sec);
+    h.microseconds = static_cast<uint32_t>(f.stamp.tv_nsec / 1000);
     h.captured_length = keep;
-    h.wire_length = wire;
+    h.wire_length = f.wire;
     h.header_length = NPF_RECORD_HEADER_LENGTH;
     switch (d.mode) {
     case NPF_MODE_STATISTICS:
         d.stat_packets++;
-        d.stat_bytes += wire;
+        d.stat_bytes += f.wire;
         break;
     case NPF_MODE_DUMP:
         dump_packet(d, h, frame);
@@ -261,6 +260,133 @@ void handle_frame(device &d, receive_slot &slot, const msghdr &msg, uint32_t rec
         buffer_packet(d, h, frame);
         break;
     }
+}
+
+// One frame taken with recvmmsg.
+void handle_frame(device &d, receive_slot &slot, const msghdr &msg, uint32_t received_length)
+{
+    frame_info f;
+    f.packet_type = slot.from.sll_pkttype;
+    f.captured = std::min<uint32_t>(received_length, slot_size);
+    f.wire = received_length;
+    bool have_stamp = false;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(const_cast<msghdr *>(&msg), c)) {
+        if (c->cmsg_level == SOL_PACKET && c->cmsg_type == PACKET_AUXDATA &&
+            c->cmsg_len >= CMSG_LEN(sizeof(tpacket_auxdata))) {
+            tpacket_auxdata aux;
+            memcpy(&aux, CMSG_DATA(c), sizeof aux);
+            f.wire = aux.tp_len;
+            if ((aux.tp_status & TP_STATUS_VLAN_VALID) != 0 || aux.tp_vlan_tci != 0) {
+                f.tagged = true;
+                f.tci = aux.tp_vlan_tci;
+                if ((aux.tp_status & TP_STATUS_VLAN_TPID_VALID) != 0 && aux.tp_vlan_tpid != 0)
+                    f.tpid = aux.tp_vlan_tpid;
+            }
+        } else if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS &&
+                   c->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
+            memcpy(&f.stamp, CMSG_DATA(c), sizeof f.stamp);
+            have_stamp = true;
+        }
+    }
+    if (!have_stamp)
+        clock_gettime(CLOCK_REALTIME, &f.stamp);
+    deliver(d, slot.frame, f);
+}
+
+// The receive ring: blocks the kernel fills and hands over whole.
+tpacket_block_desc *ring_block(device &d, uint32_t i)
+{
+    return reinterpret_cast<tpacket_block_desc *>(d.ring + size_t{i} * d.ring_block_size);
+}
+
+bool block_ready(device &d, uint32_t i)
+{
+    return (__atomic_load_n(&ring_block(d, i)->hdr.bh1.block_status, __ATOMIC_ACQUIRE) & TP_STATUS_USER) != 0;
+}
+
+void give_block_back(device &d, uint32_t i)
+{
+    __atomic_store_n(&ring_block(d, i)->hdr.bh1.block_status, TP_STATUS_KERNEL, __ATOMIC_RELEASE);
+}
+
+// Takes every block the kernel has handed over; `keep` false throws
+// their frames away.
+void take_ring_blocks(device &d, bool keep)
+{
+    while (d.ring != nullptr && block_ready(d, d.ring_next)) {
+        tpacket_block_desc *block = ring_block(d, d.ring_next);
+        const uint8_t *base = reinterpret_cast<const uint8_t *>(block);
+        uint32_t count = block->hdr.bh1.num_pkts;
+        uint32_t offset = block->hdr.bh1.offset_to_first_pkt;
+        for (uint32_t i = 0; keep && i < count && offset + sizeof(tpacket3_hdr) <= d.ring_block_size; i++) {
+            const auto *h = reinterpret_cast<const tpacket3_hdr *>(base + offset);
+            if (h->tp_mac + uint64_t{h->tp_snaplen} <= d.ring_block_size - offset) {
+                frame_info f;
+                f.captured = h->tp_snaplen;
+                f.wire = h->tp_len;
+                f.stamp.tv_sec = h->tp_sec;
+                f.stamp.tv_nsec = h->tp_nsec;
+                const auto *from =
+                    reinterpret_cast<const sockaddr_ll *>(base + offset + TPACKET_ALIGN(sizeof(tpacket3_hdr)));
+                f.packet_type = from->sll_pkttype;
+                if ((h->tp_status & TP_STATUS_VLAN_VALID) != 0) {
+                    f.tagged = true;
+                    f.tci = static_cast<uint16_t>(h->hv1.tp_vlan_tci);
+                    if ((h->tp_status & TP_STATUS_VLAN_TPID_VALID) != 0 && h->hv1.tp_vlan_tpid != 0)
+                        f.tpid = h->hv1.tp_vlan_tpid;
+                }
+                deliver(d, base + offset + h->tp_mac, f);
+            }
+            if (h->tp_next_offset == 0)
+                break;
+            offset += h->tp_next_offset;
+        }
+        give_block_back(d, d.ring_next);
+        d.ring_next = (d.ring_next + 1) % d.ring_block_count;
+    }
+}
+
+void ring_teardown(device &d)
+{
+    if (d.ring == nullptr)
+        return;
+    munmap(d.ring, size_t{d.ring_block_size} * d.ring_block_count);
+    d.ring = nullptr;
+    tpacket_req3 none = {};
+    setsockopt(d.sock, SOL_PACKET, PACKET_RX_RING, &none, sizeof none);
+}
+
+// A ring for a driver buffer of `driver_size` bytes; false leaves the
+// socket's own queue in use.
+bool ring_setup(device &d, uint32_t driver_size)
+{
+    ring_teardown(d);
+    if (!ring_enabled.load() || driver_size < ring_minimum_buffer)
+        return false;
+    int version = TPACKET_V3;
+    if (setsockopt(d.sock, SOL_PACKET, PACKET_VERSION, &version, sizeof version) != 0)
+        return false;
+    uint64_t bytes = std::min<uint64_t>(std::max<uint64_t>(uint64_t{driver_size} * 2, ring_minimum_size), 1u << 30);
+    tpacket_req3 request = {};
+    request.tp_block_size = ring_block_bytes;
+    request.tp_block_nr = static_cast<unsigned>(bytes / ring_block_bytes);
+    request.tp_frame_size = 2048;
+    request.tp_frame_nr = request.tp_block_nr * (ring_block_bytes / 2048);
+    request.tp_retire_blk_tov = ring_retire_ms;
+    if (setsockopt(d.sock, SOL_PACKET, PACKET_RX_RING, &request, sizeof request) != 0)
+        return false;
+    size_t size = size_t{request.tp_block_size} * request.tp_block_nr;
+    void *map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, d.sock, 0);
+    if (map == MAP_FAILED) {
+        tpacket_req3 none = {};
+        setsockopt(d.sock, SOL_PACKET, PACKET_RX_RING, &none, sizeof none);
+        return false;
+    }
+    d.ring = static_cast<uint8_t *>(map);
+    d.ring_block_size = request.tp_block_size;
+    d.ring_block_count = request.tp_block_nr;
+    d.ring_next = 0;
+    return true;
 }
 
 void worker_main(device *d)
@@ -283,11 +409,16 @@ void worker_main(device *d)
         uint64_t generation;
         {
             std::lock_guard<std::mutex> hold(d->lock);
+            if (d->ring != nullptr) {
+                take_ring_blocks(*d, true);
+                update_event(*d);
+                continue;
+            }
             generation = d->generation;
         }
         for (size_t i = 0; i < batch_size; i++) {
-            io[i].iov_base = slots[i].frame + 4;
-            io[i].iov_len = slot_size - 4;
+            io[i].iov_base = slots[i].frame;
+            io[i].iov_len = slot_size;
             msghdr &m = messages[i].msg_hdr;
             m = msghdr{};
             m.msg_name = &slots[i].from;
@@ -302,7 +433,7 @@ void worker_main(device *d)
         if (got <= 0)
             continue;
         std::lock_guard<std::mutex> hold(d->lock);
-        if (generation != d->generation)
+        if (generation != d->generation || d->ring != nullptr)
             continue; // taken under a filter that has been replaced
         for (int i = 0; i < got; i++)
             handle_frame(*d, slots[i], messages[i].msg_hdr, messages[i].msg_len);
@@ -313,7 +444,7 @@ void worker_main(device *d)
 // Kernel statistics reset at each query; we keep running totals.
 void poll_kernel_stats(device &d)
 {
-    tpacket_stats st = {};
+    tpacket_stats_v3 st = {};
     socklen_t len = sizeof st;
     if (getsockopt(d.sock, SOL_PACKET, PACKET_STATISTICS, &st, &len) == 0) {
         d.kernel_packets += st.tp_packets;
@@ -398,6 +529,11 @@ int set_filter(device &d, const void *in, uint32_t in_size)
     sock_filter drop_all = BPF_STMT(BPF_RET | BPF_K, 0);
     if (!attach(d.sock, &drop_all, 1))
         return fail(errno);
+    if (d.ring != nullptr) {
+        // The block being filled is handed over within the retire time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * ring_retire_ms + 1));
+        take_ring_blocks(d, false);
+    }
     drain_socket(d.sock);
     d.generation++;
     d.head = d.tail = 0;
@@ -749,6 +885,8 @@ extern "C" void npf_driver_set_bpf_machine(npf_bpf_validate_fn validate, npf_bpf
     bpf_filter_hook.store(filter);
 }
 
+extern "C" void npf_driver_use_ring(int on) { ring_enabled.store(on != 0); }
+
 extern "C" int npf_kernel_can_run(const void *instructions, uint32_t count)
 {
     if (instructions == nullptr || count == 0 || count > max_kernel_instructions)
@@ -884,6 +1022,7 @@ extern "C" int npf_device_open(const char *path)
         d->arp_type = bound.sll_hatype;
     set_socket_buffer(d->sock, default_buffer_size);
     d->buffer.resize(default_buffer_size);
+    ring_setup(*d, default_buffer_size);
     d->packet_filter = NDIS_PACKET_TYPE_DIRECTED | NDIS_PACKET_TYPE_MULTICAST | NDIS_PACKET_TYPE_BROADCAST;
     d->stop_event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (d->stop_event < 0)
@@ -915,6 +1054,7 @@ extern "C" int npf_device_close(int handle)
         d->worker.join();
     {
         std::lock_guard<std::mutex> hold(d->lock);
+        ring_teardown(*d);
         if (d->dump != nullptr)
             fclose(d->dump);
         d->dump = nullptr;
@@ -1101,6 +1241,7 @@ extern "C" int npf_device_control(int handle, uint32_t code, const void *in, uin
         }
         set_socket_buffer(d->sock, value);
         std::lock_guard<std::mutex> hold(d->lock);
+        ring_setup(*d, value);
         d->buffer.swap(fresh);
         d->head = d->tail = 0;
         update_event(*d);

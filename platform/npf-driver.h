@@ -119,6 +119,10 @@ typedef uint32_t (*npf_bpf_filter_fn)(const void *instructions, const uint8_t *p
                                       uint32_t captured_length);
 void npf_driver_set_bpf_machine(npf_bpf_validate_fn validate, npf_bpf_filter_fn filter);
 
+// Devices opened from now on take frames through a memory-mapped receive
+// ring (the default) or, with 0, one by one from the socket's queue.
+void npf_driver_use_ring(int on);
+
 // Whether the kernel can run this program exactly as the BPF machine does
 // (1) or it must run in user space (0).
 int npf_kernel_can_run(const void *instructions, uint32_t count);
