@@ -293,6 +293,47 @@ TEST_F(Frontend, RotatesByTime)
     }
 }
 
+TEST_F(Frontend, RotatesByTimeAndSize)
+{
+    temp_dir dir;
+    std::string fifo = dir.file("fifo");
+    mkfifo(fifo.c_str(), 0600);
+    // 1100 records of 1016 bytes at once (past 1000000 bytes), then after a
+    // pause of more than the period, a few more.
+    std::vector<record> burst = make_records(1100, 1000, 1700000000);
+    std::vector<record> later = make_records(3, 1000, 1700005000);
+    std::thread feeder([&] {
+        int fd = open(fifo.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        std::string data = capture_header(1, 65535);
+        for (const record &r : burst)
+            data += record_bytes(r);
+        bool ok = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+        for (const record &r : later) {
+            std::string bytes = record_bytes(r);
+            ok = ok && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        }
+        close(fd);
+    });
+    temp_dir out;
+    run_result r = run_quillon({"-G", "2", "-C", "1", "-w", out.file("t-%s-"), "-r", fifo});
+    feeder.join();
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The first period: the time-named file and its size-rotated
+    // successor; the next period: a new time-named file.
+    std::vector<std::string> names = out.names();
+    ASSERT_EQ(names.size(), 3u);
+    std::string first = names[0];
+    EXPECT_EQ(names[1], first + "1");
+    EXPECT_NE(names[2], first);
+    EXPECT_EQ(names[2].back(), '-');
+    EXPECT_EQ(read_capture(out.file(names[0])).records.size(), 985u);
+    EXPECT_EQ(read_capture(out.file(names[1])).records.size(), 1100u - 985u);
+    EXPECT_EQ(read_capture(out.file(names[2])).records, later);
+}
+
 TEST_F(Frontend, TimeNamedFileThatCannotBeMadeIsRefused)
 {
     temp_dir out;
