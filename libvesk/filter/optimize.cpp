@@ -877,13 +877,21 @@ void optimize_block(optimizer_state *st, code_block *b, int do_stmts)
     b->false_edge.code = -b->branch.code;
 }
 
-/* True when moving an edge from b to succ would change a value that
-   succ's successors read. */
+/* True when moving an edge from b to succ (past the blocks between them)
+   would change a value that succ or its successors read: a register read
+   after succ with another value at b than at succ's exit, or a register
+   succ reads on entry that it does not itself define, with another value
+   at b. (A register succ reads and also redefines cannot be checked from
+   its exit value, and counts as a conflict.) */
 bool exit_values_conflict(const code_block *b, const code_block *succ)
 {
-    for (int atom = 0; atom < N_ATOMS; ++atom)
+    for (int atom = 0; atom < N_ATOMS; ++atom) {
         if (atom_in(succ->used_out, atom) && succ->values[atom] != b->values[atom])
             return true;
+        if (atom_in(succ->used_in, atom) &&
+            (atom_in(succ->defined, atom) || succ->values[atom] != b->values[atom]))
+            return true;
+    }
     return false;
 }
 

@@ -254,6 +254,37 @@ TEST(Optimizer, RewritesThatWouldChangeAVerdictAreNotMade)
     }
 }
 
+TEST(Optimizer, AnEdgeIsNotMovedPastTheBlockThatComputesWhatTheTargetTests)
+{
+    // root: ld [4]; jeq #7 -> S, else reject
+    // S:    ld [0]; jgt #1 -> T either way
+    // T:    jeq #5 on S's A -> accept, else reject
+    // Moving root's edge from S straight to T would make T test root's A.
+    auto build = [](graph_frame &f) {
+        code_block *accept = gen_return_block(&f.cx, 262144), *reject = gen_return_block(&f.cx, 0);
+        code_block *t = f.block(nullptr, BPF_JMP | BPF_JEQ | BPF_K, 5);
+        JT(t) = accept;
+        JF(t) = reject;
+        code_block *s = f.block(f.stmt(BPF_LD | BPF_W | BPF_ABS, 0), BPF_JMP | BPF_JGT | BPF_K, 1);
+        JT(s) = JF(s) = t;
+        code_block *root = f.block(f.stmt(BPF_LD | BPF_W | BPF_ABS, 4), BPF_JMP | BPF_JEQ | BPF_K, 7);
+        JT(root) = s;
+        JF(root) = reject;
+        f.cx.root = root;
+    };
+    graph_frame plain_frame, opt_frame;
+    build(plain_frame);
+    build(opt_frame);
+    program plain = plain_frame.emit();
+    optimize_filter(&opt_frame.cx);
+    program optimised = opt_frame.emit();
+    const std::vector<uint8_t> packets[] = {bytes({0, 0, 0, 5, 0, 0, 0, 7}), bytes({0, 0, 0, 7, 0, 0, 0, 7}),
+                                            bytes({0, 0, 0, 5, 0, 0, 0, 5})};
+    for (const auto &pkt : packets)
+        EXPECT_EQ(run(optimised, pkt), run(plain, pkt)) << "unoptimised:\n" << listing(plain) << "optimised:\n"
+                                                        << listing(optimised);
+}
+
 TEST(Optimizer, ConstantDivisionByZeroFailsTheCompilation)
 {
     // 1 / (2 - 2) > 0
