@@ -15,6 +15,7 @@
 
 %define api.pure full
 %define api.prefix {vesk_}
+%define parse.trace
 %lex-param {void *yyscanner}
 %parse-param {void *yyscanner}
 %parse-param {compile_context *cstate}
@@ -33,7 +34,9 @@ struct parse_expr {
 }
 
 %code {
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "filter/gencode-prims.h"
@@ -46,6 +49,11 @@ struct parse_expr {
 #define YYMAXDEPTH 10000
 
 int vesk_lex(VESK_STYPE *value, void *scanner);
+
+/* Parser trace (parser debug level set and tracing on): to standard
+   error, each line prefixed with "grammar(%u): " and the source line. */
+static void parser_trace(unsigned line, const char *format, ...) __attribute__((format(printf, 2, 3)));
+#define YYFPRINTF(stream, ...) parser_trace(__LINE__, __VA_ARGS__)
 
 static void vesk_error(void *, compile_context *cstate, const char *message)
 {
@@ -517,8 +525,24 @@ mtp3listvalue: mtp3fieldvalue
 	;
 %%
 
+static void parser_trace(unsigned line, const char *format, ...)
+{
+    static bool at_line_start = true;
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    if (at_line_start)
+        fprintf(stderr, "grammar(%u): ", line);
+    fputs(text, stderr);
+    size_t n = strlen(text);
+    at_line_start = n > 0 && text[n - 1] == '\n';
+}
+
 int parse_filter(void *scanner, compile_context *cx)
 {
+    vesk_debug = parser_debug_level != 0 && vesk_trace_level() >= 1;
     return vesk_parse(scanner, cx);
 }
 
