@@ -997,6 +997,16 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
         samep = &other(*samep);
     }
     code_block *pull = *samep;
+    /* The pulled block runs before the blocks it passes (from the
+       different one down): it must not read what they define, nor define
+       what they read. */
+    uint32_t passed_defined = 0, passed_used = 0;
+    for (code_block *p = *diffp; p != pull; p = other(p)) {
+        passed_defined |= p->defined;
+        passed_used |= p->used_in;
+    }
+    if ((pull->used_in & passed_defined) != 0 || (pull->defined & passed_used) != 0)
+        return;
     *samep = other(pull);
     other(pull) = *diffp;
     if (at_top) {
