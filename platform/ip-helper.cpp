@@ -57,9 +57,12 @@ int netlink_dump(int type, int family, F each)
         }
         if (got == 0)
             return EIO;
-        int left = static_cast<int>(got);
-        for (auto *msg = reinterpret_cast<nlmsghdr *>(buffer.data()); NLMSG_OK(msg, left);
-             msg = NLMSG_NEXT(msg, left)) {
+        size_t total = static_cast<size_t>(got);
+        for (size_t at = 0; at + sizeof(nlmsghdr) <= total;) {
+            auto *msg = reinterpret_cast<nlmsghdr *>(buffer.data() + at);
+            if (msg->nlmsg_len < sizeof(nlmsghdr) || msg->nlmsg_len > total - at)
+                break;
+            at += NLMSG_ALIGN(msg->nlmsg_len);
             if (msg->nlmsg_type == NLMSG_DONE)
                 return 0;
             if (msg->nlmsg_type == NLMSG_ERROR) {
