@@ -32,6 +32,9 @@ namespace {
    compilations take turns. */
 std::mutex compile_mutex;
 
+/* The socket layer is started once, by the first compilation. */
+bool sockets_started;
+
 } // namespace
 
 void finish_filter(compile_context *cx, code_block *b)
@@ -123,20 +126,20 @@ extern "C" int vesk_compile(vesk_t *p, bpf_program *program, const char *text, i
         return -1;
     }
     std::lock_guard<std::mutex> lock(compile_mutex);
+    if (!sockets_started) {
+        (void)vesk_wsockinit();
+        sockets_started = true;
+    }
     return compile_locked(p, program, text, optimize, netmask);
 }
 
 extern "C" int vesk_compile_novesk(int snaplen, int linktype, bpf_program *program, const char *text,
                                    int optimize, uint32_t netmask)
 {
-    /* A handle that only compiles: the link type and snapshot length are
-       all the compiler reads. */
-    vesk_t dead{};
-    dead.adapter_handle = VESK_INVALID_HANDLE;
-    dead.linktype = linktype;
-    dead.snapshot = snaplen;
-    dead.activated = 1;
-    int result = vesk_compile(&dead, program, text, optimize, netmask);
-    vesk_freecode(&dead.fcode);
+    vesk_t *dead = vesk_open_dead(linktype, snaplen);
+    if (dead == nullptr)
+        return -1;
+    int result = vesk_compile(dead, program, text, optimize, netmask);
+    vesk_close(dead);
     return result;
 }
