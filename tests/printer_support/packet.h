@@ -40,6 +40,10 @@ struct packet_options {
     uint32_t ts_fraction = 0;
     uint32_t number = 1;       // packet number printed with --number
     int64_t wire_length = -1;  // -1: the fixture's length
+    int absolute_tcp_seq = 0;  // -S
+    int no_checksum_verify = 0; // -K
+    int packet_type = 0;       // -T (PACKET_TYPE_*)
+    const char *sig_secret = nullptr; // -M
 };
 
 // Two pages, the second inaccessible: bytes placed with place() end
@@ -91,6 +95,10 @@ inline std::string print_packet(int link_type, const std::vector<uint8_t> &frame
     c.ctx.ascii_dump = o.ascii_dump;
     c.ctx.packet_number = o.packet_number;
     c.ctx.timestamp_mode = o.timestamp_mode;
+    c.ctx.absolute_tcp_seq = o.absolute_tcp_seq;
+    c.ctx.no_checksum_verify = o.no_checksum_verify;
+    c.ctx.packet_type = o.packet_type;
+    c.ctx.sig_secret = const_cast<char *>(o.sig_secret);
     c.ctx.suppress_default_print = o.quiet + o.hex_dump + o.hex_ascii_dump;
     init_name_caches(&c.ctx, 0, 0);
     c.ctx.link_printer = find_link_printer(link_type);

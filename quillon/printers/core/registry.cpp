@@ -6,6 +6,7 @@
 #include "printers/core/ip6.h"
 #include "printers/core/llc.h"
 #include "printers/core/null.h"
+#include "printers/core/tcp.h"
 
 void register_core_printers(printer_registry *r)
 {
@@ -24,6 +25,8 @@ void register_core_printers(printer_registry *r)
     add_payload_printer(r, "ip6", ip6_print);
     add_ip_protocol(r, 4, "ipip", ipip_protocol_print);
     add_ip_protocol(r, 41, "ip6", ip6ip_protocol_print);
+    add_ip_protocol(r, 6, "tcp", tcp_protocol_print);
+    add_ip_protocol(r, 17, "udp", udp_protocol_print);
     set_llc_printer(r, llc_print);
     add_llc_sap(r, 0x06, "ip", ip_llc_print);
     add_snap_code(r, 0x0080c2, 0x0001, "bridged-ether-fcs", bridged_ether_snap_print);

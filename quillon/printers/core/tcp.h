@@ -1,0 +1,47 @@
+// TCP: the segment printer with relative sequence numbers, options, the
+// checksum check and the hand-on by -T type or port; and UDP with its
+// media printers (RTP, RTCP, vat).
+#ifndef QUILLON_PRINTERS_CORE_TCP_H
+#define QUILLON_PRINTERS_CORE_TCP_H
+
+#include <stdint.h>
+
+#include "engine/dispatch.h"
+#include "engine/names.h"
+#include "engine/print-context.h"
+
+#define TCP_CONVERSATION_BUCKETS 919
+#define TCP_RST_DATA_MAX 30
+#define TCP_FASTOPEN_MAGIC 0xf989
+
+extern const value_name tcp_flag_names[];
+extern const value_name tcp_option_names[];
+
+// One segment of `length` bytes (header and payload, as the network layer
+// computed it) carried by the IPv4 or IPv6 header at ip_header.
+void tcp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
+               const uint8_t *ip_header, int fragmented);
+void print_tcp_rst_data(print_context *ctx, const uint8_t *bytes, uint32_t length);
+// The body of a Fast Open option, already known to be captured.
+void print_tcp_fastopen_option(print_context *ctx, const uint8_t *bytes, uint32_t length,
+                               int experimental);
+
+// One datagram of `length` bytes (the UDP length as the network layer
+// computed it).
+void udp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
+               const uint8_t *ip_header, int fragmented);
+// The address line; a source port of -1 prints the addresses alone.
+void udpipaddr_print(print_context *ctx, const uint8_t *ip_header, int sport, int dport);
+
+void rtp_print(print_context *ctx, const uint8_t *payload, uint32_t len,
+               const uint8_t *udp_header);
+// One RTCP packet; returns the start of the next one, or `end` after a
+// truncation.
+const uint8_t *rtcp_print(print_context *ctx, const uint8_t *packet, const uint8_t *end);
+void vat_print(print_context *ctx, const uint8_t *payload, const uint8_t *udp_header);
+
+// Rows of the IP protocol table (6 and 17).
+void tcp_protocol_print(print_context *ctx, const ip_payload *p);
+void udp_protocol_print(print_context *ctx, const ip_payload *p);
+
+#endif
