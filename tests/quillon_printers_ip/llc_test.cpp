@@ -158,3 +158,25 @@ TEST(Llc, ReturnValues)
             << k.llc;
     }
 }
+
+TEST(Llc, TruncationSweep)
+{
+    // Every frame cut at every length, with and without -e: nothing read
+    // past the capture (the guard page faults).
+    const std::string frames[] = {
+        std::string("aaaa03 000000 0800 ") + P253,
+        "aaaa03 0080c2 0007 0000 001122334455 001b21010203 0800 " + std::string(P253),
+        "aaaa03 0080c2 0001 0000 001122334455 001b21010203 0030 0404af 810100",
+        "0404af 810100", "0404 0402 4142", "0405 0903", "ffff 0030", "aaab03 00000c 2000 41",
+    };
+    for (const auto &llc : frames)
+        for (int e = 0; e < 2; e++) {
+            packet_options o;
+            o.print_link_header = e;
+            o.verbose = 1;
+            o.hex_ascii_dump = 1;
+            auto f = frame(llc);
+            auto lines = truncation_sweep(ETHER, f, o);
+            EXPECT_EQ(lines.size(), f.size() + 1) << llc;
+        }
+}
