@@ -143,6 +143,9 @@ void place_block(emitter &em, code_block *p)
     long index = branch - em.start;
     if (index < BIDS_SIZE)
         bids[index] = p->id + 1;
+    else
+        vesk_trace_line(2, "", "optimize", __LINE__, "bids-idx: %d, DIM(bids): %u\n", int(index),
+                        unsigned(BIDS_SIZE));
 
     if (JT(p) != nullptr) {
         int extra = 0;
