@@ -260,9 +260,13 @@ TEST(LiveCapture, FullDriverBufferCountsDrops)
     raw_port inject("vl0");
     for (int i = 0; i < 30; i++)
         ASSERT_TRUE(inject.send(test_frame(kTestType, static_cast<uint8_t>(i))));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     PacketStats stats = {};
-    ASSERT_TRUE(PacketGetStatsEx(reader.a, &stats));
+    for (int tries = 0; tries < 100; tries++) { // until the driver has seen them all
+        ASSERT_TRUE(PacketGetStatsEx(reader.a, &stats));
+        if (stats.captured + stats.dropped >= 30)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_EQ(stats.received, 30u);
     EXPECT_EQ(stats.captured, 10u);
     EXPECT_EQ(stats.dropped, 20u);
