@@ -51,7 +51,7 @@ def tcp_md5(src4_or_6, dst, tcp_len, hdr20, payload, secret, v6=False):
 
 def md5_segment(v6, secret, payload=b"data", hbh=False):
     # Header: 20 bytes + md5 option (18) + 2 nops = 40.
-    hdr = struct.pack(">HHIIBBHHH", 179, 40000, 1000, 2000, 10 << 4, 0x18, 512, 0, 0)
+    hdr = struct.pack(">HHIIBBHHH", 3000, 40000, 1000, 2000, 10 << 4, 0x18, 512, 0, 0)
     opts_tmp = b"\x13\x12" + b"\0" * 16 + b"\x01\x01"
     if v6:
         s = bytes.fromhex("20010db8000000000000000000000001")

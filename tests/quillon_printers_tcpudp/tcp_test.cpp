@@ -216,6 +216,11 @@ TEST(TcpChecksum, VerboseAndK)
     EXPECT_NE(six.find("2001:db8::1.1025 > 2001:db8::2.2000: Flags [P.], cksum 0x043c (correct), seq 7:12"),
               std::string::npos)
         << six;
+    // A fragment is not summed.
+    auto frag = hex_bytes(good);
+    frag[6] = 0x20; // more fragments
+    std::string fragline = print_packet(RAW, frag, v);
+    EXPECT_EQ(fragline.find(", cksum 0x"), std::string::npos) << fragline;
     // The segment cut short: not summed, nothing said.
     auto cut = hex_bytes(good);
     std::string shortline = print_packet(RAW, cut, v, cut.size() - 1);
