@@ -18,17 +18,27 @@
 
 namespace {
 
+// One link type's packets and filters.
 struct corpus {
+    int linktype = 1;
     std::vector<std::vector<uint8_t>> packets;
     std::vector<std::pair<std::string, std::string>> filters; // text, verdicts
 };
 
-corpus load_corpus()
+std::vector<corpus> load_corpora()
 {
-    corpus c;
+    std::vector<corpus> all;
     std::ifstream in(std::string(TEST_SOURCE_DIR) + "/vesk_filter/data/corpus.txt");
     std::string line;
     while (std::getline(in, line)) {
+        if (line.rfind("L ", 0) == 0) {
+            all.emplace_back();
+            all.back().linktype = std::stoi(line.substr(2));
+            continue;
+        }
+        if (all.empty())
+            all.emplace_back();
+        corpus &c = all.back();
         if (line.rfind("P ", 0) == 0) {
             std::vector<uint8_t> bytes;
             for (size_t i = 2; i + 1 < line.size(); i += 2)
@@ -39,24 +49,27 @@ corpus load_corpus()
             c.filters.emplace_back(line.substr(space + 1), line.substr(2, space - 2));
         }
     }
-    return c;
+    return all;
 }
 
 TEST(agreement, verdicts_match_the_decoded_fields)
 {
-    corpus c = load_corpus();
-    ASSERT_GE(c.packets.size(), 10u);
-    ASSERT_GE(c.filters.size(), 30u);
+    auto corpora = load_corpora();
+    ASSERT_GE(corpora.size(), 5u);
+    ASSERT_GE(corpora[0].packets.size(), 10u);
+    ASSERT_GE(corpora[0].filters.size(), 30u);
+    for (const corpus &c : corpora)
     for (const auto &[text, verdicts] : c.filters) {
         ASSERT_EQ(verdicts.size(), c.packets.size()) << text;
         for (int optimize : {0, 1}) {
             bpf_program prog{};
-            ASSERT_EQ(vesk_compile_novesk(262144, 1, &prog, text.c_str(), optimize, 0xffffff00), 0) << text;
+            ASSERT_EQ(vesk_compile_novesk(262144, c.linktype, &prog, text.c_str(), optimize, 0xffffff00), 0)
+                << text << " (link type " << c.linktype << ")";
             for (size_t i = 0; i < c.packets.size(); ++i) {
                 const auto &p = c.packets[i];
                 uint32_t r = bpf_filter(prog.instructions, p.data(), uint32_t(p.size()), uint32_t(p.size()));
-                EXPECT_EQ(r != 0, verdicts[i] == '1')
-                    << text << " on packet " << i + 1 << " (optimize " << optimize << ")";
+                EXPECT_EQ(r != 0, verdicts[i] == '1') << text << " on packet " << i + 1 << " of link type "
+                                                      << c.linktype << " (optimize " << optimize << ")";
             }
             vesk_freecode(&prog);
         }
@@ -100,11 +113,11 @@ bool kernel_can_run(const bpf_program &prog)
 
 TEST(agreement, kernel_runs_the_programs_alike)
 {
-    corpus c = load_corpus();
+    for (const corpus &c : load_corpora())
     for (const auto &[text, verdicts] : c.filters) {
         for (int optimize : {0, 1}) {
             bpf_program prog{};
-            ASSERT_EQ(vesk_compile_novesk(40, 1, &prog, text.c_str(), optimize, 0xffffff00), 0) << text;
+            ASSERT_EQ(vesk_compile_novesk(40, c.linktype, &prog, text.c_str(), optimize, 0xffffff00), 0) << text;
             if (!kernel_can_run(prog)) {
                 vesk_freecode(&prog);
                 continue;

@@ -175,8 +175,151 @@ F = [
     ("(tcp or udp) and not port 53", lambda p: ((ip4(p) is not None and ip4(p).proto in (6, 17)) or (ip6(p) is not None and any(x in (6, 17) for x in v6_proto(ip6(p))))) and not has_port(p, 53)),
 ]
 
+def section(linktype, packets, filters):
+    print("L %d" % linktype)
+    raw = [bytes(p) for p in packets]
+    for b in raw:
+        print("P " + b.hex())
+    for text, pred in filters:
+        print("F " + "".join("1" if pred(b) else "0" for b in raw) + " " + text)
+
 ps = pkts()
-for p in ps:
-    print("P " + bytes(p).hex())
-for text, pred in F:
-    print("F " + "".join("1" if pred(p) else "0" for p in ps) + " " + text)
+section(1, ps, [(text, (lambda pred: lambda b: pred(Ether(b)))(pred)) for text, pred in F])
+
+# ---- other link types: the network layer found by hand from the bytes ----
+from scapy.all import CookedLinux, Loopback, RadioTap, Dot11, Dot11QoS
+
+def l3_packets():
+    return [IP(src="10.0.0.1", dst="10.0.0.2")/TCP(sport=1234, dport=80),
+            IP(src="192.168.1.2", dst="10.0.0.1")/UDP(sport=5353, dport=53),
+            IPv6(src="fe80::1", dst="fe80::2")/TCP(dport=443),
+            IPv6(src="fe80::1", dst="ff02::1")/UDP(dport=53),
+            IP(src="10.0.0.1", dst="10.0.0.2")/ICMP()]
+
+def l3_of(b):
+    """IP or IPv6 layer of network-layer bytes, by the version nibble."""
+    if not b:
+        return None
+    return IP(b) if b[0] >> 4 == 4 else IPv6(b) if b[0] >> 4 == 6 else None
+
+def l3_filters(net):
+    """Filters judged on the network layer that net(bytes) finds."""
+    def v4(b):
+        l = net(b)
+        return l if isinstance(l, IP) else None
+    def v6(b):
+        l = net(b)
+        return l if isinstance(l, IPv6) else None
+    def proto(b):
+        l = v4(b)
+        if l is not None:
+            return l.proto
+        l = v6(b)
+        return l.nh if l is not None else None
+    def dport(b, want):
+        l = net(b)
+        if l is None or (TCP not in l and UDP not in l):
+            return False
+        t = l[TCP] if TCP in l else l[UDP]
+        return want in (t.sport, t.dport)
+    return [
+        ("ip", lambda b: v4(b) is not None),
+        ("ip6", lambda b: v6(b) is not None),
+        ("tcp", lambda b: proto(b) == 6),
+        ("udp", lambda b: proto(b) == 17),
+        ("icmp", lambda b: v4(b) is not None and v4(b).proto == 1),
+        ("tcp port 80", lambda b: proto(b) == 6 and dport(b, 80)),
+        ("udp port 53", lambda b: proto(b) == 17 and dport(b, 53)),
+        ("port 443", lambda b: dport(b, 443)),
+        ("host 10.0.0.1", lambda b: v4(b) is not None and "10.0.0.1" in (v4(b).src, v4(b).dst)),
+        ("src net 192.168.0.0/16", lambda b: v4(b) is not None and v4(b).src.startswith("192.168.")),
+        ("ip6 dst host ff02::1", lambda b: v6(b) is not None and v6(b).dst == "ff02::1"),
+        ("ip[9] = 17", lambda b: v4(b) is not None and v4(b).proto == 17),
+        ("not ip and not ip6", lambda b: net(b) is None),
+    ]
+
+# Linux cooked: 16-byte header, protocol at 14.
+cooked = [CookedLinux(pkttype=0 if i % 2 else 4, proto=0x0800 if isinstance(l, IP) else 0x86dd)/l
+          for i, l in enumerate(l3_packets())]
+cooked.append(CookedLinux(pkttype=0, proto=0x0806)/ARP())
+def cooked_net(b):
+    t = int.from_bytes(b[14:16], "big")
+    return l3_of(b[16:]) if t in (0x0800, 0x86dd) else None
+section(113, cooked, l3_filters(cooked_net) + [
+    ("outbound", lambda b: int.from_bytes(b[0:2], "big") == 4),
+    ("inbound", lambda b: int.from_bytes(b[0:2], "big") != 4),
+    ("arp", lambda b: int.from_bytes(b[14:16], "big") == 0x0806),
+])
+
+# Raw IP.
+section(12, l3_packets(), l3_filters(l3_of))
+
+# NULL (BSD loopback), family in the capturing host's (little-endian) order.
+loop = [Loopback(type=2 if isinstance(l, IP) else 24)/l for l in l3_packets()]
+def null_net(b):
+    fam = int.from_bytes(b[0:4], "little")
+    return l3_of(b[4:]) if fam in (2, 24) else None
+section(0, loop, l3_filters(null_net))
+
+# 802.11 behind radiotap (flags only: a 9-byte radio header), data frames
+# with and without QoS and with the data pad, a beacon and an ACK.
+def wlan(qos, to_ds, pad, l):
+    rt = bytes([0, 0, 9, 0, 0x02, 0, 0, 0, 0x20 if pad else 0])
+    fc = Dot11(type=2, subtype=8 if qos else 0, FCfield="to-DS" if to_ds else "from-DS",
+               addr1="10:11:12:13:14:15", addr2="20:21:22:23:24:25", addr3="30:31:32:33:34:35")
+    hdr = bytes(fc/Dot11QoS()) if qos else bytes(fc)
+    body = bytes(LLC(dsap=0xaa, ssap=0xaa, ctrl=3)/SNAP(OUI=0, code=0x0800 if isinstance(l, IP) else 0x86dd)/l)
+    padding = b"\xee" * ((4 - len(hdr) % 4) % 4) if pad else b""
+    return rt + hdr + padding + body
+frames = [wlan(False, True, False, l3_packets()[0]), wlan(True, True, False, l3_packets()[1]),
+          wlan(True, False, True, l3_packets()[0]), wlan(False, False, False, l3_packets()[2]),
+          wlan(True, True, True, l3_packets()[3])]
+frames.append(bytes([0, 0, 9, 0, 0x02, 0, 0, 0, 0]) + bytes(Dot11(type=0, subtype=8, addr1="ff:ff:ff:ff:ff:ff", addr2="20:21:22:23:24:25", addr3="20:21:22:23:24:25")) + b"\x00" * 12)
+frames.append(bytes([0, 0, 9, 0, 0x02, 0, 0, 0, 0]) + bytes(Dot11(type=1, subtype=13, addr1="10:11:12:13:14:15")))
+def wlan_fields(b):
+    """(frame control 0, 1, header bytes after the radio header)"""
+    rlen = int.from_bytes(b[2:4], "little")
+    return b[rlen], b[rlen + 1], b[rlen:]
+def wlan_net(b):
+    fc0, fc1, f = wlan_fields(b)
+    if (fc0 & 0x0c) != 0x08:
+        return None
+    hlen = 24 + (2 if fc0 & 0x80 else 0)
+    rlen = int.from_bytes(b[2:4], "little")
+    if b[8] & 0x20:
+        hlen = (hlen + 3) & ~3
+    llc = f[hlen:]
+    if llc[0:3] != b"\xaa\xaa\x03":
+        return None
+    t = int.from_bytes(llc[6:8], "big")
+    return l3_of(llc[8:]) if t in (0x0800, 0x86dd) else None
+def addr(b, n):
+    _, _, f = wlan_fields(b)
+    return ":".join("%02x" % x for x in f[n:n + 6])
+def wlan_src(b):
+    fc0, fc1, f = wlan_fields(b)
+    if fc0 & 0x04:
+        return None
+    if fc0 & 0x08:
+        if fc1 & 0x02:
+            return addr(b, 24) if fc1 & 0x01 else addr(b, 16)
+    return addr(b, 10)
+def wlan_dst(b):
+    fc0, fc1, f = wlan_fields(b)
+    if fc0 & 0x04:
+        return None
+    if fc0 & 0x08 and fc1 & 0x01:
+        return addr(b, 16)
+    return addr(b, 4)
+section(127, frames, l3_filters(wlan_net) + [
+    ("type data", lambda b: (wlan_fields(b)[0] & 0x0c) == 0x08),
+    ("type mgt subtype beacon", lambda b: (wlan_fields(b)[0] & 0xfc) == 0x80),
+    ("subtype qos-data", lambda b: (wlan_fields(b)[0] & 0xfc) == 0x88),
+    ("type ctl", lambda b: (wlan_fields(b)[0] & 0x0c) == 0x04),
+    ("dir tods", lambda b: (wlan_fields(b)[1] & 3) == 1),
+    ("wlan src 20:21:22:23:24:25", lambda b: wlan_src(b) == "20:21:22:23:24:25"),
+    ("wlan dst 30:31:32:33:34:35", lambda b: wlan_dst(b) == "30:31:32:33:34:35"),
+    ("wlan addr1 10:11:12:13:14:15", lambda b: addr(b, 4) == "10:11:12:13:14:15"),
+    ("wlan broadcast", lambda b: wlan_dst(b) == "ff:ff:ff:ff:ff:ff"),
+    ("radio[2] = 9", lambda b: b[2] == 9),
+])
