@@ -634,7 +634,59 @@ TEST_F(ClientFilters, ExclusionFilterLeavesOurOwnTrafficOut)
     ASSERT_EQ(read_packets(p.get(), &got, 1), 0) << p->errbuf;
     auto log = srv->log_copy();
     ASSERT_EQ(log.filters.size(), 2u); // STARTCAP's, then the exclusion
-    EXPECT_GT(log.filters[1].count, 1u);
+    ASSERT_GT(log.filters[1].count, 1u);
+    ASSERT_EQ(log.filters[1].raw.size(), 8u * log.filters[1].count);
+
+    // Run the program the server got over our own control traffic and
+    // over someone else's.
+    std::vector<bpf_instruction> prog(log.filters[1].count);
+    for (size_t i = 0; i < prog.size(); i++) {
+        const uint8_t *r = &log.filters[1].raw[i * 8];
+        prog[i] = {rvesk_get16(r), r[2], r[3], rvesk_get32(r + 4)};
+    }
+    auto tcp_packet = [](uint16_t sport, uint16_t dport) {
+        std::vector<unsigned char> f(14 + 20 + 20, 0);
+        f[12] = 0x08; // IPv4
+        unsigned char *ip = &f[14];
+        ip[0] = 0x45;
+        ip[3] = 40;
+        ip[8] = 64;
+        ip[9] = 6; // TCP
+        ip[12] = 127; ip[15] = 1;
+        ip[16] = 127; ip[19] = 1;
+        unsigned char *tcp = ip + 20;
+        tcp[0] = uint8_t(sport >> 8); tcp[1] = uint8_t(sport);
+        tcp[2] = uint8_t(dport >> 8); tcp[3] = uint8_t(dport);
+        tcp[12] = 0x50;
+        return f;
+    };
+    auto passes = [&](const std::vector<unsigned char> &f) {
+        return bpf_filter(prog.data(), f.data(), uint32_t(f.size()), uint32_t(f.size())) != 0;
+    };
+    EXPECT_FALSE(passes(tcp_packet(log.control_peer_port, log.control_local_port)));
+    EXPECT_FALSE(passes(tcp_packet(log.control_local_port, log.control_peer_port)));
+    EXPECT_TRUE(passes(tcp_packet(40000, 80)));
+    p.reset();
+    srv.reset();
+
+    // With a filter of the user's, it stays in front of the exclusion.
+    start(basic_config(1));
+    p = open(VESK_OPEN_SKIP_OWN_TRAFFIC, 100);
+    ASSERT_TRUE(p) << err;
+    bpf_program udp_only = {0, nullptr};
+    ASSERT_EQ(vesk_compile(p.get(), &udp_only, "udp", 1, 0), 0) << p->errbuf;
+    ASSERT_EQ(vesk_setfilter(p.get(), &udp_only), 0) << p->errbuf;
+    vesk_freecode(&udp_only);
+    collected again;
+    ASSERT_EQ(read_packets(p.get(), &again, 1), 0) << p->errbuf;
+    log = srv->log_copy();
+    ASSERT_EQ(log.filters.size(), 2u);
+    prog.resize(log.filters[1].count);
+    for (size_t i = 0; i < prog.size(); i++) {
+        const uint8_t *r = &log.filters[1].raw[i * 8];
+        prog[i] = {rvesk_get16(r), r[2], r[3], rvesk_get32(r + 4)};
+    }
+    EXPECT_FALSE(passes(tcp_packet(40000, 80)));
 }
 
 } // namespace

@@ -382,9 +382,15 @@ void server::session(int control)
     bool auth_done = false;
     bool renegotiated = false;
 
-    sockaddr_storage peer{};
-    socklen_t peer_len = sizeof peer;
+    sockaddr_storage peer{}, self{};
+    socklen_t peer_len = sizeof peer, self_len = sizeof self;
     getpeername(control, reinterpret_cast<sockaddr *>(&peer), &peer_len);
+    getsockname(control, reinterpret_cast<sockaddr *>(&self), &self_len);
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        log_.control_peer_port = port_of(peer);
+        log_.control_local_port = port_of(self);
+    }
 
     auto stop_data = [&] {
         if (data >= 0)

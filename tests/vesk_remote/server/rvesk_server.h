@@ -115,6 +115,7 @@ struct log {
     int sampling_method = -1;
     uint32_t sampling_value = 0;
     int sessions = 0;
+    uint16_t control_peer_port = 0, control_local_port = 0; // of the last session
     int packets_sent = 0;
     bool saw_close = false, saw_endcap = false;
 };
