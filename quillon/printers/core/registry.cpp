@@ -2,6 +2,8 @@
 #include "engine/dispatch.h"
 #include "engine/ip-security.h"
 #include "printers/core/ether.h"
+#include "printers/core/icmp.h"
+#include "printers/core/icmp6.h"
 #include "printers/core/ip.h"
 #include "printers/core/ip6.h"
 #include "printers/core/llc.h"
@@ -27,6 +29,8 @@ void register_core_printers(printer_registry *r)
     add_ip_protocol(r, 41, "ip6", ip6ip_protocol_print);
     add_ip_protocol(r, 6, "tcp", tcp_protocol_print);
     add_ip_protocol(r, 17, "udp", udp_protocol_print);
+    add_ip_protocol(r, 1, "icmp", icmp_protocol_print);
+    add_ip_protocol(r, 58, "icmp6", icmp6_protocol_print);
     set_llc_printer(r, llc_print);
     add_llc_sap(r, 0x06, "ip", ip_llc_print);
     add_snap_code(r, 0x0080c2, 0x0001, "bridged-ether-fcs", bridged_ether_snap_print);
