@@ -8,7 +8,7 @@
 //    count modulo 32);
 //  - the kernel refuses a program in which some path loads a scratch word
 //    before storing it (ours does not look);
-//  - the kernel refuses more than 4096 instructions;
+//  - the kernel refuses more than 4096 instructions (ours has no limit);
 //  - the kernel reads packet offsets of 2^31 and above as negative, some
 //    of them naming ancillary data or other headers (ours rejects them as
 //    out of the packet): absolute offsets stay below 2^31, and every

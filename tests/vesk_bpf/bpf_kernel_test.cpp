@@ -148,6 +148,34 @@ TEST(BpfKernel, KernelRefusesWhatOursRefuses)
     }
 }
 
+TEST(BpfKernel, LongProgramsAgree)
+{
+    // 4096 instructions (the kernel's limit) and a chain of far jumps.
+    kernel_machine km;
+    REQUIRE_KERNEL(km);
+    std::vector<bpf_instruction> sum = {bpf_stmt(BPF_LD | BPF_IMM, 0)};
+    for (int i = 0; i < 4094; ++i)
+        sum.push_back(bpf_stmt(BPF_ALU | BPF_ADD | BPF_K, 1));
+    sum.push_back(bpf_stmt(BPF_RET | BPF_A, 0));
+    std::vector<bpf_instruction> chain;
+    for (int i = 0; i < 15 * 256; ++i)
+        chain.push_back(i % 256 == 0 ? bpf_jump(BPF_JMP | BPF_JGE | BPF_K, 0, 255, 255)
+                                     : bpf_stmt(BPF_RET | BPF_K, 0));
+    chain.push_back(bpf_stmt(BPF_LD | BPF_W | BPF_LEN, 0));
+    chain.push_back(bpf_stmt(BPF_RET | BPF_A, 0));
+    std::vector<std::vector<uint8_t>> packets = {std::vector<uint8_t>(10, 1), std::vector<uint8_t>(5000, 2),
+                                                 std::vector<uint8_t>(4094, 3)};
+    for (const auto *prog : {&sum, &chain}) {
+        ASSERT_EQ(bpf_validate(prog->data(), int(prog->size())), 1);
+        ASSERT_EQ(km.attach(prog->data(), prog->size()), 0);
+        EXPECT_TRUE(agree(km, *prog, packets, 0));
+    }
+    // One more instruction is past the kernel's limit (ours has none).
+    sum.insert(sum.begin(), bpf_stmt(BPF_LDX | BPF_IMM, 0));
+    EXPECT_EQ(bpf_validate(sum.data(), int(sum.size())), 1);
+    EXPECT_EQ(km.attach(sum.data(), sum.size()), EINVAL);
+}
+
 // A small alphabet of instructions (jumps reach at most 2 ahead) and
 // every packet of length 0 to max_len over {00, 01, 80, ff}.
 const std::vector<bpf_instruction> &short_alphabet()
