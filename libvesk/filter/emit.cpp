@@ -207,6 +207,13 @@ bpf_instruction *emit_program(compile_context *cx, code_block *root, uint32_t *l
             free(array);
             throw;
         }
+        /* Every counted instruction was placed: the layout reached the
+           array's start exactly. */
+        if (!em.restart && em.tail != array) {
+            long placed = long((array + n) - em.tail);
+            free(array);
+            compile_error(cx, "internal error: %u instructions counted, %ld placed", n, placed);
+        }
         if (!em.restart) {
             *length = n;
             return array;
