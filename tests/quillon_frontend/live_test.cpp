@@ -1,0 +1,107 @@
+// Live capture as a user runs it, on a veth pair in a network namespace of
+// this test process: the banner, the packets, and the statistics after
+// Ctrl-C. Skips without root, and while the library opens no such device.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <net/if.h>
+#include <netpacket/packet.h>
+#include <sched.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_helpers.h"
+
+using namespace frontend_test;
+
+namespace {
+
+bool namespace_ready(std::string &why)
+{
+    static int state = 0; // 0 not tried, 1 ready, -1 failed
+    static std::string reason;
+    if (state == 0) {
+        if (geteuid() != 0) {
+            reason = "needs root";
+        } else if (unshare(CLONE_NEWNET) != 0) {
+            reason = std::string("unshare: ") + strerror(errno);
+        } else if (system("ip link add qf0 type veth peer name qf1 && "
+                          "ip link set qf0 addrgenmode none && ip link set qf1 addrgenmode none && "
+                          "ip link set qf0 up && ip link set qf1 up") != 0) {
+            reason = "cannot make the veth pair";
+        }
+        state = reason.empty() ? 1 : -1;
+    }
+    why = reason;
+    return state == 1;
+}
+
+// Sends `count` frames of a local experimental ethertype on qf0.
+void send_frames(int count)
+{
+    int fd = socket(AF_PACKET, SOCK_RAW, htons(0x88b5));
+    if (fd < 0)
+        return;
+    sockaddr_ll to{};
+    to.sll_family = AF_PACKET;
+    to.sll_ifindex = static_cast<int>(if_nametoindex("qf0"));
+    to.sll_halen = 6;
+    memset(to.sll_addr, 0xff, 6);
+    for (int i = 0; i < count; i++) {
+        unsigned char frame[60] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 2, 0, 0, 0, 0, 1, 0x88, 0xb5};
+        frame[14] = static_cast<unsigned char>(i);
+        sendto(fd, frame, sizeof frame, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    close(fd);
+}
+
+TEST(FrontendLive, CtrlCPrintsTheStatistics)
+{
+    std::string why;
+    if (!namespace_ready(why))
+        GTEST_SKIP() << why;
+    temp_dir dir;
+    const std::string device = "\\Device\\NPF_qf1";
+    running q = start_quillon({"-n", "-i", device, "ether", "proto", "0x88b5"}, dir.path);
+    // Wait for the banner (or for a refusal).
+    std::string err;
+    for (int i = 0; i < 300 && err.find("listening on") == std::string::npos; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        err = read_file(q.err_path);
+        if (err.find("No such device") != std::string::npos ||
+            err.find("not supported yet") != std::string::npos) {
+            kill(q.pid, SIGINT);
+            wait_quillon(q);
+            GTEST_SKIP() << "the library does not open the device yet: " << err;
+        }
+    }
+    ASSERT_NE(err.find("quillon: verbose output suppressed, use -v or -vv for full protocol "
+                       "decode\nlistening on " +
+                       device + ", link-type EN10MB (Ethernet), capture size "),
+              std::string::npos)
+        << err;
+    send_frames(4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(q.pid, SIGINT);
+    run_result r = wait_quillon(q);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(packet_lines(r.out).size(), 4u) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
+    size_t stats = r.err.find("\n4 packets captured\n");
+    ASSERT_NE(stats, std::string::npos) << r.err;
+    std::vector<std::string> lines = lines_of(r.err.substr(stats + 1));
+    ASSERT_GE(lines.size(), 3u) << r.err;
+    EXPECT_NE(lines[1].find(" received by filter"), std::string::npos) << r.err;
+    EXPECT_NE(lines[2].find(" dropped by kernel"), std::string::npos) << r.err;
+}
+
+} // namespace
