@@ -39,9 +39,9 @@ std::atomic<npf_bpf_filter_fn> bpf_filter_hook{nullptr};
 constexpr uint32_t default_buffer_size = 1000000;
 constexpr uint32_t default_min_to_copy = 16000;
 constexpr uint64_t socket_queue_minimum = 16u << 20;
-// The receive ring: for driver buffers from 256 KB up, at least 4 MB in
-// blocks of 128 KB (a block holds the largest frame), handed over when
-// full or after 2 ms.
+// The receive ring, made when a driver buffer from 256 KB up is set: at
+// least 4 MB in blocks of 128 KB (a block holds the largest frame), handed
+// over when full or after 2 ms.
 constexpr uint32_t ring_minimum_buffer = 256u << 10;
 constexpr uint64_t ring_minimum_size = 4u << 20;
 constexpr uint32_t ring_block_bytes = 128u << 10;
@@ -344,6 +344,13 @@ void take_ring_blocks(device &d, bool keep)
         give_block_back(d, d.ring_next);
         d.ring_next = (d.ring_next + 1) % d.ring_block_count;
     }
+}
+
+void ring_unmap(device &d)
+{
+    if (d.ring != nullptr)
+        munmap(d.ring, size_t{d.ring_block_size} * d.ring_block_count);
+    d.ring = nullptr;
 }
 
 void ring_teardown(device &d)
@@ -1001,6 +1008,7 @@ extern "C" int npf_device_open(const char *path)
     if (d->sock < 0)
         return fail(errno), -1;
     auto give_up = [&](int code) {
+        ring_unmap(*d);
         if (d->stop_event >= 0)
             close(d->stop_event);
         close(d->sock);
@@ -1010,6 +1018,9 @@ extern "C" int npf_device_open(const char *path)
     if (setsockopt(d->sock, SOL_PACKET, PACKET_AUXDATA, &one, sizeof one) != 0 ||
         setsockopt(d->sock, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one) != 0)
         return give_up(errno);
+    // Frames come from the socket's queue until a buffer size is set; then
+    // a receive ring may take over (see NPF_IOCTL_SET_BUFFER).
+    d->buffer.resize(default_buffer_size);
     sockaddr_ll where = {};
     where.sll_family = AF_PACKET;
     where.sll_protocol = htons(ETH_P_ALL);
@@ -1021,8 +1032,6 @@ extern "C" int npf_device_open(const char *path)
     if (getsockname(d->sock, reinterpret_cast<sockaddr *>(&bound), &bound_size) == 0)
         d->arp_type = bound.sll_hatype;
     set_socket_buffer(d->sock, default_buffer_size);
-    d->buffer.resize(default_buffer_size);
-    ring_setup(*d, default_buffer_size);
     d->packet_filter = NDIS_PACKET_TYPE_DIRECTED | NDIS_PACKET_TYPE_MULTICAST | NDIS_PACKET_TYPE_BROADCAST;
     d->stop_event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (d->stop_event < 0)
@@ -1054,13 +1063,20 @@ extern "C" int npf_device_close(int handle)
         d->worker.join();
     {
         std::lock_guard<std::mutex> hold(d->lock);
-        ring_teardown(*d);
+        ring_unmap(*d); // closing the socket frees the ring itself
         if (d->dump != nullptr)
             fclose(d->dump);
         d->dump = nullptr;
     }
     close(d->stop_event);
-    close(d->sock);
+    // Closing a packet socket waits for the network stack to quiesce
+    // (tens of milliseconds); nobody needs to wait for that.
+    int sock = d->sock;
+    try {
+        std::thread([sock] { close(sock); }).detach();
+    } catch (...) {
+        close(sock);
+    }
     return 1;
 }
 
@@ -1240,8 +1256,11 @@ extern "C" int npf_device_control(int handle, uint32_t code, const void *in, uin
             return fail(ENOMEM);
         }
         set_socket_buffer(d->sock, value);
+        // A new buffer starts empty: what was buffered or queued is dropped.
         std::lock_guard<std::mutex> hold(d->lock);
         ring_setup(*d, value);
+        drain_socket(d->sock);
+        d->generation++;
         d->buffer.swap(fresh);
         d->head = d->tail = 0;
         update_event(*d);

@@ -119,8 +119,10 @@ typedef uint32_t (*npf_bpf_filter_fn)(const void *instructions, const uint8_t *p
                                       uint32_t captured_length);
 void npf_driver_set_bpf_machine(npf_bpf_validate_fn validate, npf_bpf_filter_fn filter);
 
-// Devices opened from now on take frames through a memory-mapped receive
-// ring (the default) or, with 0, one by one from the socket's queue.
+// Whether buffer sizes set from now on (NPF_IOCTL_SET_BUFFER, from 256 KB)
+// make the device take frames through a memory-mapped receive ring (the
+// default) or, with 0, leave it taking them one by one from the socket's
+// queue (as every device does until a buffer size is set).
 void npf_driver_use_ring(int on);
 
 // Whether the kernel can run this program exactly as the BPF machine does

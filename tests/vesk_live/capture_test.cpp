@@ -49,9 +49,22 @@ constexpr uint16_t LDH_ABS = 0x28, LDB_ABS = 0x30, LD_ABS = 0x20, LD_IMM = 0x00,
 
 } // namespace
 
+void records_case();
+
+// Through the receive ring and through the socket's queue alike.
 TEST(LiveCapture, RecordsCarryFramesLengthsAndTimeStamps)
 {
     REQUIRE_NAMESPACE();
+    for (int ring = 1; ring >= 0; ring--) {
+        SCOPED_TRACE(ring ? "receive ring" : "socket queue");
+        npf_driver_use_ring(ring);
+        records_case();
+    }
+    npf_driver_use_ring(1);
+}
+
+void records_case()
+{
     adapter_guard reader(open_reader());
     ASSERT_NE(reader.a, nullptr) << platform_last_error();
     EXPECT_EQ(reader.a->kind_flags, PACKET_ADAPTER_NPF);
@@ -174,9 +187,22 @@ TEST(LiveCapture, NewFilterDropsWhatTheOldOneLetThrough)
     EXPECT_EQ(got[0].bytes[14], 6);
 }
 
+void vlan_case();
+
+// Through the receive ring and through the socket's queue alike.
 TEST(LiveCapture, VlanTagsArePutBackAndFilteredOn)
 {
     REQUIRE_NAMESPACE();
+    for (int ring = 1; ring >= 0; ring--) {
+        SCOPED_TRACE(ring ? "receive ring" : "socket queue");
+        npf_driver_use_ring(ring);
+        vlan_case();
+    }
+    npf_driver_use_ring(1);
+}
+
+void vlan_case()
+{
     raw_port inject("vl0");
     ASSERT_GE(inject.fd, 0);
     {

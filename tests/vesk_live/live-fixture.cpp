@@ -181,6 +181,7 @@ PacketAdapter *open_reader()
 {
     PacketAdapter *a = PacketOpenAdapter(adapter_name("vl1").c_str());
     if (a != nullptr) {
+        PacketSetBuff(a, 1000000); // as a capture handle does: the receive ring takes over
         PacketSetMinToCopy(a, 0);
         PacketSetReadTimeout(a, 50);
     }

@@ -64,7 +64,8 @@ std::vector<record> read_records(PacketAdapter *adapter, size_t want, int ms);
 // The adapter name of an interface.
 inline std::string adapter_name(const char *ifname) { return std::string("\\Device\\NPF_") + ifname; }
 
-// Opens vl1 for reading, immediate delivery and a short read time-out.
+// Opens vl1 for reading with a driver buffer of 1000000 bytes, immediate
+// delivery and a short read time-out.
 PacketAdapter *open_reader();
 
 } // namespace live
