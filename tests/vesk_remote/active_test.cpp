@@ -193,10 +193,12 @@ TEST_F(Active, CleanupEndsAWaitingAccept)
     EXPECT_EQ(listening_socket, VESK_INVALID_SOCKET);
 }
 
-TEST_F(Active, BadListenAddress)
+TEST_F(Active, BadListenPort)
 {
     char host[VESK_BUF_SIZE];
-    EXPECT_EQ(vesk_remoteact_accept("not an address", "1", nullptr, host, nullptr, err), -2);
+    // A service name that the services file does not know: no lookup
+    // leaves the machine.
+    EXPECT_EQ(vesk_remoteact_accept("127.0.0.1", "no-such-service-here", nullptr, host, nullptr, err), -2);
     EXPECT_EQ(std::string(err).rfind("getaddrinfo(): ", 0), 0u) << err;
 }
 

@@ -240,7 +240,7 @@ TEST(SockHostlist, AllowsListedHostsOnly)
     EXPECT_EQ(sock_check_hostlist("10.9.9.9, 127.0.0.2;127.0.0.1", " ,;", &peer, err, sizeof err), 0);
     EXPECT_EQ(sock_check_hostlist("10.9.9.9, 127.0.0.2", " ,;", &peer, err, sizeof err), -1);
     EXPECT_STREQ(err, "The host is not in the allowed host list. Connection refused.");
-    EXPECT_EQ(sock_check_hostlist("localhost", " ", &peer, err, sizeof err), 0);
+    EXPECT_EQ(sock_check_hostlist("::1\n127.0.0.1", "\n", &peer, err, sizeof err), 0);
 }
 
 TEST(SockBuffer, RefusesWhatDoesNotFit)
