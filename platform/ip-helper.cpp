@@ -218,7 +218,9 @@ void copy_text(char *to, size_t size, const std::string &from)
 
 } // namespace
 
-int kernel_interfaces(std::vector<kernel_interface> &out)
+namespace {
+
+int gather(std::vector<kernel_interface> &out, const char *only)
 {
     out.clear();
     std::map<uint32_t, kernel_interface> found;
@@ -229,25 +231,28 @@ int kernel_interfaces(std::vector<kernel_interface> &out)
     if (rc != 0)
         return rc;
     for (auto &[index, itf] : found) {
+        if (only != nullptr && itf.name != only)
+            continue;
         ethtool_details(itf);
         out.push_back(std::move(itf));
     }
     return 0;
 }
 
+} // namespace
+
+int kernel_interfaces(std::vector<kernel_interface> &out) { return gather(out, nullptr); }
+
 int kernel_interface_by_name(const char *name, kernel_interface &out)
 {
-    std::vector<kernel_interface> all;
-    int rc = kernel_interfaces(all);
+    std::vector<kernel_interface> one;
+    int rc = gather(one, name);
     if (rc != 0)
         return rc;
-    for (auto &itf : all) {
-        if (itf.name == name) {
-            out = std::move(itf);
-            return 0;
-        }
-    }
-    return ENODEV;
+    if (one.empty())
+        return ENODEV;
+    out = std::move(one.front());
+    return 0;
 }
 
 std::string kernel_interface_description(const kernel_interface &itf)

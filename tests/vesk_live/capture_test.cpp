@@ -409,3 +409,26 @@ TEST(LiveCapture, StatisticsModeCountsAndDumpModeWritesAFile)
         EXPECT_EQ(std::vector<uint8_t>(rec + 16, rec + 80), test_frame(kTestType, static_cast<uint8_t>(i)));
     }
 }
+
+// Frames sent from this machine on the adapter's interface are captured,
+// unless the loopback option says not to.
+TEST(LiveCapture, LoopbackOptionSkipsOwnSentFrames)
+{
+    REQUIRE_NAMESPACE();
+    raw_port local("vl1"); // sends out of vl1: outgoing frames there
+    raw_port remote("vl0");
+    for (uint32_t skip = 0; skip <= 1; skip++) {
+        SCOPED_TRACE(skip);
+        adapter_guard reader(open_reader());
+        ASSERT_NE(reader.a, nullptr);
+        ASSERT_TRUE(PacketSetLoopbackBehavior(reader.a, skip));
+        ASSERT_TRUE(local.send(test_frame(kTestType, 1)));
+        ASSERT_TRUE(remote.send(test_frame(kTestType, 2)));
+        auto got = read_records(reader.a, 2, 500);
+        std::vector<int> seen;
+        for (const auto &r : got)
+            seen.push_back(r.bytes[14]);
+        std::vector<int> expected = skip ? std::vector<int>{2} : std::vector<int>{1, 2};
+        EXPECT_EQ(seen, expected);
+    }
+}
