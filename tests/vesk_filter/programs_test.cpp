@@ -275,6 +275,12 @@ TEST(programs, verdicts_match_the_decoded_fields)
         {"ether src 66:77:88:99:aa:bb and ip", [](const packet &p) { return p.ip_version == 4 && mac_at(p, 6, {0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb}); }},
         {"host 10.0.0.1 and port 80", [](const packet &p) { return p.ip_version == 4 && (p.src4 == 0x0a000001 || p.dst4 == 0x0a000001) && !p.fragment && (is_tcp(p) || is_udp(p)) && (p.src_port == 80 || p.dst_port == 80); }},
         {"not port 80 and ip", [](const packet &p) { return p.ip_version == 4 && !((is_tcp(p) || is_udp(p)) && !p.fragment && (p.src_port == 80 || p.dst_port == 80)); }},
+        // Qualifiers carry over to bare operands; and/or share one level.
+        {"not tcp port 80 and 443", [](const packet &p) { return !(is_tcp(p) && !p.fragment && (p.src_port == 80 || p.dst_port == 80)) && is_tcp(p) && !p.fragment && (p.src_port == 443 || p.dst_port == 443); }},
+        {"host 10.0.0.1 and not 10.0.0.2", [](const packet &p) { return p.ip_version == 4 && (p.src4 == 0x0a000001 || p.dst4 == 0x0a000001) && p.src4 != 0x0a000002 && p.dst4 != 0x0a000002; }},
+        {"host 10.0.0.2 and (port 443) and 10.0.0.1", [](const packet &p) { return p.ip_version == 4 && (p.src4 == 0x0a000002 || p.dst4 == 0x0a000002) && (p.src_port == 443 || p.dst_port == 443) && !p.fragment && (p.src4 == 0x0a000001 || p.dst4 == 0x0a000001); }},
+        {"udp or tcp and port 443", [](const packet &p) { return (is_udp(p) || is_tcp(p)) && !p.fragment && (p.src_port == 443 || p.dst_port == 443); }},
+        {"llc UI", [](const packet &p) { return named(p, "stp"); }},
         {"tcp port 21 or 80 or udp", [](const packet &p) { return (is_tcp(p) && !p.fragment && (p.src_port == 80 || p.dst_port == 80)) || is_udp(p); }},
     };
     auto packets = corpus();

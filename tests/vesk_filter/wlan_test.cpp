@@ -71,6 +71,22 @@ TEST(wlan, bare_80211_finds_the_payload)
     }
 }
 
+TEST(wlan, frame_control_names)
+{
+    auto qos_data = wlan_frame(true, 0);
+    auto plain = wlan_frame(false, 0);
+    for (const char *f : {"type data subtype qos-data", "subtype qos-data", "subtype QoS-Data",
+                          "type 8 subtype 0x80"}) {
+        EXPECT_EQ(verdict(105, f, qos_data), 65535u) << f;
+        EXPECT_EQ(verdict(105, f, plain), 0u) << f;
+    }
+    EXPECT_EQ(verdict(105, "dir ToDS", plain), 65535u);
+    EXPECT_EQ(verdict(105, "dir FromDS", plain), 0u);
+    plain[1] = 0x02;
+    EXPECT_EQ(verdict(105, "dir fromds", plain), 65535u);
+    EXPECT_EQ(verdict(105, "dir 2", plain), 65535u);
+}
+
 TEST(wlan, radiotap_length_and_data_pad)
 {
     // No pad flag: the payload follows the 802.11 header directly.
