@@ -21,7 +21,11 @@ struct run_result {
 run_result run_quillon(const std::string &args)
 {
     std::string err_file = std::string(BUILD_DIR) + "/quillon-remote-" + std::to_string(getpid()) + ".err";
-    std::string cmd = std::string("timeout 20 ") + QUILLON_BIN + " " + args + " 2>" + err_file + " </dev/null";
+    // Under the leak checker the MIB library's own start-up block is not
+    // ours to report.
+    std::string cmd = std::string("LSAN_OPTIONS=suppressions=") + TEST_SOURCE_DIR +
+                      "/lsan.supp:print_suppressions=0 timeout 20 " + QUILLON_BIN + " " + args + " 2>" + err_file +
+                      " </dev/null";
     run_result r;
     FILE *f = popen(cmd.c_str(), "r");
     if (f == nullptr)
