@@ -363,6 +363,38 @@ TEST(programs, link_types_place_the_network_layer)
     }
 }
 
+TEST(programs, null_captures_follow_the_writers_byte_order)
+{
+    // A live NULL capture (and a file in this host's order) holds the
+    // family little-endian; a file from a machine of the other order holds
+    // it big-endian. Files may also carry any of the three IPv6 families.
+    const std::vector<uint8_t> little = {2, 0, 0, 0, 0x45}, big = {0, 0, 0, 2, 0x45};
+    const std::vector<uint8_t> v6_28 = {28, 0, 0, 0, 0x60};
+    FILE *file = tmpfile();
+    struct row {
+        FILE *savefile;
+        int swapped;
+        bool little_ip, big_ip, ip6_28;
+    } rows[] = {{nullptr, 0, true, false, false}, {file, 0, true, false, true}, {file, 1, false, true, false}};
+    for (const row &r : rows) {
+        vesk_t h{};
+        h.linktype = 0;
+        h.snapshot = 65535;
+        h.activated = 1;
+        h.savefile = r.savefile;
+        h.swapped = r.swapped;
+        bpf_program prog{};
+        ASSERT_EQ(vesk_compile(&h, &prog, "ip", 0, 0), 0) << h.errbuf;
+        EXPECT_EQ(run(prog, little) != 0, r.little_ip) << r.swapped;
+        EXPECT_EQ(run(prog, big) != 0, r.big_ip) << r.swapped;
+        vesk_freecode(&prog);
+        ASSERT_EQ(vesk_compile(&h, &prog, "ip6", 0, 0), 0) << h.errbuf;
+        EXPECT_EQ(run(prog, v6_28) != 0, r.ip6_28) << r.swapped;
+        vesk_freecode(&prog);
+    }
+    fclose(file);
+}
+
 TEST(programs, code_generation_errors)
 {
     struct row {
