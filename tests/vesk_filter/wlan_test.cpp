@@ -109,6 +109,20 @@ TEST(wlan, radiotap_length_and_data_pad)
     EXPECT_EQ(verdict(127, "ip[9] = 6", pkt), 65535u);
 }
 
+TEST(wlan, ppi_headers_carrying_80211)
+{
+    // PPI: version, flags, 16-bit little-endian length, 32-bit link type.
+    std::vector<uint8_t> ppi = {0, 0, 8, 0, 105, 0, 0, 0};
+    auto f = wlan_frame(true, 0);
+    ppi.insert(ppi.end(), f.begin(), f.end());
+    EXPECT_EQ(verdict(192, "tcp port 80", ppi), 65535u);
+    EXPECT_EQ(verdict(192, "", ppi), 65535u);
+    // Every filter rejects frames of another inner link type.
+    ppi[4] = 1;
+    EXPECT_EQ(verdict(192, "tcp port 80", ppi), 0u);
+    EXPECT_EQ(verdict(192, "not tcp", ppi), 0u);
+}
+
 TEST(wlan, avs_and_prism_radio_headers)
 {
     // AVS: the length is the big-endian word at 4.
