@@ -54,7 +54,38 @@ inline std::vector<uint8_t> ipv4(uint8_t proto, uint8_t net, uint8_t src, uint8_
     return v;
 }
 
+// IPv6 from 2001:db8:9::<src> to 2001:db8:9::<dst>.
+inline std::vector<uint8_t> ipv6(uint8_t next_header, uint8_t src, uint8_t dst,
+                                 const std::vector<uint8_t> &body)
+{
+    std::vector<uint8_t> v = {0x60, 0, 0, 0};
+    put16(v, (uint16_t)body.size());
+    v.push_back(next_header);
+    v.push_back(64);
+    for (uint8_t a : {src, dst}) {
+        const uint8_t prefix[6] = {0x20, 0x01, 0x0d, 0xb8, 0, 9};
+        v.insert(v.end(), prefix, prefix + 6);
+        v.insert(v.end(), 9, 0);
+        v.push_back(a);
+    }
+    v.insert(v.end(), body.begin(), body.end());
+    return v;
+}
+
+// The TCP header and payload of f, without a network header.
+inline std::vector<uint8_t> tcp_segment(const tcp_fields &f);
+
 inline std::vector<uint8_t> tcp4(const tcp_fields &f)
+{
+    return ipv4(6, f.net, f.src, f.dst, tcp_segment(f));
+}
+
+inline std::vector<uint8_t> tcp6(const tcp_fields &f)
+{
+    return ipv6(6, f.src, f.dst, tcp_segment(f));
+}
+
+inline std::vector<uint8_t> tcp_segment(const tcp_fields &f)
 {
     std::vector<uint8_t> opts = hex_bytes(f.options);
     std::vector<uint8_t> t;
@@ -70,7 +101,7 @@ inline std::vector<uint8_t> tcp4(const tcp_fields &f)
     put16(t, f.urp);
     t.insert(t.end(), opts.begin(), opts.end());
     t.insert(t.end(), f.payload.begin(), f.payload.end());
-    return ipv4(6, f.net, f.src, f.dst, t);
+    return t;
 }
 
 inline std::vector<uint8_t> udp4(uint16_t sport, uint16_t dport, const std::vector<uint8_t> &payload,

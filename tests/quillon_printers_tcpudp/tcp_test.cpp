@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/transport-hooks.h"
+#include "printer_support/capture.h"
+#include "printers/core/tcp.h"
 #include "printer_support/packet.h"
 #include "segments.h"
 
@@ -95,6 +97,25 @@ TEST(TcpSequence, EqualPortsOrderedByAddress)
               "IP 10.9.3.2.5000 > 10.9.3.1.5000: Flags [.], ack 20, win 512, length 0\n");
     EXPECT_EQ(print_packet(RAW, tcp4(b), o),
               "IP 10.9.3.1.5000 > 10.9.3.2.5000: Flags [.], seq 1:2, ack 1, win 512, length 1\n");
+}
+
+// IPv6 conversations live in a table of their own; a SACK block sent by
+// the first side of the key is relative to the other side's base.
+TEST(TcpSequence, Ipv6AndSackFromFirstSide)
+{
+    tcp_fields a;
+    a.seq = 100, a.ack = 200, a.payload = "abc";
+    tcp_fields b;
+    b.src = 2, b.dst = 1, b.sport = 2000, b.dport = 1025, b.seq = 200, b.ack = 103, b.payload = "xy";
+    tcp_fields sack = a;
+    sack.seq = 103, sack.payload = "", sack.options = "0101050a000000cb000000cd";
+    packet_options o;
+    const std::string C = "IP6 2001:db8:9::1.1025 > 2001:db8:9::2.2000: ";
+    EXPECT_EQ(print_packet(RAW, tcp6(a), o), C + "Flags [.], seq 100:103, ack 200, win 512, length 3\n");
+    EXPECT_EQ(print_packet(RAW, tcp6(b), o), "IP6 2001:db8:9::2.2000 > 2001:db8:9::1.1025: "
+                                             "Flags [.], seq 1:3, ack 3, win 512, length 2\n");
+    EXPECT_EQ(print_packet(RAW, tcp6(sack), o),
+              C + "Flags [.], ack 1, win 512, options [nop,nop,sack 1 {4:6}], length 0\n");
 }
 
 // Every option kind, the length and bound checks of the walk, and its two
@@ -288,4 +309,30 @@ TEST(TcpTruncation, Sweep)
     for (size_t n = hdr_end; n < d.size(); n++)
         EXPECT_NE(lines[n].find("snaplen too short, can't check - "), std::string::npos) << lines[n];
     EXPECT_NE(lines[d.size()].find(" [RST resetdata]"), std::string::npos) << lines[d.size()];
+}
+
+// The printer names stored for colouring: the segment printer, the reset
+// data and Fast Open printers, the signature reason text.
+TEST(TcpPrinterNames, EachPrinterNamesItself)
+{
+    tcp_fields f;
+    f.net = 9, f.flags = 0x04, f.options = "22020101 1312000102030405060708090a0b0c0d0e0f 0101", f.payload = "x";
+    auto d = tcp4(f);
+    captured_context c;
+    c.packet(d.data(), d.size());
+    c.ctx.verbose = 1;
+    c.ctx.no_checksum_verify = 1;
+    tcp_print(&c.ctx, d.data() + 20, (uint32_t)d.size() - 20, d.data(), 0);
+    auto has = [&](const char *name) {
+        for (const std::string &n : c.names)
+            if (n == name)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("tcp_print"));
+    EXPECT_TRUE(has("print_tcp_fastopen_option"));
+    EXPECT_TRUE(has("tcp_verify_signature"));
+    EXPECT_TRUE(has("print_tcp_rst_data"));
+    EXPECT_EQ(c.names.front(), "tcp_print");
+    EXPECT_EQ(c.names.back(), "print_tcp_rst_data");
 }
