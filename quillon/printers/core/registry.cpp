@@ -1,9 +1,11 @@
 // Dispatch rows of the core printers: one line per row.
 #include "engine/dispatch.h"
 #include "engine/ip-security.h"
+#include "printers/core/arp.h"
 #include "printers/core/ether.h"
 #include "printers/core/icmp.h"
 #include "printers/core/icmp6.h"
+#include "printers/core/igmp.h"
 #include "printers/core/ip.h"
 #include "printers/core/ip6.h"
 #include "printers/core/llc.h"
@@ -32,6 +34,9 @@ void register_core_printers(printer_registry *r)
     add_ip_protocol(r, 1, "icmp", icmp_protocol_print);
     add_ip_protocol(r, 58, "icmp6", icmp6_protocol_print);
     set_llc_printer(r, llc_print);
+    add_ethertype(r, 0x0806, "arp", arp_ethertype_print);
+    add_ethertype(r, 0x8035, "rarp", arp_ethertype_print);
+    add_ip_protocol(r, 2, "igmp", igmp_protocol_print);
     add_llc_sap(r, 0x06, "ip", ip_llc_print);
     add_snap_code(r, 0x0080c2, 0x0001, "bridged-ether-fcs", bridged_ether_snap_print);
     add_snap_code(r, 0x0080c2, 0x0007, "bridged-ether", bridged_ether_snap_print);

@@ -1,0 +1,37 @@
+#!/usr/bin/python3
+# Builds the packets of the core printer tests (ARP, IGMP, SCTP, DCCP,
+# MPTCP options) with scapy and prints them as hex for pasting into the
+# tests. Run with /usr/bin/python3 (Debian's scapy).
+from scapy.all import (ARP, Ether, IP, IPv6, TCP, Raw, raw)
+from scapy.contrib.igmp import IGMP
+from scapy.contrib.igmpv3 import IGMPv3, IGMPv3mq, IGMPv3mr, IGMPv3gr
+
+
+def show(name, pkt):
+    print("%s = %s" % (name, bytes(raw(pkt)).hex()))
+
+
+# ARP over Ethernet.
+eth = Ether(src="00:11:22:33:44:55", dst="ff:ff:ff:ff:ff:ff")
+show("arp_request", eth / ARP(op=1, hwsrc="00:11:22:33:44:55", psrc="10.0.0.2", hwdst="00:00:00:00:00:00", pdst="10.0.0.1"))
+show("arp_request_tha", eth / ARP(op=1, hwsrc="00:11:22:33:44:55", psrc="10.0.0.2", hwdst="00:aa:bb:cc:dd:ee", pdst="10.0.0.1"))
+show("arp_reply", eth / ARP(op=2, hwsrc="00:11:22:33:44:55", psrc="10.0.0.2", hwdst="00:aa:bb:cc:dd:ee", pdst="10.0.0.1"))
+show("rarp_request", Ether(src="00:11:22:33:44:55", dst="ff:ff:ff:ff:ff:ff", type=0x8035) / ARP(op=3, hwsrc="00:11:22:33:44:55", hwdst="00:11:22:33:44:55", psrc="0.0.0.0", pdst="0.0.0.0"))
+show("rarp_reply", Ether(src="00:11:22:33:44:55", dst="00:11:22:33:44:55", type=0x8035) / ARP(op=4, hwsrc="00:aa:bb:cc:dd:ee", hwdst="00:11:22:33:44:55", psrc="10.0.0.9", pdst="10.0.0.3"))
+show("inarp_reply", eth / ARP(op=9, hwsrc="00:11:22:33:44:55", psrc="10.0.0.2", hwdst="00:aa:bb:cc:dd:ee", pdst="10.0.0.1"))
+show("arp_nak", eth / ARP(op=10, hwsrc="00:11:22:33:44:55", psrc="10.0.0.2", hwdst="00:aa:bb:cc:dd:ee", pdst="10.0.0.1"))
+show("arp_ip6", eth / ARP(ptype=0x86dd, plen=16, op=1, hwsrc="00:11:22:33:44:55", psrc="2001:db8::1", pdst="2001:db8::2"))
+
+# IGMP in IPv4.
+ip = IP(src="10.0.0.2", dst="224.0.0.1", ttl=1, id=1)
+show("igmp_v2_query", ip / IGMP(type=0x11, mrcode=100, gaddr="0.0.0.0"))
+show("igmp_v2_query_mrt", ip / IGMP(type=0x11, mrcode=50, gaddr="239.1.2.3"))
+show("igmp_v1_query", ip / IGMP(type=0x11, mrcode=0, gaddr="0.0.0.0"))
+show("igmp_v2_report", IP(src="10.0.0.2", dst="239.1.2.3", ttl=1, id=1) / IGMP(type=0x16, gaddr="239.1.2.3"))
+show("igmp_leave", IP(src="10.0.0.2", dst="224.0.0.2", ttl=1, id=1) / IGMP(type=0x17, gaddr="239.1.2.3"))
+show("igmp_v1_report", IP(src="10.0.0.2", dst="239.1.2.3", ttl=1, id=1) / IGMP(type=0x12, gaddr="239.1.2.3"))
+show("igmp_v3_query", ip / IGMPv3(type=0x11, mrcode=0x80) / IGMPv3mq(gaddr="239.1.2.3", srcaddrs=["10.1.1.1", "10.1.1.2"]))
+show("igmp_v3_query_big", ip / IGMPv3(type=0x11, mrcode=0xff) / IGMPv3mq(gaddr="0.0.0.0"))
+show("igmp_v3_report", IP(src="10.0.0.2", dst="224.0.0.22", ttl=1, id=1) / IGMPv3(type=0x22) / IGMPv3mr(records=[
+    IGMPv3gr(rtype=1, maddr="239.1.2.3", srcaddrs=["10.1.1.1"]),
+    IGMPv3gr(rtype=4, maddr="239.4.5.6", srcaddrs=[])]))
