@@ -382,8 +382,15 @@ TEST_F(Frontend, FileLists)
     EXPECT_EQ(packet_lines(fatal.out).size(), 5u);
     EXPECT_EQ(fatal.err.find(reading_line(three)), std::string::npos);
 
-    // Another link type: fine when printing, refused when writing.
+    // Another link type: fine when printing (the filter is compiled again
+    // for it), refused when writing.
     write_file(dir.file("list4"), five + "\n" + two_raw + "\n");
+    run_result printed = run_quillon({"-n", "-V", dir.file("list4"), "ip"});
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(packet_lines(printed.out).size(), 7u) << printed.out;
+    EXPECT_NE(printed.err.find("reading from file " + two_raw + ", link-type RAW ("),
+              std::string::npos)
+        << printed.err;
     run_result raw = run_quillon({"-n", "-w", dir.file("w.vesk"), "-V", dir.file("list4")});
     EXPECT_EQ(raw.status, 1);
     EXPECT_NE(raw.err.find("quillon: " + two_raw + ": new dlt does not match original\n"),
