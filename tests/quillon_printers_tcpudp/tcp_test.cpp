@@ -336,3 +336,23 @@ TEST(TcpPrinterNames, EachPrinterNamesItself)
     EXPECT_EQ(c.names.front(), "tcp_print");
     EXPECT_EQ(c.names.back(), "print_tcp_rst_data");
 }
+
+// An IPv6 payload length of 0 (a jumbogram) is never summed; the same
+// segment with its length is.
+TEST(TcpChecksum, Ipv6JumbogramNotSummed)
+{
+    tcp_fields f;
+    f.flags = 0x18, f.payload = "hello";
+    auto d = tcp6(f);
+    for (int jumbo = 0; jumbo < 2; jumbo++) {
+        if (jumbo)
+            d[4] = d[5] = 0;
+        captured_context c;
+        c.packet(d.data(), d.size());
+        c.ctx.verbose = 1;
+        c.ctx.absolute_tcp_seq = 1;
+        c.ctx.numeric = 1;
+        tcp_print(&c.ctx, d.data() + 40, (uint32_t)d.size() - 40, d.data(), 0);
+        EXPECT_EQ(c.text.find(", cksum") == std::string::npos, jumbo == 1) << c.text;
+    }
+}

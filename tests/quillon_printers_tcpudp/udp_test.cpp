@@ -84,6 +84,11 @@ TEST(Udp, Checksums)
     EXPECT_NE(six.find("2001:db8::1.1025 > 2001:db8::2.2000: [udp sum ok] UDP, length 4\n"),
               std::string::npos)
         << six;
+    // A zero field over IPv6 is summed like any other.
+    auto zero6 = hex_bytes(good6);
+    zero6[46] = zero6[47] = 0;
+    six = print_packet(RAW, zero6, v1);
+    EXPECT_NE(six.find(": [bad udp cksum 0x0000 -> 0xd3c9!] UDP, length 4\n"), std::string::npos) << six;
 }
 
 TEST(Udp, Vat)
