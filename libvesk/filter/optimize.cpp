@@ -1040,10 +1040,18 @@ void optimize_blocks(optimizer_state *st, int do_stmts)
     });
 }
 
+/* Passes of one opt_loop at most. Real filters settle within a dozen;
+   the bound keeps a graph on which two rewrites undo each other (the
+   pull-ups can) from holding the compilation for ever. Every pass leaves a
+   correct graph, so stopping early only optimises less. */
+constexpr int MAX_PASSES = 1000;
+
 void opt_loop(optimizer_state *st, int do_stmts)
 {
     optimizer_trace(st, "opt_loop(root, %d) begin\n", do_stmts);
+    int passes = 0;
     do {
+        ++passes;
         st->done = 1;
         assign_levels(st);
         find_dominators(st);
@@ -1052,7 +1060,7 @@ void opt_loop(optimizer_state *st, int do_stmts)
         find_edge_dominators(st);
         optimize_blocks(st, do_stmts);
         optimizer_trace(st, "opt_loop(root, %d) bottom, done=%d\n", do_stmts, st->done);
-    } while (!st->done);
+    } while (!st->done && passes < MAX_PASSES);
 }
 
 bool same_statements(statement *x, statement *y)
