@@ -338,7 +338,11 @@ TEST(LiveCapture, ReadWaitsForMinimumToCopyOrTimeOut)
     // Over it: at once, and the event says so.
     for (int i = 0; i < 15; i++)
         ASSERT_TRUE(inject.send(test_frame(kTestType, 2)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PacketStats stats = {};
+    for (int tries = 0; tries < 100 && stats.captured < 16; tries++) { // the driver has them all
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(PacketGetStatsEx(reader.a, &stats));
+    }
     EXPECT_EQ(npf_event_wait(PacketGetReadEvent(reader.a), 0), 1);
     EXPECT_EQ(timed_read(took), 15 * 84u);
     EXPECT_LT(took, 0.2);
@@ -363,16 +367,21 @@ TEST(LiveCapture, StatisticsModeCountsAndDumpModeWritesAFile)
         ASSERT_TRUE(PacketSetMode(reader.a, PACKET_MODE_STATISTICS));
         for (int i = 0; i < 4; i++)
             ASSERT_TRUE(inject.send(test_frame(kTestType, 1, 100)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        uint8_t block[64];
-        PacketBuffer buffer = {};
-        PacketInitPacket(&buffer, block, sizeof block);
-        ASSERT_TRUE(PacketReceivePacket(reader.a, &buffer, 1));
-        ASSERT_EQ(buffer.bytes_received, 36u);
-        uint64_t counts[2];
-        memcpy(counts, block + 20, sizeof counts);
-        EXPECT_EQ(counts[0], 4u);
-        EXPECT_EQ(counts[1], 400u);
+        // Each read gives the counts since the one before.
+        uint64_t total[2] = {0, 0};
+        for (int tries = 0; tries < 40 && total[0] < 4; tries++) {
+            uint8_t block[64];
+            PacketBuffer buffer = {};
+            PacketInitPacket(&buffer, block, sizeof block);
+            ASSERT_TRUE(PacketReceivePacket(reader.a, &buffer, 1));
+            ASSERT_EQ(buffer.bytes_received, 36u);
+            uint64_t counts[2];
+            memcpy(counts, block + 20, sizeof counts);
+            total[0] += counts[0];
+            total[1] += counts[1];
+        }
+        EXPECT_EQ(total[0], 4u);
+        EXPECT_EQ(total[1], 400u);
         EXPECT_FALSE(PacketSetMode(reader.a, 7));
     }
     char path[] = "/tmp/vesk-live-dump-XXXXXX";
