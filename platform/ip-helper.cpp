@@ -125,6 +125,13 @@ void parse_link(nlmsghdr *msg, std::map<uint32_t, kernel_interface> &found)
         case IFLA_ADDRESS:
             itf.mac.assign(reinterpret_cast<const uint8_t *>(data), reinterpret_cast<const uint8_t *>(data) + size);
             break;
+        case IFLA_STATS64:
+            if (size >= sizeof(rtnl_link_stats64)) {
+                rtnl_link_stats64 stats;
+                memcpy(&stats, data, sizeof stats);
+                itf.receive_drops = stats.rx_dropped + stats.rx_missed_errors;
+            }
+            break;
         case IFLA_LINKINFO: {
             int inner = static_cast<int>(size);
             for (auto *sub = static_cast<rtattr *>(RTA_DATA(attr)); RTA_OK(sub, inner); sub = RTA_NEXT(sub, inner)) {

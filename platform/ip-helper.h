@@ -91,6 +91,7 @@ struct kernel_interface {
     uint32_t mtu = 0;
     std::vector<uint8_t> mac;
     uint64_t speed_bps = 0;   // 0 when unknown
+    uint64_t receive_drops = 0; // frames the interface dropped on receipt (dropped + missed)
     struct address {
         int family = 0;
         uint8_t bytes[16] = {};

@@ -96,6 +96,7 @@ struct device {
     uint32_t ring_block_size = 0, ring_block_count = 0, ring_next = 0;
 
     uint64_t kernel_packets = 0, kernel_drops = 0, buffer_drops = 0, captured = 0;
+    uint64_t interface_drops_at_open = 0;
     uint64_t stat_packets = 0, stat_bytes = 0;
 
     FILE *dump = nullptr;
@@ -1032,6 +1033,9 @@ extern "C" int npf_device_open(const char *path)
     if (getsockname(d->sock, reinterpret_cast<sockaddr *>(&bound), &bound_size) == 0)
         d->arp_type = bound.sll_hatype;
     set_socket_buffer(d->sock, default_buffer_size);
+    kernel_interface itf;
+    if (kernel_interface_by_name(d->ifname.c_str(), itf) == 0)
+        d->interface_drops_at_open = itf.receive_drops;
     d->packet_filter = NDIS_PACKET_TYPE_DIRECTED | NDIS_PACKET_TYPE_MULTICAST | NDIS_PACKET_TYPE_BROADCAST;
     d->stop_event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (d->stop_event < 0)
@@ -1220,11 +1224,16 @@ extern "C" int npf_device_control(int handle, uint32_t code, const void *in, uin
     case NPF_IOCTL_GET_STATS: {
         if (out == nullptr || out_size < 16)
             return fail(EINVAL);
+        // Interface drops: what the interface dropped since the device opened.
+        kernel_interface itf;
+        uint64_t interface_drops = 0;
+        if (kernel_interface_by_name(d->ifname.c_str(), itf) == 0 && itf.receive_drops >= d->interface_drops_at_open)
+            interface_drops = itf.receive_drops - d->interface_drops_at_open;
         std::lock_guard<std::mutex> hold(d->lock);
         poll_kernel_stats(*d);
         uint32_t counts[4] = {static_cast<uint32_t>(d->kernel_packets),
-                              static_cast<uint32_t>(d->kernel_drops + d->buffer_drops), 0,
-                              static_cast<uint32_t>(d->captured)};
+                              static_cast<uint32_t>(d->kernel_drops + d->buffer_drops),
+                              static_cast<uint32_t>(interface_drops), static_cast<uint32_t>(d->captured)};
         memcpy(out, counts, sizeof counts);
         if (returned != nullptr)
             *returned = 16;

@@ -97,6 +97,7 @@ void records_case()
     EXPECT_GE(stats.received, 5u);
     EXPECT_GE(stats.captured, 5u);
     EXPECT_EQ(stats.dropped, 0u);
+    EXPECT_EQ(stats.if_dropped, 0u);
 }
 
 // Each program is set on the adapter, then frames of our type (sequence 1
