@@ -52,9 +52,6 @@ void finish_filter(compile_context *cx, code_block *b)
 static int compile_locked(vesk_t *p, bpf_program *program, const char *text, int optimize,
                           uint32_t netmask)
 {
-    if (p->save_current_filter_op != nullptr)
-        p->save_current_filter_op(p, text);
-
     compile_context cx{};
     cx.handle = p;
     init_compiler_memory(&cx);
@@ -125,6 +122,9 @@ extern "C" int vesk_compile(vesk_t *p, bpf_program *program, const char *text, i
         vesk_copy_text(p->errbuf, VESK_ERRBUF_SIZE, "not-yet-activated vesk_t passed to vesk_compile");
         return -1;
     }
+    /* Before the lock: a kind's hook may itself compile. */
+    if (p->save_current_filter_op != nullptr)
+        p->save_current_filter_op(p, text);
     std::lock_guard<std::mutex> lock(compile_mutex);
     if (!sockets_started) {
         (void)vesk_wsockinit();
