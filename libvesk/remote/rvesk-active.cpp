@@ -174,7 +174,9 @@ extern "C" VESK_API int vesk_remoteact_accept(const char *address, const char *p
 
 extern "C" VESK_API int vesk_remoteact_list(char *hostlist, char separator, int size, char *errbuf)
 {
-    if (hostlist != nullptr && size > 0)
+    if (hostlist == nullptr)
+        size = 0; // nowhere to write: any entry is too much
+    else if (size > 0)
         hostlist[0] = '\0';
     long long length = 0;
     for (active_connection *ac = active_connections; ac != nullptr; ac = ac->next) {
