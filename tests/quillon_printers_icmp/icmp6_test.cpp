@@ -374,3 +374,32 @@ TEST(Icmp6, TruncationAtEachField)
     bytes_t ra = icmp6(134, 0, cat({{64, 0}, be16(1), be32(2), be32(3)}));
     EXPECT_EQ(body6(ra, opts(1), 40 + 15), "ICMP6, router advertisement, length 16[|icmp6]\n");
 }
+
+TEST(Icmp6, EachPartIsPrintedUnderItsPrinterName)
+{
+    bytes_t ra = icmp6(134, 0, cat({{64, 0}, be16(1), be32(2), be32(3), LLADDR}));
+    bytes_t mld = icmp6(131, 0, cat({zeros(4), DST}));
+    struct {
+        const bytes_t &pkt;
+        std::vector<std::string> names; // in the order they first print
+    } cases[] = {
+        {ra, {"icmp6_print", "icmp6_opt_print", "print_lladdr"}},
+        {mld, {"icmp6_print", "mld6_print"}},
+    };
+    for (const auto &k : cases) {
+        reset_name_caches();
+        captured_context c;
+        c.ctx.numeric = 1;
+        c.ctx.verbose = 1;
+        init_name_caches(&c.ctx, 0, 0);
+        guarded_buffer buf(k.pkt.size());
+        const uint8_t *p = buf.place(k.pkt.data(), k.pkt.size());
+        c.packet(p, k.pkt.size());
+        icmp6_print(&c.ctx, p + 40, (uint32_t)k.pkt.size() - 40, p, 0);
+        std::vector<std::string> first;
+        for (const std::string &n : c.names)
+            if (std::find(first.begin(), first.end(), n) == first.end())
+                first.push_back(n);
+        EXPECT_EQ(first, k.names) << c.text;
+    }
+}

@@ -379,3 +379,23 @@ TEST(Icmp, TruncationPointsOfTheMessageText)
             << k.what;
     }
 }
+
+TEST(Icmp, PrintsUnderItsNameAroundTheQuotedDatagram)
+{
+    // Padding after the quoted datagram: ip_print lowers snapend before it.
+    bytes_t pkt = ipv4(1, icmp(11, 0, 0, cat({quoted(253), zeros(8)})));
+    reset_name_caches();
+    captured_context c;
+    c.ctx.numeric = 1;
+    c.ctx.verbose = 1;
+    init_name_caches(&c.ctx, 0, 0);
+    guarded_buffer buf(pkt.size());
+    const uint8_t *p = buf.place(pkt.data(), pkt.size());
+    c.packet(p, pkt.size());
+    icmp_print(&c.ctx, p + 20, (uint32_t)pkt.size() - 20, p, 0);
+    ASSERT_FALSE(c.names.empty());
+    EXPECT_EQ(c.names.front(), "icmp_print");
+    EXPECT_NE(std::find(c.names.begin(), c.names.end(), "ip_print"), c.names.end());
+    // The snapend the quoted datagram lowered is restored.
+    EXPECT_EQ(c.ctx.snapend, p + pkt.size());
+}
