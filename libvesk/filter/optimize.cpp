@@ -38,6 +38,9 @@
 namespace {
 
 constexpr int HASH_BUCKETS = 213;
+/* Budget of the dominator, closure and edge sets: 1 GiB (some 37,000
+   blocks; a filter of 4,000 hosts). */
+constexpr size_t MAX_SET_WORDS = size_t(1) << 28;
 constexpr int VAL_UNKNOWN = 0;
 
 struct value_node {
@@ -1189,6 +1192,11 @@ void init_optimizer(optimizer_state *st)
     st->nodewords = n / 32 + 1;
     st->edgewords = st->n_edges / 32 + 1;
     size_t words = size_t(n) * size_t(st->nodewords) * 2 + size_t(st->n_edges) * size_t(st->edgewords);
+    /* The sets grow with the square of the block count, and every word is
+       written: beyond the budget the allocation counts as failed rather
+       than let the system start swapping (or kill the process). */
+    if (words > MAX_SET_WORDS)
+        compile_error(cx, "malloc");
     st->space = alloc_array<uint32_t>(cx, words);
     uint32_t *p = st->space.get();
     for (int i = 0; i < n; ++i) {

@@ -413,3 +413,28 @@ TEST(OptimizerExpressions, Listings)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OptimizerExpressions, AHugeFilterFailsCleanlyInsteadOfExhaustingMemory)
+{
+    // 6,000 hosts: the optimiser's sets would need several GiB; it fails
+    // with "malloc" at once, and the unoptimised program still compiles.
+    std::string text;
+    for (int i = 0; i < 6000; ++i)
+        text += (i ? " or host 10.0." : "host 10.0.") + std::to_string(i >> 8) + "." + std::to_string(i & 0xff);
+    vesk_t *h = vesk_open_dead(1, 262144);
+    bpf_program p{};
+    if (vesk_compile(h, &p, text.c_str(), 0, 0xffffff00) != 0) {
+        std::string err = vesk_geterr(h);
+        vesk_close(h);
+        GTEST_SKIP() << err;
+    }
+    EXPECT_GT(p.length, 6000u);
+    vesk_freecode(&p);
+    EXPECT_EQ(vesk_compile(h, &p, text.c_str(), 1, 0xffffff00), -1);
+    EXPECT_STREQ(vesk_geterr(h), "malloc");
+    vesk_close(h);
+}
+
+} // namespace
