@@ -51,7 +51,8 @@ struct parse_expr {
 int vesk_lex(VESK_STYPE *value, void *scanner);
 
 /* Parser trace (parser debug level set and tracing on): to standard
-   error, each line prefixed with "grammar(%u): " and the source line. */
+   error in the trace colours, each line prefixed with "grammar(%u): " and
+   the source line. */
 static void parser_trace(unsigned line, const char *format, ...) __attribute__((format(printf, 2, 3)));
 #define YYFPRINTF(stream, ...) parser_trace(__LINE__, __VA_ARGS__)
 
@@ -533,9 +534,13 @@ static void parser_trace(unsigned line, const char *format, ...)
     va_start(ap, format);
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    if (at_line_start)
+    if (at_line_start) {
+        trace_set_color(10);
         fprintf(stderr, "grammar(%u): ", line);
+    }
+    trace_set_color(15);
     fputs(text, stderr);
+    trace_set_color(0);
     size_t n = strlen(text);
     at_line_start = n > 0 && text[n - 1] == '\n';
 }
