@@ -35,3 +35,18 @@ show("igmp_v3_query_big", ip / IGMPv3(type=0x11, mrcode=0xff) / IGMPv3mq(gaddr="
 show("igmp_v3_report", IP(src="10.0.0.2", dst="224.0.0.22", ttl=1, id=1) / IGMPv3(type=0x22) / IGMPv3mr(records=[
     IGMPv3gr(rtype=1, maddr="239.1.2.3", srcaddrs=["10.1.1.1"]),
     IGMPv3gr(rtype=4, maddr="239.4.5.6", srcaddrs=[])]))
+
+# SCTP in IPv4 and IPv6.
+from scapy.layers.sctp import (SCTP, SCTPChunkData, SCTPChunkInit, SCTPChunkSACK,
+                               SCTPChunkHeartbeatReq, SCTPChunkCookieAck)
+ip4 = IP(src="10.0.0.1", dst="10.0.0.2", id=1)
+show("sctp_init", ip4 / SCTP(sport=5000, dport=6000, tag=0) /
+     SCTPChunkInit(init_tag=0x11223344, a_rwnd=65535, n_out_streams=10, n_in_streams=11, init_tsn=1000))
+show("sctp_data", ip4 / SCTP(sport=5000, dport=6000, tag=1) /
+     SCTPChunkData(beginning=1, ending=1, tsn=1000, stream_id=1, stream_seq=2, proto_id=46, data=b"hello") /
+     SCTPChunkCookieAck())
+show("sctp_sack", ip4 / SCTP(sport=5000, dport=6000, tag=1) /
+     SCTPChunkSACK(cumul_tsn_ack=1000, a_rwnd=4096, n_gap_ack=2, n_dup_tsn=1,
+                   gap_ack_list=["2:3", "5:9"], dup_tsn_list=[999]))
+show("sctp6_hb", IPv6(src="2001:db8::1", dst="2001:db8::2") / SCTP(sport=5000, dport=6000, tag=1) /
+     SCTPChunkHeartbeatReq())

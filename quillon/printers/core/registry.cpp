@@ -10,6 +10,7 @@
 #include "printers/core/ip6.h"
 #include "printers/core/llc.h"
 #include "printers/core/null.h"
+#include "printers/core/sctp.h"
 #include "printers/core/tcp.h"
 
 void register_core_printers(printer_registry *r)
@@ -37,6 +38,7 @@ void register_core_printers(printer_registry *r)
     add_ethertype(r, 0x0806, "arp", arp_ethertype_print);
     add_ethertype(r, 0x8035, "rarp", arp_ethertype_print);
     add_ip_protocol(r, 2, "igmp", igmp_protocol_print);
+    add_ip_protocol(r, 132, "sctp", sctp_protocol_print);
     add_llc_sap(r, 0x06, "ip", ip_llc_print);
     add_snap_code(r, 0x0080c2, 0x0001, "bridged-ether-fcs", bridged_ether_snap_print);
     add_snap_code(r, 0x0080c2, 0x0007, "bridged-ether", bridged_ether_snap_print);
