@@ -50,3 +50,40 @@ show("sctp_sack", ip4 / SCTP(sport=5000, dport=6000, tag=1) /
                    gap_ack_list=["2:3", "5:9"], dup_tsn_list=[999]))
 show("sctp6_hb", IPv6(src="2001:db8::1", dst="2001:db8::2") / SCTP(sport=5000, dport=6000, tag=1) /
      SCTPChunkHeartbeatReq())
+
+# DCCP, built by hand (scapy has no DCCP layer); checksums over the IPv4
+# pseudo-header and the CsCov-covered bytes.
+import struct
+from scapy.utils import checksum
+
+
+def dccp4(hdr, payload=b"", src="10.0.0.1", dst="10.0.0.2"):
+    seg = bytearray(hdr + payload)
+    doff = seg[4]
+    cscov = seg[5] & 0x0f
+    cov = len(seg) if cscov == 0 else min(len(seg), (doff + cscov - 1) * 4)
+    ph = bytes(IP(src=src).src.encode()) if False else b""
+    import socket
+    ph = socket.inet_aton(src) + socket.inet_aton(dst) + struct.pack(">BBH", 0, 33, len(seg))
+    seg[6:8] = b"\0\0"
+    c = checksum(ph + bytes(seg[:cov]))
+    seg[6:8] = struct.pack(">H", c)
+    return raw(IP(src=src, dst=dst, id=1, proto=33) / Raw(bytes(seg)))
+
+
+# Request, X = 1: ports, doff 5 (20 bytes), CCVal/CsCov 0, type 0 << 1 | 1,
+# reserved, 48-bit seq, service code.
+show("dccp_request", dccp4(struct.pack(">HHBBHBB", 1025, 5001, 5, 0, 0, (0 << 1) | 1, 0) +
+                           (1000).to_bytes(6, "big") + struct.pack(">I", 42)))
+# Ack, X = 0: 24-bit seq, 4-byte ack subheader, then options to doff 6.
+show("dccp_ack_short", dccp4(struct.pack(">HHBBHB", 1025, 5001, 6, 0, 0, (3 << 1) | 0) +
+                             (77).to_bytes(3, "big") + b"\0" + (66).to_bytes(3, "big") +
+                             bytes([0, 0x29, 6, 0, 0, 1, 0, 0, 0])[:8]))
+# DataAck, X = 1, with options (nop, change_l ccid 2, ndp_count, timestamp)
+# and a payload, CsCov 1.
+opts = bytes([0, 32, 4, 1, 2, 37, 3, 9, 41, 6, 0, 0, 0, 5, 0, 0])
+show("dccp_dataack", dccp4(struct.pack(">HHBBHBB", 1025, 5001, (16 + 8 + len(opts)) // 4, 0x31, 0, (4 << 1) | 1, 0) +
+                           (1001).to_bytes(6, "big") + b"\0\0" + (500).to_bytes(6, "big") + opts, b"payload!"))
+# Reset, X = 1, code 2.
+show("dccp_reset", dccp4(struct.pack(">HHBBHBB", 1025, 5001, 7, 0, 0, (7 << 1) | 1, 0) +
+                         (1002).to_bytes(6, "big") + b"\0\0" + (501).to_bytes(6, "big") + bytes([2, 0, 0, 0])))

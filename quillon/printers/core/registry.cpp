@@ -2,6 +2,7 @@
 #include "engine/dispatch.h"
 #include "engine/ip-security.h"
 #include "printers/core/arp.h"
+#include "printers/core/dccp.h"
 #include "printers/core/ether.h"
 #include "printers/core/icmp.h"
 #include "printers/core/icmp6.h"
@@ -39,6 +40,7 @@ void register_core_printers(printer_registry *r)
     add_ethertype(r, 0x8035, "rarp", arp_ethertype_print);
     add_ip_protocol(r, 2, "igmp", igmp_protocol_print);
     add_ip_protocol(r, 132, "sctp", sctp_protocol_print);
+    add_ip_protocol(r, 33, "dccp", dccp_protocol_print);
     add_llc_sap(r, 0x06, "ip", ip_llc_print);
     add_snap_code(r, 0x0080c2, 0x0001, "bridged-ether-fcs", bridged_ether_snap_print);
     add_snap_code(r, 0x0080c2, 0x0007, "bridged-ether", bridged_ether_snap_print);
