@@ -13,15 +13,21 @@
  * use explicit stacks, so a filter of thousands of terms cannot exhaust the
  * machine stack.
  *
- * Rewrites that could change a verdict are not made: a jset against the
- * all-ones mask is not folded to "always" (it is false for A = 0); a
- * division or modulus by X is never turned into one by a constant 0, never
- * folded to 0 for A = 0, never removed as a dead store, and no edge is
- * moved past a block holding one, nor its statements dropped (when X is 0
- * it rejects the packet); a shift by a known X takes the count modulo 32;
- * an indexed load is turned into an absolute one only
- * when X + k does not wrap; two branches on unknown values are never taken
- * as equal. */
+ * Rewrites that could change a verdict are not made:
+ *  - a jset against the all-ones mask is not folded to "always" (it is
+ *    false for A = 0);
+ *  - a division or modulus by X (which rejects the packet when X is 0) is
+ *    never turned into one by a constant 0, never folded to 0 for A = 0,
+ *    never removed as a dead store; no edge is moved past a block holding
+ *    one, no pull-up passes it, and its statements are never dropped;
+ *  - a shift by a known X takes the count modulo 32, as the machine does;
+ *  - an indexed load becomes an absolute one only when X + k does not wrap;
+ *  - two branches on unknown values are never taken as equal;
+ *  - an edge moves past blocks only when its new target reads on entry
+ *    what it would have read before, and a pull-up only when the pulled
+ *    block and the blocks it passes do not depend on each other.
+ * A loop stops after MAX_PASSES passes, and the sets have a memory budget
+ * (beyond it the compilation fails with "malloc"). */
 #include "filter/optimize.h"
 
 #include <cstdarg>
