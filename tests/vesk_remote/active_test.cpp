@@ -203,3 +203,26 @@ TEST_F(Active, BadListenPort)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Active, UdpDataOverAnActiveConnection)
+{
+    server srv(one_interface(2));
+    uint16_t port = free_port();
+    auto waiting = accept_async(port, nullptr);
+    srv.start_active(port);
+    accepted a = waiting.get();
+    ASSERT_GE(a.rc, 0) << a.err;
+    vesk_t *p = vesk_open("rvesk://127.0.0.1/eth0", 0, VESK_OPEN_DATA_UDP, 200, nullptr, err);
+    ASSERT_NE(p, nullptr) << err;
+    int n = 0;
+    auto count = [](unsigned char *u, const vesk_packet_header *, const unsigned char *) { ++*(int *)u; };
+    for (int i = 0; i < 50 && n < 2; i++)
+        ASSERT_GE(vesk_dispatch(p, 2 - n, count, (unsigned char *)&n), 0) << vesk_geterr(p);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(srv.log_copy().startcap_flags, RVESK_STARTCAP_DATA_UDP | RVESK_STARTCAP_CLIENT_LISTENS);
+    vesk_close(p);
+}
+
+} // namespace
