@@ -1,6 +1,7 @@
 // Dispatch rows of the core printers: one line per row.
 #include "engine/dispatch.h"
 #include "engine/ip-security.h"
+#include "engine/transport-hooks.h"
 #include "printers/core/arp.h"
 #include "printers/core/dccp.h"
 #include "printers/core/ether.h"
@@ -10,6 +11,7 @@
 #include "printers/core/ip.h"
 #include "printers/core/ip6.h"
 #include "printers/core/llc.h"
+#include "printers/core/mptcp.h"
 #include "printers/core/null.h"
 #include "printers/core/sctp.h"
 #include "printers/core/tcp.h"
@@ -41,6 +43,7 @@ void register_core_printers(printer_registry *r)
     add_ip_protocol(r, 2, "igmp", igmp_protocol_print);
     add_ip_protocol(r, 132, "sctp", sctp_protocol_print);
     add_ip_protocol(r, 33, "dccp", dccp_protocol_print);
+    set_mptcp_option_printer(r, mptcp_print);
     add_llc_sap(r, 0x06, "ip", ip_llc_print);
     add_snap_code(r, 0x0080c2, 0x0001, "bridged-ether-fcs", bridged_ether_snap_print);
     add_snap_code(r, 0x0080c2, 0x0007, "bridged-ether", bridged_ether_snap_print);
