@@ -13,6 +13,7 @@
 #include "printers/core/llc.h"
 #include "printers/core/mptcp.h"
 #include "printers/core/null.h"
+#include "printers/core/pgm.h"
 #include "printers/core/sctp.h"
 #include "printers/core/tcp.h"
 
@@ -44,6 +45,9 @@ void register_core_printers(printer_registry *r)
     add_ip_protocol(r, 132, "sctp", sctp_protocol_print);
     add_ip_protocol(r, 33, "dccp", dccp_protocol_print);
     set_mptcp_option_printer(r, mptcp_print);
+    add_ip_protocol(r, 113, "pgm", pgm_protocol_print);
+    add_udp_packet_type(r, PACKET_TYPE_PGM, "pgm", pgm_udp_print);
+    add_udp_packet_type(r, PACKET_TYPE_PGM_ZMTP1, "pgm_zmtp1", pgm_udp_print);
     add_llc_sap(r, 0x06, "ip", ip_llc_print);
     add_snap_code(r, 0x0080c2, 0x0001, "bridged-ether-fcs", bridged_ether_snap_print);
     add_snap_code(r, 0x0080c2, 0x0007, "bridged-ether", bridged_ether_snap_print);
