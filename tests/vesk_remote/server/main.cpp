@@ -1,8 +1,8 @@
 // The test server as a program of its own, for trying clients by hand and
 // for end-to-end runs:
-//   rvesk_test_server [-p port] [-a client-port] [-u user:password] name=capture-file...
+//   rvesk_test_server [-a client-port] [-u user:password] name=capture-file...
 // It serves each capture file as an interface of that name on 127.0.0.1
-// (port 0: one the system chooses), prints "listening on 127.0.0.1:<port>"
+// (on a port the system chooses), prints "listening on 127.0.0.1:<port>"
 // (or connects to a client waiting in active mode on 127.0.0.1:client-port),
 // and runs until its standard input closes.
 #include <stdio.h>
@@ -19,15 +19,8 @@ int main(int argc, char **argv)
     rvesk_test::config cfg;
     int active_port = -1;
     int opt;
-    while ((opt = getopt(argc, argv, "p:a:u:")) != -1) {
+    while ((opt = getopt(argc, argv, "a:u:")) != -1) {
         switch (opt) {
-        case 'p':
-            // Only 0 is offered: the tests never fix a port.
-            if (atoi(optarg) != 0) {
-                fprintf(stderr, "rvesk_test_server: only port 0 is served\n");
-                return 2;
-            }
-            break;
         case 'a':
             active_port = atoi(optarg);
             break;
