@@ -17,6 +17,7 @@
 #include "printers/core/sctp.h"
 #include "printers/core/tcp.h"
 #include "printers/core/tipc.h"
+#include "printers/core/xtp.h"
 
 void register_core_printers(printer_registry *r)
 {
@@ -48,6 +49,7 @@ void register_core_printers(printer_registry *r)
     set_mptcp_option_printer(r, mptcp_print);
     add_ip_protocol(r, 113, "pgm", pgm_protocol_print);
     add_ethertype(r, 0x88ca, "tipc", tipc_ethertype_print);
+    add_ip_protocol(r, 36, "xtp", xtp_protocol_print);
     add_udp_packet_type(r, PACKET_TYPE_PGM, "pgm", pgm_udp_print);
     add_udp_packet_type(r, PACKET_TYPE_PGM_ZMTP1, "pgm_zmtp1", pgm_udp_print);
     add_llc_sap(r, 0x06, "ip", ip_llc_print);
