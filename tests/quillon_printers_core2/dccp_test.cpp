@@ -152,3 +152,18 @@ TEST(Dccp, TruncationSweep)
         EXPECT_EQ(lines.back().find("[|dccp]"), std::string::npos) << lines.back();
     }
 }
+
+// Over IPv6 the checksum takes the IPv6 pseudo-header.
+TEST(Dccp, Ipv6)
+{
+    std::vector<uint8_t> p = hex_bytes("600000000018214020010db800000000000000000000000120010db8000000000000000000000002"
+                                       "0401138906006fe611000000000003eb00000000000001f6");
+    std::string line = print_packet(RAW, p, opts(1));
+    EXPECT_NE(line.find("2001:db8::1.1025 > 2001:db8::2.5001: DCCP (CCVal 0, CsCov 0, cksum 0x6fe6 (correct)) "
+                        "DCCP-Sync (ack=502) \n"),
+              std::string::npos)
+        << line;
+    p[47] ^= 1;
+    line = print_packet(RAW, p, opts(1));
+    EXPECT_NE(line.find("cksum 0x6fe7 (incorrect -> 0x6fe6)) DCCP-Sync"), std::string::npos) << line;
+}

@@ -87,3 +87,18 @@ show("dccp_dataack", dccp4(struct.pack(">HHBBHBB", 1025, 5001, (16 + 8 + len(opt
 # Reset, X = 1, code 2.
 show("dccp_reset", dccp4(struct.pack(">HHBBHBB", 1025, 5001, 7, 0, 0, (7 << 1) | 1, 0) +
                          (1002).to_bytes(6, "big") + b"\0\0" + (501).to_bytes(6, "big") + bytes([2, 0, 0, 0])))
+
+
+def dccp6(hdr, src="2001:db8::1", dst="2001:db8::2"):
+    import socket
+    seg = bytearray(hdr)
+    ph = socket.inet_pton(socket.AF_INET6, src) + socket.inet_pton(socket.AF_INET6, dst) + \
+        struct.pack(">IxxxB", len(seg), 33)
+    seg[6:8] = b"\0\0"
+    seg[6:8] = struct.pack(">H", checksum(ph + bytes(seg)))
+    return raw(IPv6(src=src, dst=dst, nh=33) / Raw(bytes(seg)))
+
+
+# Sync, X = 1, over IPv6.
+show("dccp6_sync", dccp6(struct.pack(">HHBBHBB", 1025, 5001, 6, 0, 0, (8 << 1) | 1, 0) +
+                         (1003).to_bytes(6, "big") + b"\0\0" + (502).to_bytes(6, "big")))
