@@ -161,9 +161,13 @@ extern "C" void vesk_freealldevs(vesk_device *list)
 
 extern "C" int vesk_findalldevs(vesk_device **list, char *errbuf)
 {
-    // Local adapters come first; this build has no local-adapter kind yet,
-    // so the list starts empty. Then every capture source adds its own.
+    // Local adapters come first, then every capture source adds its own.
     vesk_device *devices = nullptr;
+    if (npf_findalldevs(&devices, errbuf) == -1) {
+        vesk_freealldevs(devices);
+        *list = nullptr;
+        return -1;
+    }
     for (const capture_source *source = capture_sources; source->create != nullptr; source++) {
         if (source->findalldevs == nullptr)
             continue;

@@ -188,6 +188,20 @@ int add_dev_address(vesk_device *dev, const struct sockaddr *address, size_t add
 /* Sort key of the device list: unit number, then running, up, loopback. */
 uint32_t dev_sort_key(const vesk_device *dev);
 
+/* ---- Local adapters (vesk-npf.cpp) ---- */
+
+/* The kind every device no capture source claims: a handle over the
+   adapter layer, activated by opening the adapter. */
+vesk_t *npf_create(const char *device, char *errbuf);
+/* The local adapters, added to the list before the capture sources'. */
+int npf_findalldevs(vesk_device **list, char *errbuf);
+int npf_add_adapter(vesk_device **list, const char *name, uint32_t flags, const char *description,
+                    char *errbuf);
+/* Monitor mode of local adapters: never available here (0, 0, -1). */
+int npf_monitor_mode_available(const char *device);
+int npf_enable_monitor_mode(const char *device, int on);
+int npf_monitor_mode_state(const char *device);
+
 /* ---- Error texts and trace output (error-text.cpp, trace.cpp) ---- */
 
 /* Formats the message into buffer (truncated, always terminated); then,

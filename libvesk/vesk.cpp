@@ -13,9 +13,8 @@
 #include "remote/remote-int.h"
 #include "vesk-int.h"
 
-// Capture sources asked, in order, whether a device is theirs. The plug-in
-// loader joins this table when it is built; a device no source claims goes
-// to the local adapters.
+// Capture sources asked, in order, whether a device is theirs; a device no
+// source claims goes to the local adapters.
 extern "C" const capture_source capture_sources[] = {
     {nullptr, nullptr},
 };
@@ -23,14 +22,6 @@ extern "C" const capture_source capture_sources[] = {
 namespace {
 
 const char activated_refusal[] = "can't perform  operation on activated capture";
-
-// Local adapters take every device no capture source claims. This build has
-// no local-adapter kind yet, so no such device exists.
-vesk_t *local_adapter_create(const char *, char *errbuf)
-{
-    vesk_copy_text(errbuf, VESK_ERRBUF_SIZE, vesk_statustostr(VESK_ERROR_NO_DEVICE));
-    return nullptr;
-}
 
 // Dead handles: the operations a handle without a source refuses.
 int dead_refuse(vesk_t *p, const char *text)
@@ -179,7 +170,7 @@ extern "C" vesk_t *vesk_create(const char *device, char *errbuf)
         }
     }
     if (!claimed_by_source)
-        p = local_adapter_create(copy, errbuf);
+        p = npf_create(copy, errbuf);
     if (p == nullptr) {
         free(copy);
         return nullptr;

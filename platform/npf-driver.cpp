@@ -8,6 +8,7 @@
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/eventfd.h>
@@ -984,6 +985,21 @@ extern "C" void npf_event_close(int event)
         close(event);
 }
 
+// The driver's threads take no signals: a signal meant for the program
+// (Ctrl-C) must reach the thread the program set up for it.
+template <typename F>
+std::thread start_driver_thread(F &&body)
+{
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    struct restore {
+        sigset_t *mask;
+        ~restore() { pthread_sigmask(SIG_SETMASK, mask, nullptr); }
+    } restore_mask{&old};
+    return std::thread(std::forward<F>(body));
+}
+
 extern "C" int npf_device_open(const char *path)
 {
     static const char global[] = "\\\\.\\Global\\";
@@ -1041,7 +1057,7 @@ extern "C" int npf_device_open(const char *path)
     if (d->stop_event < 0)
         return give_up(errno);
     try {
-        d->worker = std::thread(worker_main, d.get());
+        d->worker = start_driver_thread([dev = d.get()] { worker_main(dev); });
     } catch (...) {
         return give_up(EAGAIN);
     }
@@ -1077,7 +1093,7 @@ extern "C" int npf_device_close(int handle)
     // (tens of milliseconds); nobody needs to wait for that.
     int sock = d->sock;
     try {
-        std::thread([sock] { close(sock); }).detach();
+        start_driver_thread([sock] { close(sock); }).detach();
     } catch (...) {
         close(sock);
     }

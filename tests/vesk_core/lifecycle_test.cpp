@@ -22,11 +22,15 @@ const char already_activated[] = "can't perform  operation on activated capture"
 
 TEST(Create, UnknownDeviceIsNotFound)
 {
+    // A name no capture source claims is a local adapter's; one the adapter
+    // layer does not know fails when it is opened, at activation.
     char errbuf[VESK_ERRBUF_SIZE];
-    EXPECT_EQ(vesk_create("eth-nonexistent", errbuf), nullptr);
-    EXPECT_STREQ(errbuf, "No such device exists");
-    EXPECT_EQ(vesk_create(nullptr, errbuf), nullptr); // "any"
-    EXPECT_STREQ(errbuf, "No such device exists");
+    for (const char *name : {"eth-nonexistent", static_cast<const char *>(nullptr)}) {
+        handle_ptr p(vesk_create(name, errbuf));
+        ASSERT_TRUE(p) << errbuf;
+        EXPECT_EQ(vesk_activate(p.get()), VESK_ERROR);
+        EXPECT_STREQ(vesk_geterr(p.get()), "Error opening adapter: No such device (19)");
+    }
 }
 
 TEST(OpenLive, SourceForms)
@@ -35,15 +39,15 @@ TEST(OpenLive, SourceForms)
     EXPECT_EQ(vesk_open_live("file://capture.vsk", 100, 0, 10, errbuf), nullptr);
     EXPECT_STREQ(errbuf, "unknown URL scheme \"file\"");
     EXPECT_EQ(vesk_open_live("rvesk://eth9", 100, 0, 10, errbuf), nullptr);
-    EXPECT_STREQ(errbuf, "eth9: No such device exists"); // the scheme is dropped
+    EXPECT_STREQ(errbuf, "eth9: Error opening adapter: No such device (19)"); // the scheme is dropped
     EXPECT_EQ(vesk_open_live("eth9", 100, 0, 10, errbuf), nullptr);
-    EXPECT_STREQ(errbuf, "eth9: No such device exists");
+    EXPECT_STREQ(errbuf, "eth9: Error opening adapter: No such device (19)");
     // A remote source goes to the remote client (nothing listens on
     // loopback port 1).
     errbuf[0] = '\0';
     EXPECT_EQ(vesk_open_live("rvesk://127.0.0.1:1/eth0", 100, 0, 10, errbuf), nullptr);
     EXPECT_NE(errbuf[0], '\0');
-    EXPECT_EQ(strstr(errbuf, "No such device exists"), nullptr) << errbuf;
+    EXPECT_EQ(strstr(errbuf, "Error opening adapter"), nullptr) << errbuf;
 }
 
 TEST(Setters, StoreBeforeActivationRefuseAfter)

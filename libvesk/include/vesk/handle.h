@@ -100,6 +100,14 @@ VESK_API int vesk_set_datalink(vesk_t *p, int dlt);
 VESK_API int vesk_findalldevs(vesk_device **list, char *errbuf);
 VESK_API void vesk_freealldevs(vesk_device *list);
 
+/* The network and netmask of a device's first IPv4 address, in network
+   byte order. 0, or -1 with the reason in errbuf (no such device, or no
+   IPv4 address; both values are 0 then). */
+VESK_API int vesk_lookupnet(const char *device, uint32_t *net, uint32_t *mask, char *errbuf);
+/* The first adapter's name (UTF-16, as vesk_create takes it), followed by
+   the adapter names and descriptions; a static buffer. NULL on failure. */
+VESK_API char *vesk_lookupdev(char *errbuf);
+
 /* Starts the socket library once; 0 or -1, the same every call. */
 VESK_API int vesk_wsockinit(void);
 

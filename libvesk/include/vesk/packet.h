@@ -151,6 +151,10 @@ VESK_API int PacketGetNetInfoEx(const char *name, PacketAdapterAddress *entries,
    (taken by the layer's own callers). */
 VESK_API PacketAdapterInfo *PacketFindAdInfo(const char *name);
 
+/* The open adapter of a local-adapter capture handle; NULL for any other
+   handle (and for NULL). */
+VESK_API PacketAdapter *vesk_get_adapter(vesk_t *p);
+
 /* ---- The AirVesk library's interface ---- */
 
 #define AIRVESK_LT_802_11 1u
