@@ -1,19 +1,86 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal
 # build, and one with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The normal build also builds every benchmark and runs each one briefly;
+# a third build (clang, build-fuzz) runs every fuzz target for a short,
+# bounded time. A crash, a sanitizer report, a leak or a timeout fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 status=0
+LSAN_SUPP="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs") || status=1
 }
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+
+# Each benchmark once, as briefly as it allows; the live-capture one (three
+# seconds a case) with one case only.
+bench_filter() {
+  case $1 in
+    bench_vesk_live) echo 'live_read/rate:0/buffer:1000000/ring:1' ;;
+    *) echo '.' ;;
+  esac
+}
+run_benches() {
+  local dir=$1 bin name
+  for bin in "$dir"/bench/bench_*; do
+    [ -x "$bin" ] || continue
+    name=$(basename "$bin")
+    if ! "$bin" --benchmark_min_time=0.01 --benchmark_filter="$(bench_filter "$name")" \
+         >"$dir/bench/$name.log" 2>&1; then
+      echo "benchmark $name failed:"; tail -n 30 "$dir/bench/$name.log"; status=1
+    fi
+  done
+}
+
+# Seeds a fuzz target starts from, besides what earlier runs in this build
+# directory found.
+fuzz_seeds() {
+  case $1 in
+    fuzz_vesk_savefile) echo "$PWD/tests/data" ;;
+  esac
+}
+fuzz_one() {
+  local bin=$1 seconds=$2 name dir
+  name=$(basename "$bin")
+  dir=$(dirname "$bin")
+  mkdir -p "$dir/corpus/$name" "$dir/artifacts/$name"
+  # shellcheck disable=SC2046
+  if ! LSAN_OPTIONS="$LSAN_SUPP" ASAN_OPTIONS=detect_leaks=1 \
+       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+       "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 \
+       -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" \
+       "$dir/corpus/$name" $(fuzz_seeds "$name") >"$dir/$name.log" 2>&1; then
+    echo "fuzz target $name found a fault (input in $dir/artifacts/$name/):"
+    grep -A 40 -m 1 -E '^==[0-9]+==|runtime error|^SUMMARY' "$dir/$name.log" || tail -n 40 "$dir/$name.log"
+    return 1
+  fi
+}
+run_fuzz() {
+  local dir=$1 seconds=$2 bin failed=0
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVESK_FUZZ=ON -DVESK_TESTS=OFF >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  local pids=()
+  for bin in "$dir"/fuzz/fuzz_*; do
+    [ -x "$bin" ] || continue
+    fuzz_one "$bin" "$seconds" & pids+=($!)
+    if [ ${#pids[@]} -ge "$jobs" ]; then
+      wait "${pids[0]}" || failed=1; pids=("${pids[@]:1}")
+    fi
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  [ $failed -eq 0 ] || status=1
+}
+
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BENCH=ON
+run_benches build
+LSAN_OPTIONS="$LSAN_SUPP" \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON
+run_fuzz build-fuzz 10
 exit $status
