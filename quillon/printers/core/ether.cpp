@@ -122,6 +122,21 @@ int ethertype_print(print_context *ctx, uint16_t ethertype, const uint8_t *bytes
     return 1;
 }
 
+// A frame no printer took: the link header (unless -e has shown it already),
+// then the payload in the default form.
+static void print_undecoded(print_context *ctx, const uint8_t *frame, uint32_t length,
+                            encap_header_fn encap, const void *encap_arg,
+                            const uint8_t *payload, uint32_t caplen)
+{
+    if (!ctx->print_link_header) {
+        if (encap != nullptr)
+            encap(ctx, encap_arg);
+        ether_hdr_print(ctx, frame, length);
+    }
+    if (!ctx->suppress_default_print)
+        ctx->default_print_hook(ctx, payload, caplen);
+}
+
 uint32_t ether_print(print_context *ctx, const uint8_t *bytes, uint32_t length, uint32_t caplen,
                      encap_header_fn encap, const void *encap_arg)
 {
@@ -182,15 +197,8 @@ uint32_t ether_print(print_context *ctx, const uint8_t *bytes, uint32_t length, 
         }
         if (type == ETHERTYPE_JUMBO)
             break;
-        if (ethertype_print(ctx, type, r.cur, length, caplen, &src, &dst) == 0) {
-            if (!ctx->print_link_header) {
-                if (encap != nullptr)
-                    encap(ctx, encap_arg);
-                ether_hdr_print(ctx, bytes, orig_length);
-            }
-            if (!ctx->suppress_default_print)
-                ctx->default_print_hook(ctx, r.cur, caplen);
-        }
+        if (ethertype_print(ctx, type, r.cur, length, caplen, &src, &dst) == 0)
+            print_undecoded(ctx, bytes, orig_length, encap, encap_arg, r.cur, caplen);
         return hdrlen;
     }
 
@@ -205,13 +213,7 @@ uint32_t ether_print(print_context *ctx, const uint8_t *bytes, uint32_t length, 
         return hdrlen + (uint32_t)(-rc);
     }
     // No LLC printer in this build: the frame is shown as undecoded.
-    if (!ctx->print_link_header) {
-        if (encap != nullptr)
-            encap(ctx, encap_arg);
-        ether_hdr_print(ctx, bytes, orig_length);
-    }
-    if (!ctx->suppress_default_print)
-        ctx->default_print_hook(ctx, r.cur, caplen);
+    print_undecoded(ctx, bytes, orig_length, encap, encap_arg, r.cur, caplen);
     return hdrlen;
 }
 

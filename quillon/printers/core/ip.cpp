@@ -295,21 +295,29 @@ void print_unknown_protocol(print_context *ctx, const printer_out &out, uint8_t 
     out(" %d", length);
 }
 
+// What a protocol printer is handed: the payload where the demultiplexer
+// stands, the header's TTL (0 when not captured) and whether it is a fragment.
+ip_payload payload_of(print_context *ctx, const ip_demux_state *ipds)
+{
+    ip_payload p;
+    p.bytes = ipds->cp;
+    p.length = ipds->len;
+    p.ip_header = ipds->ip_header;
+    p.ip_version = 4;
+    p.fragmented = ipds->off & 0x3fff;
+    p.ttl = 0;
+    packet_reader hr = reader_of_captured(ctx, ipds->ip_header);
+    rd_u8_at(&hr, 8, &p.ttl);
+    return p;
+}
+
 } // namespace
 
 void ip_print_demux(print_context *ctx, ip_demux_state *ipds)
 {
     printer_out out{ctx, "ip_print_demux"};
     for (;;) {
-        ip_payload p;
-        p.bytes = ipds->cp;
-        p.length = ipds->len;
-        p.ip_header = ipds->ip_header;
-        p.ip_version = 4;
-        p.fragmented = ipds->off & 0x3fff;
-        p.ttl = 0;
-        packet_reader hr = reader_of_captured(ctx, ipds->ip_header);
-        rd_u8_at(&hr, 8, &p.ttl);
+        ip_payload p = payload_of(ctx, ipds);
 
         if (ipds->nh == IPPROTO_AH_) {
             ip_security_fn ah = find_ip_security_printer(IPPROTO_AH_);
@@ -372,16 +380,9 @@ void ip_print_demux(print_context *ctx, ip_demux_state *ipds)
         print_unknown_protocol(ctx, out, nh, ipds->len);
         return;
     }
-    ip_payload p;
-    p.bytes = ipds->cp;
-    p.length = ipds->len;
-    p.ip_header = ipds->ip_header;
-    p.ip_version = 4;
-    p.fragmented = ipds->off & 0x3fff;
-    p.ttl = 0;
-    packet_reader hr = reader_of_captured(ctx, ipds->ip_header);
-    rd_u8_at(&hr, 8, &p.ttl);
+    ip_payload p = payload_of(ctx, ipds);
     if (nh == IPPROTO_VRRP_ && ctx->verbose) {
+        packet_reader hr = reader_of_captured(ctx, ipds->ip_header);
         const uint8_t *src = nullptr, *dst = nullptr;
         if (rd_bytes_at(&hr, 12, 4, &src) && rd_bytes_at(&hr, 16, 4, &dst))
             out(ctx->packet_type == PACKET_TYPE_CARP ? "carp %s > %s: " : "vrrp %s > %s: ",
