@@ -27,16 +27,26 @@ extern "C" void vesk_copy_text(char *buffer, size_t size, const char *text)
     buffer[n] = '\0';
 }
 
+namespace {
+
+// vsnprintf that leaves an empty text, not an undefined one, when the
+// formatting fails.
+void format_into(char *buffer, size_t size, const char *format, va_list args)
+{
+    if (vsnprintf(buffer, size, format, args) < 0)
+        buffer[0] = '\0';
+}
+
+} // namespace
+
 extern "C" void vesk_format(char *buffer, size_t size, const char *format, ...)
 {
     if (buffer == nullptr || size == 0)
         return;
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(buffer, size, format, args);
+    format_into(buffer, size, format, args);
     va_end(args);
-    if (n < 0)
-        buffer[0] = '\0';
 }
 
 extern "C" void format_errno_message(char *buffer, size_t size, int errnum, const char *format, ...)
@@ -45,10 +55,8 @@ extern "C" void format_errno_message(char *buffer, size_t size, int errnum, cons
         return;
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(buffer, size, format, args);
+    format_into(buffer, size, format, args);
     va_end(args);
-    if (n < 0)
-        buffer[0] = '\0';
     size_t len = strlen(buffer);
     size_t left = size - len;
     if (left < 3)
