@@ -214,7 +214,11 @@ const char *getname6(print_context *ctx, const uint8_t *addr16)
         fflush(stdout);
         char host[1025];
         if (resolver.ipv6 != nullptr && resolver.ipv6(addr16, host, sizeof host)) {
-            if (ctx->strip_domain) {
+            // Without a reverse name the resolver hands back the address's
+            // own text; an IPv4-mapped form such as ::ffff:10.0.0.1 holds
+            // dots that are no domain to cut.
+            uint8_t parsed[16];
+            if (ctx->strip_domain && !text_to_ip6addr(host, parsed)) {
                 if (char *dot = strchr(host, '.'))
                     *dot = '\0';
             }

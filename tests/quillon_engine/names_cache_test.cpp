@@ -34,6 +34,10 @@ int fake_ipv6(const uint8_t *a, char *host, size_t size)
         snprintf(host, size, "six.example");
         return 1;
     }
+    if (a[15] == 3) {
+        // No reverse name: the address's own text, as getnameinfo gives it.
+        return inet_ntop(AF_INET6, a, host, (socklen_t)size) != nullptr;
+    }
     return 0;
 }
 
@@ -121,6 +125,16 @@ TEST(NameCaches, HostsFollowNumericForeignAndStrip)
         EXPECT_STREQ(getname6(&c.ctx, six), "six");
         six[15] = 2;
         EXPECT_STREQ(getname6(&c.ctx, six), "2001:db8::2");
+        // -N cuts names, never the numeric text of an address without one.
+        const struct {
+            uint8_t addr[16];
+            const char *text;
+        } numeric_texts[] = {
+            {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 10, 0, 0, 3}, "::ffff:10.0.0.3"},
+            {{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, "2001:db8::3"},
+        };
+        for (const auto &t : numeric_texts)
+            EXPECT_STREQ(getname6(&c.ctx, t.addr), t.text);
     }
 }
 
