@@ -190,11 +190,25 @@ uint32_t dev_sort_key(const vesk_device *dev);
 
 /* ---- Local adapters (vesk-npf.cpp) ---- */
 
+/* The private record of a local-adapter handle. */
+typedef struct npf_private {
+    struct PacketAdapter *adapter; /* NULL before activation and after cleanup */
+    int nonblock;
+    int rfmon_started;             /* this handle switched monitor mode on */
+    int filtering_in_kernel;       /* the driver holds the current filter */
+    int sample_count;              /* one-of-N sampling */
+    int sample_time_sec;           /* first-after-ms sampling: next time let through */
+    int sample_time_usec;
+} npf_private;
+
 /* The kind every device no capture source claims: a handle over the
    adapter layer, activated by opening the adapter. */
 vesk_t *npf_create(const char *device, char *errbuf);
 /* The local adapters, added to the list before the capture sources'. */
 int npf_findalldevs(vesk_device **list, char *errbuf);
+/* The read operation: walks the records left in the handle's buffer, or
+   refills it from the driver with one read when none are left. */
+int npf_read_op(vesk_t *p, int count, vesk_handler callback, unsigned char *user);
 int npf_add_adapter(vesk_device **list, const char *name, uint32_t flags, const char *description,
                     char *errbuf);
 /* Monitor mode of local adapters: never available here (0, 0, -1). */

@@ -20,16 +20,6 @@
 
 namespace {
 
-struct npf_private {
-    PacketAdapter *adapter;
-    int nonblock;
-    int rfmon_started;
-    int filtering_in_kernel;
-    int sample_count;
-    int sample_time_sec;
-    int sample_time_usec;
-};
-
 npf_private *priv_of(vesk_t *p) { return static_cast<npf_private *>(p->priv); }
 
 void last_error_text(char *buffer)
@@ -53,9 +43,11 @@ int fail_text(vesk_t *p, const char *text)
 
 int npf_activate_op(vesk_t *p);
 
+} // namespace
+
 // ---- Operations of an activated handle ----
 
-int npf_read_op(vesk_t *p, int count, vesk_handler callback, unsigned char *user)
+extern "C" int npf_read_op(vesk_t *p, int count, vesk_handler callback, unsigned char *user)
 {
     npf_private *pw = priv_of(p);
     const uint8_t *at;
@@ -142,6 +134,8 @@ int npf_read_op(vesk_t *p, int count, vesk_handler callback, unsigned char *user
     }
     return delivered;
 }
+
+namespace {
 
 int npf_inject_op(vesk_t *p, const void *bytes, int size)
 {
