@@ -178,6 +178,10 @@ TEST_F(names, ports_and_port_ranges)
     EXPECT_EQ(proto, -1);
     EXPECT_EQ(vesk_nametoportrange("ftp-data-ftp", &low, &high, &proto), 0);
     EXPECT_EQ(vesk_nametoportrange("domain", &low, &high, &proto), 0);
+    // Text after a numeric range is not thrown away: these are not 20-21
+    // and 1-2 (nor service names).
+    EXPECT_EQ(vesk_nametoportrange("20-21x", &low, &high, &proto), 0);
+    EXPECT_EQ(vesk_nametoportrange("1-2-3", &low, &high, &proto), 0);
 }
 
 TEST_F(names, protocol_ethertype_and_llc_names)
