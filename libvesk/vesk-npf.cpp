@@ -428,7 +428,7 @@ int npf_activate_op(vesk_t *p)
     vesk_wsockinit();
 
     VESK_TRACE(2, "calling PacketOpenAdapter (\"%s\")\n", device);
-    pw->adapter = PacketOpenAdapter(device);
+    pw->adapter = packet_open_adapter_narrow(device);
     if (pw->adapter == nullptr) {
         char text[VESK_ERRBUF_SIZE + 1];
         last_error_text(text);

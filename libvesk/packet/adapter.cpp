@@ -102,23 +102,16 @@ PacketAdapter *npf_open_adapter(const char *name)
     return adapter;
 }
 
-extern "C" {
-
-PacketAdapter *PacketOpenAdapter(const char *name)
+// Opens the adapter of an 8-bit name. The library's own callers always hold
+// 8-bit names and come here directly: the UTF-16 test of the exported entry
+// cannot tell a one-character 8-bit name from a UTF-16 one without reading
+// past its end.
+PacketAdapter *packet_open_adapter_narrow(const char *name)
 {
     bind_runtime_libraries();
     if (name == nullptr) {
         platform_set_last_error(ERROR_BAD_UNIT);
         return nullptr;
-    }
-    char *narrow = nullptr;
-    if (name_is_wide(name)) {
-        narrow = narrow_text(reinterpret_cast<const uint16_t *>(name));
-        if (narrow == nullptr) {
-            platform_set_last_error(ERROR_NOT_ENOUGH_MEMORY);
-            return nullptr;
-        }
-        name = narrow;
     }
     PacketAdapter *adapter = nullptr;
     int code = 0;
@@ -164,9 +157,26 @@ PacketAdapter *PacketOpenAdapter(const char *name)
             code = ERROR_BAD_UNIT;
         }
     }
-    free(narrow);
     if (adapter == nullptr)
         platform_set_last_error(code);
+    return adapter;
+}
+
+extern "C" {
+
+PacketAdapter *PacketOpenAdapter(const char *name)
+{
+    if (name == nullptr || !name_is_wide(name))
+        return packet_open_adapter_narrow(name);
+    char *narrow = narrow_text(reinterpret_cast<const uint16_t *>(name));
+    if (narrow == nullptr) {
+        platform_set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    PacketAdapter *adapter = packet_open_adapter_narrow(narrow);
+    int code = platform_last_error();
+    free(narrow);
+    platform_set_last_error(code);
     return adapter;
 }
 

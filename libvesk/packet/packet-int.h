@@ -64,6 +64,9 @@ char *narrow_text(const uint16_t *text);
 /* Whether a name given to the layer is UTF-16 (non-empty, second byte 0). */
 int name_is_wide(const void *name);
 
+/* Opens the adapter of an 8-bit name (no UTF-16 test). */
+PacketAdapter *packet_open_adapter_narrow(const char *name);
+
 /* The adapter list. Callers hold adapter_list_mutex() where said. */
 extern PacketAdapterInfo *adapter_list_head;
 void adapter_list_build(void);
