@@ -142,3 +142,16 @@ TEST(Pgm, TruncationSweep)
         EXPECT_EQ(lines.back().find("[|"), std::string::npos) << lines.back();
     }
 }
+
+// Over IPv6 the next-header byte says PGM: addresses and ports together.
+TEST(Pgm, Ipv6)
+{
+    std::vector<uint8_t> p = hex_bytes("60000000 0018 7140 20010db8000000000000000000000001 20010db8000000000000000000000002"
+                                       "13881770 0400 0000 010203040506 0007 00000064 0000005a");
+    packet_options o;
+    o.verbose = 1;
+    std::string line = print_packet(RAW, p, o);
+    EXPECT_NE(line.find("2001:db8::1.5000 > 2001:db8::2.6000: PGM, length 7 0x010203040506 ODATA trail 90 seq 100 [24]\n"),
+              std::string::npos)
+        << line;
+}
