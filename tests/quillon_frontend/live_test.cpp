@@ -104,4 +104,49 @@ TEST(FrontendLive, CtrlCPrintsTheStatistics)
     EXPECT_NE(lines[2].find(" dropped by kernel"), std::string::npos) << r.err;
 }
 
+TEST(FrontendLive, DeviceByNumberAndCount)
+{
+    std::string why;
+    if (!namespace_ready(why))
+        GTEST_SKIP() << why;
+    run_result list = run_quillon({"-D"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    int number = 0;
+    for (const std::string &line : lines_of(list.out)) {
+        size_t dot = line.find(". ");
+        if (dot != std::string::npos && line.find("NPF_qf1") != std::string::npos)
+            number = std::stoi(line.substr(0, dot));
+    }
+    if (number == 0)
+        GTEST_SKIP() << "the device list does not show the test adapter yet: " << list.out;
+
+    run_result beyond = run_quillon({"-i", "99"});
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_EQ(beyond.err, "quillon: Invalid adapter index\n");
+
+    // A name that is no device but a number picks that entry of the list
+    // (written with a leading zero: the number is read in base 10).
+    temp_dir dir;
+    running q = start_quillon({"-n", "-c", "2", "-i", "0" + std::to_string(number), "ether",
+                               "proto", "0x88b5"},
+                              dir.path);
+    std::string err;
+    for (int i = 0; i < 300 && err.find("listening on") == std::string::npos; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        err = read_file(q.err_path);
+    }
+    EXPECT_NE(err.find("listening on \\Device\\NPF_qf1, "), std::string::npos) << err;
+    send_frames(3);
+    for (int i = 0; i < 100 && kill(q.pid, 0) == 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (read_file(q.err_path).find("packets captured") != std::string::npos)
+            break;
+    }
+    kill(q.pid, SIGINT); // in case the count was not reached
+    run_result r = wait_quillon(q);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(packet_lines(r.out).size(), 2u) << r.out;
+    EXPECT_NE(r.err.find("\n2 packets captured\n"), std::string::npos) << r.err;
+}
+
 } // namespace
