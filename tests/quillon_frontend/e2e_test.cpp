@@ -569,11 +569,9 @@ TEST_F(Frontend, LiveDeviceThatDoesNotOpen)
     EXPECT_EQ(zero.err.rfind("quillon: ", 0), 0u) << zero.err;
 }
 
-// A one-character device name ("-i 0", "-i 2": a device number) makes the
-// library read past the name: the adapter layer takes a name whose second
-// byte is NUL for a UTF-16 text (heap-buffer-overflow in narrow_text under
-// the address sanitizer). Disabled until the library bounds that read.
-TEST_F(Frontend, DISABLED_OneCharacterDeviceName)
+// A one-character device name ("-i 0") once made the library read past the
+// name, taking it for a UTF-16 text (caught by the address sanitizer).
+TEST_F(Frontend, OneCharacterDeviceName)
 {
     run_result r = run_quillon({"-i", "0"});
     EXPECT_EQ(r.status, 1);
