@@ -1,9 +1,11 @@
-// Engine hot paths: the Internet checksum over a full-size datagram and
-// the printing of one Ethernet frame with a hex-and-ASCII dump.
+// Engine hot paths: the Internet checksum over a full-size datagram, the
+// printing of one Ethernet frame with a hex-and-ASCII dump, and IPv4 host
+// name lookups in a warm cache.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
 
+#include <array>
 #include <vector>
 
 #include "engine/addrtoname.h"
@@ -44,6 +46,38 @@ void BM_pretty_print_ethernet(benchmark::State &state)
         pretty_print_packet(&ctx, &h, frame.data(), 1);
 }
 BENCHMARK(BM_pretty_print_ethernet)->Arg(0)->Arg(1);
+
+// 10,000 cached IPv4 hosts, each looked up in turn (numeric names, so no
+// resolver). Arg 0: all in 10.77.0.0/16, which the cache's bucket (the
+// first byte and the low four bits of the second) puts in one chain;
+// arg 1: the same count with the varying octets first, spread over the
+// buckets.
+void BM_getname_warm(benchmark::State &state)
+{
+    print_context ctx;
+    memset(&ctx, 0, sizeof ctx);
+    set_output_hooks(&ctx);
+    ctx.numeric = 1;
+    reset_name_caches();
+    init_name_caches(&ctx, 0, 0);
+    std::vector<std::array<uint8_t, 4>> hosts;
+    for (int i = 0; i < 10000; i++) {
+        uint8_t hi = (uint8_t)(i >> 8), lo = (uint8_t)i;
+        if (state.range(0) == 0)
+            hosts.push_back({10, 77, hi, lo});
+        else
+            hosts.push_back({lo, hi, 77, 10});
+    }
+    for (const auto &a : hosts)
+        getname(&ctx, a.data());
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(getname(&ctx, hosts[i].data()));
+        i = (i + 1) % hosts.size();
+    }
+    reset_name_caches();
+}
+BENCHMARK(BM_getname_warm)->Arg(0)->Arg(1);
 
 } // namespace
 
