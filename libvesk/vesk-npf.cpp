@@ -430,6 +430,7 @@ int npf_activate_op(vesk_t *p)
     VESK_TRACE(2, "calling PacketOpenAdapter (\"%s\")\n", device);
     pw->adapter = packet_open_adapter_narrow(device);
     if (pw->adapter == nullptr) {
+        const int code = platform_last_error();
         char text[VESK_ERRBUF_SIZE + 1];
         last_error_text(text);
         if (pw->rfmon_started) {
@@ -437,7 +438,9 @@ int npf_activate_op(vesk_t *p)
             pw->rfmon_started = 0;
         }
         vesk_format(p->errbuf, sizeof p->errbuf, "Error opening adapter: %s", text);
-        return -1;
+        // An adapter the layer does not know is no such device, so that a
+        // caller can tell it from a failure of an adapter that exists.
+        return code == ERROR_BAD_UNIT ? VESK_ERROR_NO_DEVICE : -1;
     }
 
     PacketNetType type = {};

@@ -109,8 +109,10 @@ struct device {
     uint32_t lookahead = 0;
 };
 
-std::mutex devices_lock;
-std::map<int, std::shared_ptr<device>> devices;
+// Never destroyed: a program may exit with devices open, whose worker
+// threads still run then.
+std::mutex &devices_lock = *new std::mutex;
+std::map<int, std::shared_ptr<device>> &devices = *new std::map<int, std::shared_ptr<device>>;
 
 std::shared_ptr<device> find_device(int handle)
 {

@@ -28,7 +28,7 @@ TEST(Create, UnknownDeviceIsNotFound)
     for (const char *name : {"eth-nonexistent", static_cast<const char *>(nullptr)}) {
         handle_ptr p(vesk_create(name, errbuf));
         ASSERT_TRUE(p) << errbuf;
-        EXPECT_EQ(vesk_activate(p.get()), VESK_ERROR);
+        EXPECT_EQ(vesk_activate(p.get()), VESK_ERROR_NO_DEVICE);
         EXPECT_STREQ(vesk_geterr(p.get()), "Error opening adapter: No such device (19)");
     }
 }
@@ -39,9 +39,9 @@ TEST(OpenLive, SourceForms)
     EXPECT_EQ(vesk_open_live("file://capture.vsk", 100, 0, 10, errbuf), nullptr);
     EXPECT_STREQ(errbuf, "unknown URL scheme \"file\"");
     EXPECT_EQ(vesk_open_live("rvesk://eth9", 100, 0, 10, errbuf), nullptr);
-    EXPECT_STREQ(errbuf, "eth9: Error opening adapter: No such device (19)"); // the scheme is dropped
+    EXPECT_STREQ(errbuf, "eth9: No such device exists (Error opening adapter: No such device (19))"); // the scheme is dropped
     EXPECT_EQ(vesk_open_live("eth9", 100, 0, 10, errbuf), nullptr);
-    EXPECT_STREQ(errbuf, "eth9: Error opening adapter: No such device (19)");
+    EXPECT_STREQ(errbuf, "eth9: No such device exists (Error opening adapter: No such device (19))");
     // A remote source goes to the remote client (nothing listens on
     // loopback port 1).
     errbuf[0] = '\0';

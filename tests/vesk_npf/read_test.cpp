@@ -251,7 +251,7 @@ TEST(NpfHandle, MonitorModeIsRefusedBeforeTheAdapterIsOpened)
     EXPECT_EQ(vesk_activate(p.get()), VESK_ERROR_RFMON_UNSUPPORTED);
     EXPECT_STREQ(vesk_geterr(p.get()), "That device doesn't support monitor mode");
     vesk_set_rfmon(p.get(), 0);
-    EXPECT_EQ(vesk_activate(p.get()), VESK_ERROR);
+    EXPECT_EQ(vesk_activate(p.get()), VESK_ERROR_NO_DEVICE);
     EXPECT_STREQ(vesk_geterr(p.get()), "Error opening adapter: No such device (19)");
 }
 
