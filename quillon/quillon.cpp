@@ -252,10 +252,11 @@ void open_live_source(uint32_t *local_network, uint32_t *netmask, char *channel_
         print_warning("snaplen lowered from %d to %d", context.snaplen, snapshot);
         context.snaplen = snapshot;
     }
-    // -f: the local network comes with the device lists of live capture;
-    // until then the network and mask stay 0.
-    (void)local_network;
-    (void)netmask;
+    if (context.no_foreign_names) {
+        errbuf[0] = '\0';
+        if (vesk_lookupnet(settings.device_name, local_network, netmask, errbuf) < 0)
+            print_warning("foreign (-f) flag used but: %s", errbuf);
+    }
 }
 
 } // namespace
