@@ -1,0 +1,272 @@
+// quillon capturing live and listing adapters, on a veth pair in a network
+// namespace of the test process (the program runs in it too): -i by name
+// and by number, -c, -w, filters run by the kernel and in user space,
+// Ctrl-C with the statistics, -D, -L, -J. Skips without root.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <net/if.h>
+#include <netpacket/packet.h>
+#include <sched.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_helpers.h"
+
+using namespace frontend_test;
+
+namespace {
+
+const std::string sender = "ql" + std::to_string(getpid()) + "s";
+const std::string receiver = "ql" + std::to_string(getpid()) + "r";
+const std::string device = "\\Device\\NPF_" + receiver;
+
+int sh(const std::string &command) { return system((command + " >/dev/null 2>&1").c_str()); }
+
+bool namespace_ready(std::string &why)
+{
+    static int state = 0;
+    static std::string reason;
+    if (state == 0) {
+        if (geteuid() != 0)
+            reason = "needs root";
+        else if (unshare(CLONE_NEWNET) != 0)
+            reason = std::string("unshare: ") + strerror(errno);
+        else if (sh("ip link set lo up") != 0 || sh("ip link add " + sender + " type veth peer name " + receiver) != 0 ||
+                 sh("ip link set " + sender + " addrgenmode none") != 0 ||
+                 sh("ip link set " + receiver + " addrgenmode none") != 0 ||
+                 sh("ip addr add 10.78.1.2/24 dev " + receiver) != 0 || sh("ip link set " + sender + " up") != 0 ||
+                 sh("ip link set " + receiver + " up") != 0)
+            reason = "cannot make the veth pair";
+        state = reason.empty() ? 1 : -1;
+    }
+    why = reason;
+    return state == 1;
+}
+
+#define REQUIRE_NAMESPACE()                 \
+    do {                                    \
+        std::string why_;                   \
+        if (!namespace_ready(why_))         \
+            GTEST_SKIP() << why_;           \
+    } while (0)
+
+// Frames of a local experimental ethertype from the sender end; byte 14
+// holds first, first + 1, ...
+void send_frames(int first, int count, size_t length = 60)
+{
+    int fd = socket(AF_PACKET, SOCK_RAW, htons(0x88b5));
+    if (fd < 0)
+        return;
+    sockaddr_ll to{};
+    to.sll_family = AF_PACKET;
+    to.sll_ifindex = static_cast<int>(if_nametoindex(sender.c_str()));
+    to.sll_halen = 6;
+    memset(to.sll_addr, 0xff, 6);
+    for (int i = 0; i < count; i++) {
+        std::vector<unsigned char> frame(length, 0);
+        memset(frame.data(), 0xff, 6);
+        frame[6] = 2;
+        frame[11] = 1;
+        frame[12] = 0x88;
+        frame[13] = 0xb5;
+        frame[14] = static_cast<unsigned char>(first + i);
+        sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    close(fd);
+}
+
+// Whether the program ended (without reaping it) within `ms`.
+bool ended_within(pid_t pid, int ms)
+{
+    for (int i = 0; i < ms / 20; i++) {
+        std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+        size_t close_paren = stat.rfind(')');
+        if (stat.empty() || (close_paren != std::string::npos && stat.compare(close_paren + 2, 1, "Z") == 0))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Waits until quillon announces the capture; false (and the program
+// ended) when it does not.
+bool wait_listening(const running &q)
+{
+    for (int i = 0; i < 300; i++) {
+        if (read_file(q.err_path).find("listening on") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(q.pid, SIGKILL);
+    return false;
+}
+
+TEST(QuillonLive, CountEndsTheCaptureIntoAFile)
+{
+    REQUIRE_NAMESPACE();
+    temp_dir dir;
+    running q = start_quillon({"-i", device, "-c", "3", "-w", dir.file("out.vsk"), "ether", "proto", "0x88b5"},
+                              dir.path);
+    ASSERT_TRUE(wait_listening(q)) << read_file(q.err_path);
+    send_frames(0, 5, 80);
+    // It ends by itself after the third frame.
+    bool ended = ended_within(q.pid, 3000);
+    if (!ended)
+        kill(q.pid, SIGKILL);
+    run_result r = wait_quillon(q);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("quillon: listening on " + device + ", link-type EN10MB (Ethernet), capture size 262144 bytes\n"), 0u)
+        << r.err;
+    // The driver may have taken all five frames before the count ended
+    // the capture.
+    EXPECT_NE(r.err.find("\n3 packets captured\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" packets received by filter\n0 packets dropped by kernel\n"), std::string::npos) << r.err;
+    capture c = read_capture(dir.file("out.vsk"));
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.link_type, 1u);
+    EXPECT_EQ(c.snaplen, 262144u);
+    ASSERT_EQ(c.records.size(), 3u);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(c.records[i].captured, 80u);
+        EXPECT_EQ(c.records[i].wire, 80u);
+        EXPECT_EQ(static_cast<unsigned char>(c.records[i].bytes[14]), i);
+    }
+}
+
+TEST(QuillonLive, FiltersInTheKernelAndInUserSpaceChooseTheSameFrames)
+{
+    REQUIRE_NAMESPACE();
+    // The second expression loads at an offset the kernel reads otherwise,
+    // so the driver runs it in user space; both keep only frame 2.
+    const std::vector<std::vector<std::string>> filters = {
+        {"ether", "proto", "0x88b5", "and", "ether[14]", "=", "2"},
+        {"ether", "proto", "0x88b5", "and", "(ether[14]", "=", "2", "or", "ether[0x80000000]", "=", "1)"},
+    };
+    for (const auto &filter : filters) {
+        temp_dir dir;
+        std::vector<std::string> args = {"-n", "-e", "-i", device};
+        args.insert(args.end(), filter.begin(), filter.end());
+        running q = start_quillon(args, dir.path);
+        ASSERT_TRUE(wait_listening(q)) << read_file(q.err_path);
+        send_frames(0, 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        kill(q.pid, SIGINT);
+        run_result r = wait_quillon(q);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = packet_lines(r.out);
+        ASSERT_EQ(lines.size(), 1u) << r.out;
+        EXPECT_NE(lines[0].find("02:00:00:00:00:01 > ff:ff:ff:ff:ff:ff, ethertype Unknown (0x88b5), length 60"),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_NE(r.err.find("\n1 packet captured\n"), std::string::npos) << r.err;
+    }
+}
+
+TEST(QuillonLive, CtrlCWhileWritingPrintsTheStatistics)
+{
+    REQUIRE_NAMESPACE();
+    temp_dir dir;
+    running q = start_quillon({"-i", device, "-w", dir.file("all.vsk"), "ether", "proto", "0x88b5"}, dir.path);
+    ASSERT_TRUE(wait_listening(q)) << read_file(q.err_path);
+    send_frames(10, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    kill(q.pid, SIGINT);
+    run_result r = wait_quillon(q);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("\n2 packets captured\n2 packets received by filter\n0 packets dropped by kernel\n"),
+              std::string::npos)
+        << r.err;
+    capture c = read_capture(dir.file("all.vsk"));
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.records.size(), 2u);
+}
+
+// The 1-based number of a device in the -D listing, or 0.
+int device_number(const std::string &listing, const std::string &name)
+{
+    for (const std::string &line : lines_of(listing)) {
+        size_t dot = line.find(". ");
+        if (dot != std::string::npos && line.substr(dot + 2) == name)
+            return atoi(line.c_str());
+    }
+    return 0;
+}
+
+TEST(QuillonLive, ListsTheAdaptersAndOpensOneByNumber)
+{
+    REQUIRE_NAMESPACE();
+    run_result list = run_quillon({"-D"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    int number = device_number(list.out, device);
+    ASSERT_GT(number, 0) << list.out;
+    EXPECT_GT(device_number(list.out, "\\Device\\NPF_" + sender), 0) << list.out;
+    EXPECT_GT(device_number(list.out, "\\Device\\NPF_lo"), 0) << list.out;
+
+    temp_dir dir;
+    running q = start_quillon({"-n", "-i", std::to_string(number), "-c", "1", "ether", "proto", "0x88b5"}, dir.path);
+    ASSERT_TRUE(wait_listening(q)) << read_file(q.err_path);
+    send_frames(0, 1);
+    if (!ended_within(q.pid, 3000))
+        kill(q.pid, SIGKILL);
+    run_result r = wait_quillon(q);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("listening on " + device + ","), std::string::npos) << r.err;
+    EXPECT_EQ(packet_lines(r.out).size(), 1u) << r.out;
+
+    // A number past the list, and a name nobody knows.
+    run_result bad = run_quillon({"-i", "999"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "quillon: Invalid adapter index\n");
+    bad = run_quillon({"-i", "\\Device\\NPF_none-such"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "quillon: \\Device\\NPF_none-such: No such device exists\n(Error opening adapter: No such "
+                       "device (19))\n");
+}
+
+TEST(QuillonLive, LinkTypesAndTimeStampTypes)
+{
+    REQUIRE_NAMESPACE();
+    run_result r = run_quillon({"-L", "-i", device});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Data link types for " + device + " (use option -y to set):\n  EN10MB (Ethernet)\n"
+                         "  DOCSIS (DOCSIS)"),
+              0u)
+        << r.err;
+    r = run_quillon({"-J", "-i", device});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "Device " + device + " has no Time stamp types\n");
+    // -y with the type the adapter has.
+    r = run_quillon({"-y", "EN10MB", "-c", "1", "-i", device, "-d", "ip"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "quillon: data link type EN10MB\n");
+    r = run_quillon({"-y", "DOCSIS", "-i", device});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quillon: DOCSIS is not one of the DLTs supported by this device\n");
+}
+
+TEST(QuillonLive, ForeignFlagTakesTheAdaptersNetwork)
+{
+    REQUIRE_NAMESPACE();
+    // With -f the local network is the adapter's; an adapter without IPv4
+    // warns and goes on.
+    run_result r = run_quillon({"-f", "-i", device, "-d", "net", "10.78.1.0/24"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << r.err;
+    r = run_quillon({"-f", "-i", "\\Device\\NPF_" + sender, "-d", "ip"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "quillon: WARNING: foreign (-f) flag used but: \\Device\\NPF_" + sender +
+                         ": no IPv4 address assigned\n");
+}
+
+} // namespace
