@@ -131,8 +131,11 @@ vesk_t *open_interface(const char *device, print_context *context, char *errbuf)
             print_warning("%s: %s", device, vesk_statustostr(status));
     }
     if (settings.capture_direction != -1) {
-        if (vesk_setdirection(handle, settings.capture_direction) != 0)
-            fatal_error("%s: vesk_setdirection() failed: %s", device, vesk_geterr(handle));
+        if (vesk_setdirection(handle, settings.capture_direction) != 0) {
+            std::string text = vesk_geterr(handle);
+            vesk_close(handle);
+            fatal_error("%s: vesk_setdirection() failed: %s", device, text.c_str());
+        }
     }
     return handle;
 }

@@ -74,6 +74,13 @@ void close_capture_handle()
     capture_handle = nullptr;
 }
 
+// Every exit, including the engine's error exit, closes the source, so
+// that the capture layer's own clean-up runs before the process ends.
+void close_source_at_exit()
+{
+    close_capture_handle();
+}
+
 void print_reading_from(const char *name, int link_type)
 {
     const char *link_name = vesk_datalink_val_to_name(link_type);
@@ -300,6 +307,7 @@ void cleanup_and_exit(int status)
 int quillon_main(int argc, char **argv)
 {
     char errbuf[VESK_ERRBUF_SIZE];
+    atexit(close_source_at_exit);
     if (dissector_init(errbuf, sizeof errbuf) != 0)
         fatal_error("%s", errbuf);
     memset(&context, 0, sizeof context);

@@ -104,6 +104,30 @@ TEST(FrontendLive, CtrlCPrintsTheStatistics)
     EXPECT_NE(lines[2].find(" dropped by kernel"), std::string::npos) << r.err;
 }
 
+TEST(FrontendLive, RefusalsAfterTheDeviceIsOpen)
+{
+    std::string why;
+    if (!namespace_ready(why))
+        GTEST_SKIP() << why;
+    const std::string device = "\\Device\\NPF_qf1";
+    struct refusal {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const refusal cases[] = {
+        {{"-i", device, "-Q", "in"}, "quillon: " + device + ": vesk_setdirection() failed: "},
+        {{"-i", device, "-I"}, "quillon: " + device + ": "},
+    };
+    for (const refusal &c : cases) {
+        run_result r = run_quillon(c.args);
+        if (r.err.find("No such device") != std::string::npos)
+            GTEST_SKIP() << "the library does not open the device yet: " << r.err;
+        // A clean exit with the message, not an abort.
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    }
+}
+
 TEST(FrontendLive, DeviceByNumberAndCount)
 {
     std::string why;
