@@ -10,6 +10,7 @@
 
 #include "live-fixture.h"
 #include "packet/packet-int.h"
+#include "vesk.h"
 #include "platform/error-text.h"
 
 using namespace live;
@@ -170,6 +171,16 @@ TEST(LiveAdapterList, OpensByEightBitOrUtf16NameAndRefusesOthers)
         EXPECT_EQ(PacketOpenAdapter(bad), nullptr);
         EXPECT_EQ(platform_last_error(), ERROR_BAD_UNIT);
     }
+
+    // A one-character device through the handle API: vesk_create keeps it
+    // in a copy of exactly two bytes, and opening it must not read it as a
+    // UTF-16 name (past its end); it is refused like any unknown adapter.
+    char errbuf[VESK_ERRBUF_SIZE];
+    vesk_t *p = vesk_create("a", errbuf);
+    ASSERT_NE(p, nullptr) << errbuf;
+    EXPECT_LT(vesk_activate(p), 0);
+    EXPECT_EQ(std::string(vesk_geterr(p)).rfind("Error opening adapter: ", 0), 0u) << vesk_geterr(p);
+    vesk_close(p);
 }
 
 TEST(LiveAdapterList, StoppedDriverIsStartedAgainOnOpen)
