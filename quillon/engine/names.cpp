@@ -93,9 +93,11 @@ const char *bits_to_names_sep(const value_name *table, const char *format, uint3
         return true;
     };
     for (const value_name *row = table; row != nullptr && row->name != nullptr; row++) {
-        bool match = false;
-        for (int i = 0; i < 32 && !match; i++)
-            match = (value & (UINT32_C(1) << i)) == row->value;
+        // A row matches when one bit of value, masked out alone, equals its
+        // value: a row of one bit when value has that bit, a row of 0 when
+        // value has a clear bit, never a row of several bits.
+        uint32_t bit = row->value;
+        bool match = bit == 0 ? value != UINT32_MAX : (bit & (bit - 1)) == 0 && (value & bit) != 0;
         if (!match)
             continue;
         if (room <= 1)

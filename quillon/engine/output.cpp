@@ -42,6 +42,14 @@ int output_printf(print_context *ctx, const char *format, ...)
     return n;
 }
 
+int output_text(print_context *ctx, const char *text)
+{
+    size_t n = strlen(text);
+    if (fwrite(text, 1, n, stdout) != n)
+        output_error_exit(ctx, "Unable to write output: %s", vesk_strerror(errno));
+    return (int)n;
+}
+
 namespace {
 
 // The newline rule of error and warning lines: one is added unless the
@@ -91,18 +99,74 @@ void output_warning(print_context *ctx, const char *format, ...)
     va_end(ap);
 }
 
+namespace {
+
+// True when the format has a conversion that may print a NUL byte (%c) or
+// may fail on its argument (wide characters and strings): through "%s" the
+// first would cut the text, the second print nothing.
+bool needs_text_first(const char *format)
+{
+    for (const char *p = strchr(format, '%'); p != nullptr; p = strchr(p, '%')) {
+        p++;
+        bool wide = false;
+        for (;; p++) {
+            switch (*p) {
+            case '-': case '+': case ' ': case '#': case '\'': case '.': case '*': case '$':
+            case '0': case '1': case '2': case '3': case '4':
+            case '5': case '6': case '7': case '8': case '9':
+            case 'h': case 'L': case 'q': case 'j': case 'z': case 't':
+                continue;
+            case 'l':
+                wide = true;
+                continue;
+            case '\0':
+                return false;
+            case 'c': case 'C': case 'S':
+                return true;
+            case 's':
+                if (wide)
+                    return true;
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        p++; // past the conversion, "%%" included
+    }
+    return false;
+}
+
+} // namespace
+
 int printer_out::operator()(const char *format, ...) const
 {
-    char small[512];
     va_list ap;
+    // The default hook without colours prints the text as it is: format it
+    // straight onto standard output unless the text must be seen first.
+    if (ctx->printf_hook == output_printf && !ctx->color && !needs_text_first(format)) {
+        ctx->printer_name = name;
+        va_start(ap, format);
+        int n = vfprintf(stdout, format, ap);
+        va_end(ap);
+        if (n < 0)
+            output_error_exit(ctx, "Unable to write output: %s", vesk_strerror(errno));
+        return n;
+    }
+    char small[512];
     va_start(ap, format);
     int n = vsnprintf(small, sizeof small, format, ap);
     va_end(ap);
     ctx->printer_name = name;
     if (n < 0)
         return n;
-    if ((size_t)n < sizeof small)
+    if ((size_t)n < sizeof small) {
+        // The default hook without colours would print the text through
+        // "%s": write it directly, up to its first NUL as "%s" would.
+        if (ctx->printf_hook == output_printf && !ctx->color)
+            return output_text(ctx, small);
         return ctx->printf_hook(ctx, "%s", small);
+    }
     std::string big((size_t)n + 1, '\0');
     va_start(ap, format);
     vsnprintf(big.data(), big.size(), format, ap);

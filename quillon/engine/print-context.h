@@ -100,6 +100,10 @@ void output_error_exit(print_context *ctx, const char *format, ...) QUILLON_PRIN
     __attribute__((noreturn));
 void output_warning(print_context *ctx, const char *format, ...) QUILLON_PRINTF(2, 3);
 
+// What output_printf(ctx, "%s", text) does without colours, without the
+// formatting.
+int output_text(print_context *ctx, const char *text);
+
 // va_list forms of the error and warning texts (what the default hooks
 // write), for callers that already hold an argument list.
 void output_error_vexit(print_context *ctx, const char *format, va_list ap)

@@ -35,6 +35,25 @@ void ts_reset_delta_base(void)
 
 char *ts_clock_text(print_context *ctx, int64_t seconds, uint32_t fraction, char *buf)
 {
+    // The common case, under 100 hours and a fraction of six digits, is
+    // written by hand: it is one of the texts of every line.
+    if (seconds >= 0 && seconds < 100 * 3600 && fraction < 1000000) {
+        uint32_t s = (uint32_t)seconds;
+        uint32_t parts[3] = {s / 3600, s % 3600 / 60, s % 60};
+        char *p = buf;
+        for (uint32_t v : parts) {
+            *p++ = (char)('0' + v / 10);
+            *p++ = (char)('0' + v % 10);
+            *p++ = ':';
+        }
+        p[-1] = '.';
+        for (int i = 5; i >= 0; i--) {
+            p[i] = (char)('0' + fraction % 10);
+            fraction /= 10;
+        }
+        p[6] = '\0';
+        return buf;
+    }
     // Up to 2^32 seconds the text fits 21 bytes; longer ones are cut.
     char text[64];
     snprintf(text, sizeof text, "%02" PRId64 ":%02d:%02d.%06u", seconds / 3600,

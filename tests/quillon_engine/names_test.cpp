@@ -1,6 +1,8 @@
 // Name tables, escaped text, undecoded bytes and text protocols.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include "printer_support/capture.h"
 #include "engine/names.h"
 
@@ -52,6 +54,30 @@ TEST(Names, BitsToNames)
     std::string longname(700, 'n');
     const value_name big[] = {{1, longname.c_str()}, {2, longname.c_str()}, {0, nullptr}};
     EXPECT_EQ(strlen(bits_to_names(big, nullptr, 3)), 1024u);
+}
+
+// Rows of one bit, of 0 and of several bits against the rule itself: a row
+// matches when some single bit of the value, masked out, equals it.
+TEST(Names, BitsToNamesRowMatchRule)
+{
+    const value_name rows[] = {{0, "Z"}, {1, "A"}, {0x80000000u, "H"}, {6, "M"}, {0, nullptr}};
+    const uint32_t values[] = {0, 1, 2, 6, 7, 0x80000000u, 0x80000001u, 0xfffffffeu, 0xffffffffu};
+    for (uint32_t v : values) {
+        std::string want;
+        for (const value_name *r = rows; r->name != nullptr; r++) {
+            bool match = false;
+            for (int i = 0; i < 32; i++)
+                match = match || (v & (UINT32_C(1) << i)) == r->value;
+            if (match)
+                want += want.empty() ? r->name : std::string("/") + r->name;
+        }
+        if (want.empty()) {
+            char buf[16];
+            snprintf(buf, sizeof buf, "#%08x", v);
+            want = buf;
+        }
+        EXPECT_EQ(bits_to_names_sep(rows, nullptr, v, "/"), want) << v;
+    }
 }
 
 TEST(Names, EscapedText)

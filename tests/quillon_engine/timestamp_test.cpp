@@ -1,6 +1,7 @@
 // Time stamps and relative times.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -131,4 +132,22 @@ TEST(TimeStamp, LocalUtcOffset)
         EXPECT_EQ(local_utc_offset(1690000000), -14400); // July: EDT
     }
     zone_guard tz("UTC");
+}
+
+// The clock text against the plain format, around each field's carry and
+// the edges of the short form (100 hours, seven-digit fractions).
+TEST(TimeStamp, ClockTextMatchesTheFormat)
+{
+    captured_context c;
+    const int64_t seconds[] = {0, 1, 59, 60, 3599, 3600, 86399, 86400, 359999, 360000, 360001,
+                               4294967295LL, -1, -3600};
+    const uint32_t fractions[] = {0, 1, 9, 10, 999999, 1000000, 4294967295u};
+    for (int64_t s : seconds)
+        for (uint32_t f : fractions) {
+            char want[64], got[TS_CLOCK_TEXT_SIZE];
+            snprintf(want, sizeof want, "%02lld:%02d:%02d.%06u", (long long)(s / 3600),
+                     (int)((s % 3600) / 60), (int)(s % 60), f);
+            want[TS_CLOCK_TEXT_SIZE - 1] = '\0';
+            EXPECT_STREQ(ts_clock_text(&c.ctx, s, f, got), want) << s << " " << f;
+        }
 }

@@ -104,8 +104,8 @@ void relative_numbers(print_context *ctx, tcp_conversation<N> *table, const uint
     }
     tcp_conversation<N> *th = &table[key.ports % TCP_CONVERSATION_BUCKETS];
     for (; th->next != nullptr; th = th->next)
-        if (memcmp(th->first, key.first, N) == 0 && memcmp(th->second, key.second, N) == 0 &&
-            th->ports == key.ports)
+        if (th->ports == key.ports && memcmp(th->first, key.first, N) == 0 &&
+            memcmp(th->second, key.second, N) == 0)
             break;
     if (th->next == nullptr || (flags & TH_SYN)) {
         if (th->next == nullptr) {
