@@ -45,7 +45,7 @@ inline uint32_t load_be16(const unsigned char *p)
 
 /* True when `size` bytes at `offset` lie inside the capture; the offset
    is 64 bits wide so that X + k never wraps. */
-inline bool fits(uint64_t offset, uint64_t size, uint32_t len)
+inline bool fits(uint64_t offset, uint64_t size, uint64_t len)
 {
     return offset + size <= len;
 }
@@ -170,29 +170,37 @@ uint32_t run(const bpf_instruction *base, uint32_t count, const unsigned char *p
     uint32_t A = 0, X = 0;
     uint32_t mem[BPF_MEMWORDS] = {};
     uint32_t backward_jumps = 0;
-    uint32_t pc = 0; /* index of the next instruction */
-    const bpf_instruction *ins;
-    uint32_t k;
+    /* The instruction being run; CHECKED runs stop when it reaches end. */
+    const bpf_instruction *ins = base;
+    const bpf_instruction *const end = base + count;
+    /* Captured length as a 64-bit bound, so that offset + size never wraps. */
+    const uint64_t len = buflen;
 
-/* Fetch the instruction at pc and go to its handler. */
+/* Go to the handler of the instruction at ins. */
+#define DISPATCH_INS()                                                                             \
+    do {                                                                                           \
+        if (CHECKED && ins >= end)                                                                 \
+            return 0;                                                                              \
+        uint16_t code = ins->code;                                                                 \
+        if (__builtin_expect(code > 0xff, 0))                                                      \
+            return 0;                                                                              \
+        goto *labels[DISPATCH[code]];                                                              \
+    } while (0)
+/* On to the following instruction. */
 #define NEXT()                                                                                     \
     do {                                                                                           \
-        if (CHECKED && pc >= count)                                                                \
-            return 0;                                                                              \
-        ins = &base[pc++];                                                                         \
-        k = ins->k;                                                                                \
-        if (__builtin_expect(ins->code > 0xff, 0))                                                 \
-            return 0;                                                                              \
-        goto *labels[DISPATCH[ins->code]];                                                         \
+        ins++;                                                                                     \
+        DISPATCH_INS();                                                                            \
     } while (0)
 /* A conditional jump: skip jt when cond holds, else jf. */
 #define BRANCH(cond)                                                                               \
     do {                                                                                           \
-        pc += (cond) ? ins->jt : ins->jf;                                                          \
-        NEXT();                                                                                    \
+        ins += 1 + ((cond) ? ins->jt : ins->jf);                                                   \
+        DISPATCH_INS();                                                                            \
     } while (0)
+#define k (ins->k)
 
-    NEXT();
+    DISPATCH_INS();
 
 bad:
     /* Not an instruction of this machine: load sizes of 0x18, X loads in
@@ -204,33 +212,33 @@ ld_imm:
     A = k;
     NEXT();
 ld_w_abs:
-    if (!fits(k, 4, buflen))
+    if (!fits(k, 4, len))
         return 0;
     A = load_be32(p + k);
     NEXT();
 ld_h_abs:
-    if (!fits(k, 2, buflen))
+    if (!fits(k, 2, len))
         return 0;
     A = load_be16(p + k);
     NEXT();
 ld_b_abs:
-    if (!fits(k, 1, buflen))
+    if (!fits(k, 1, len))
         return 0;
     A = p[k];
     NEXT();
 /* ld [x + k]; ldh [x + k]; ldb [x + k] */
 ld_w_ind:
-    if (!fits(uint64_t(X) + k, 4, buflen))
+    if (!fits(uint64_t(X) + k, 4, len))
         return 0;
     A = load_be32(p + (X + k));
     NEXT();
 ld_h_ind:
-    if (!fits(uint64_t(X) + k, 2, buflen))
+    if (!fits(uint64_t(X) + k, 2, len))
         return 0;
     A = load_be16(p + (X + k));
     NEXT();
 ld_b_ind:
-    if (!fits(uint64_t(X) + k, 1, buflen))
+    if (!fits(uint64_t(X) + k, 1, len))
         return 0;
     A = p[X + k];
     NEXT();
@@ -257,7 +265,7 @@ ldx_len:
     X = wirelen;
     NEXT();
 ldx_msh:
-    if (!fits(k, 1, buflen))
+    if (!fits(k, 1, len))
         return 0;
     X = (p[k] & 0x0f) << 2;
     NEXT();
@@ -319,8 +327,13 @@ neg: A = 0u - A; NEXT();
 ja:
     if (k >= 0x80000000u && ++backward_jumps > BACKWARD_JUMP_LIMIT)
         return 0;
-    pc += k;
-    NEXT();
+    {
+        uint32_t to = uint32_t(ins - base) + 1 + k;
+        if (CHECKED && to >= count)
+            return 0;
+        ins = base + to;
+    }
+    DISPATCH_INS();
 jeq_k: BRANCH(A == k);
 jgt_k: BRANCH(A > k);
 jge_k: BRANCH(A >= k);
@@ -344,8 +357,10 @@ txa:
     A = X;
     NEXT();
 
+#undef k
 #undef BRANCH
 #undef NEXT
+#undef DISPATCH_INS
 }
 
 } // namespace
