@@ -518,20 +518,14 @@ extern "C" int PacketGetAdapterNames(char *buffer, uint32_t *size)
     return 1;
 }
 
-extern "C" int PacketGetNetInfoEx(const char *name, PacketAdapterAddress *entries, int32_t *count)
+// The library's own callers hold 8-bit names and come here directly: the
+// UTF-16 test of the exported entry cannot tell a one-character 8-bit name
+// from a UTF-16 one without reading past its end.
+int packet_get_net_info_narrow(const char *name, PacketAdapterAddress *entries, int32_t *count)
 {
     if (name == nullptr || count == nullptr || (entries == nullptr && *count > 0)) {
         platform_set_last_error(ERROR_INVALID_PARAMETER);
         return 0;
-    }
-    char *narrow = nullptr;
-    if (name_is_wide(name)) {
-        narrow = narrow_text(reinterpret_cast<const uint16_t *>(name));
-        if (narrow == nullptr) {
-            platform_set_last_error(ERROR_NOT_ENOUGH_MEMORY);
-            return 0;
-        }
-        name = narrow;
     }
     adapter_refresh(name);
     int ok = 0;
@@ -553,6 +547,25 @@ extern "C" int PacketGetNetInfoEx(const char *name, PacketAdapterAddress *entrie
             ok = 1;
         }
     }
+    return ok;
+}
+
+extern "C" int PacketGetNetInfoEx(const char *name, PacketAdapterAddress *entries, int32_t *count)
+{
+    if (name == nullptr || count == nullptr || (entries == nullptr && *count > 0)) {
+        platform_set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!name_is_wide(name))
+        return packet_get_net_info_narrow(name, entries, count);
+    char *narrow = narrow_text(reinterpret_cast<const uint16_t *>(name));
+    if (narrow == nullptr) {
+        platform_set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    int ok = packet_get_net_info_narrow(narrow, entries, count);
+    int code = platform_last_error();
     free(narrow);
+    platform_set_last_error(code);
     return ok;
 }

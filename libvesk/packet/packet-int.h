@@ -66,6 +66,8 @@ int name_is_wide(const void *name);
 
 /* Opens the adapter of an 8-bit name (no UTF-16 test). */
 PacketAdapter *packet_open_adapter_narrow(const char *name);
+/* PacketGetNetInfoEx for an 8-bit name (no UTF-16 test). */
+int packet_get_net_info_narrow(const char *name, PacketAdapterAddress *entries, int32_t *count);
 
 /* The adapter list. Callers hold adapter_list_mutex() where said. */
 extern PacketAdapterInfo *adapter_list_head;

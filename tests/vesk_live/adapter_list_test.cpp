@@ -181,6 +181,22 @@ TEST(LiveAdapterList, OpensByEightBitOrUtf16NameAndRefusesOthers)
     EXPECT_LT(vesk_activate(p), 0);
     EXPECT_EQ(std::string(vesk_geterr(p)).rfind("Error opening adapter: ", 0), 0u) << vesk_geterr(p);
     vesk_close(p);
+
+    // The same for the address query the library makes with an 8-bit name,
+    // and the exported query still takes a UTF-16 name.
+    char *one = strdup("a");
+    ASSERT_NE(one, nullptr);
+    PacketAdapterAddress entries[4];
+    int32_t count = 4;
+    platform_set_last_error(0);
+    EXPECT_FALSE(packet_get_net_info_narrow(one, entries, &count));
+    EXPECT_EQ(platform_last_error(), ERROR_BAD_UNIT);
+    free(one);
+    wide = widen_text(name.c_str());
+    ASSERT_NE(wide, nullptr);
+    count = 4;
+    EXPECT_TRUE(PacketGetNetInfoEx(reinterpret_cast<const char *>(wide), entries, &count));
+    free(wide);
 }
 
 TEST(LiveAdapterList, StoppedDriverIsStartedAgainOnOpen)
