@@ -115,12 +115,23 @@ PacketAdapter *packet_open_adapter_narrow(const char *name)
     }
     PacketAdapter *adapter = nullptr;
     int code = 0;
+    std::string alias;
     {
         std::lock_guard<std::recursive_mutex> hold(adapter_list_mutex());
         PacketAdapterInfo *info = PacketFindAdInfo(name);
         if (info == nullptr) {
             adapter_refresh(name);
             info = PacketFindAdInfo(name);
+        }
+        if (info == nullptr && name[0] != '\0' && strchr(name, '\\') == nullptr) {
+            // An interface's own name ("eth0") stands for its adapter.
+            alias = std::string("\\Device\\NPF_") + name;
+            name = alias.c_str();
+            info = PacketFindAdInfo(name);
+            if (info == nullptr) {
+                adapter_refresh(name);
+                info = PacketFindAdInfo(name);
+            }
         }
         if (info != nullptr && info->kind_flags == PACKET_ADAPTER_AIRVESK) {
             AirveskHandle handle = nullptr;

@@ -165,7 +165,7 @@ TEST(LiveAdapterList, OpensByEightBitOrUtf16NameAndRefusesOthers)
     EXPECT_EQ(PacketGetAirVeskHandle(a), nullptr);
     PacketCloseAdapter(a);
 
-    for (const char *bad : {"\\Device\\NPF_nosuch0", "vl1", "\\Device\\", ""}) {
+    for (const char *bad : {"\\Device\\NPF_nosuch0", "nosuch0", "\\Device\\", ""}) {
         SCOPED_TRACE(bad);
         platform_set_last_error(0);
         EXPECT_EQ(PacketOpenAdapter(bad), nullptr);
@@ -210,4 +210,20 @@ TEST(LiveAdapterList, StoppedDriverIsStartedAgainOnOpen)
     a = PacketOpenAdapter(adapter_name("vl1").c_str());
     ASSERT_NE(a, nullptr) << platform_last_error();
     PacketCloseAdapter(a);
+}
+
+TEST(LiveAdapterList, OpensByTheInterfacesOwnName)
+{
+    REQUIRE_NAMESPACE();
+    PacketAdapter *a = PacketOpenAdapter("vl1");
+    ASSERT_NE(a, nullptr) << platform_last_error();
+    EXPECT_EQ(std::string(a->name), adapter_name("vl1"));
+    PacketCloseAdapter(a);
+    EXPECT_EQ(PacketOpenAdapter("no-such-interface"), nullptr);
+
+    char errbuf[VESK_ERRBUF_SIZE] = "";
+    vesk_t *p = vesk_create("vl1", errbuf);
+    ASSERT_NE(p, nullptr) << errbuf;
+    EXPECT_GE(vesk_activate(p), 0) << vesk_geterr(p);
+    vesk_close(p);
 }
