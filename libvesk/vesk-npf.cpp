@@ -571,7 +571,7 @@ extern "C" int npf_add_adapter(vesk_device **list, const char *name, uint32_t fl
     PacketAdapterAddress entries[16];
     memset(entries, 0, sizeof entries);
     int32_t count = 16;
-    if (!PacketGetNetInfoEx(name, entries, &count)) {
+    if (!packet_get_net_info_narrow(name, entries, &count)) {
         VESK_TRACE(3, "PacketGetNetInfoEx() returned no addresses.\n");
         return 0;
     }
@@ -647,7 +647,7 @@ extern "C" int vesk_lookupnet(const char *device, uint32_t *net, uint32_t *mask,
     PacketAdapterAddress entries[16];
     memset(entries, 0, sizeof entries);
     int32_t count = 16;
-    if (device == nullptr || !PacketGetNetInfoEx(device, entries, &count)) {
+    if (device == nullptr || !packet_get_net_info_narrow(device, entries, &count)) {
         char text[VESK_ERRBUF_SIZE + 1];
         last_error_text(text);
         vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: PacketGetNetInfoEx failed: %s", device != nullptr ? device : "",

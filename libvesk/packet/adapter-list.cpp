@@ -532,6 +532,12 @@ int packet_get_net_info_narrow(const char *name, PacketAdapterAddress *entries, 
     {
         std::lock_guard<std::recursive_mutex> hold(adapter_list_mutex());
         PacketAdapterInfo *entry = find_entry(name);
+        if (entry == nullptr && name[0] != '\0' && strchr(name, '\\') == nullptr) {
+            // An interface's own name ("eth0") stands for its adapter.
+            std::string alias = std::string(npf_prefix) + name;
+            adapter_refresh(alias.c_str());
+            entry = find_entry(alias.c_str());
+        }
         if (entry == nullptr) {
             platform_set_last_error(ERROR_BAD_UNIT);
         } else {
