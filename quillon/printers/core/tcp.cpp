@@ -443,11 +443,11 @@ const tcp_port_row tcp_port_rows[] = {
 void tcp_port_dispatch(print_context *ctx, const printer_out &out, port_payload p)
 {
     for (const tcp_port_row &row : tcp_port_rows) {
-        uint16_t hit = 0;
-        for (uint16_t port : {p.sport, p.dport})
-            for (uint16_t rp : row.ports)
-                if (hit == 0 && rp != 0 && rp == port)
-                    hit = port;
+        // The first of the two ports that the row names (0 names none).
+        auto named = [&row](uint16_t port) {
+            return port != 0 && (row.ports[0] == port || row.ports[1] == port);
+        };
+        uint16_t hit = named(p.sport) ? p.sport : named(p.dport) ? p.dport : 0;
         if (hit == 0)
             continue;
         if (hit == 53 && p.length <= 2)
