@@ -216,6 +216,11 @@ int npf_monitor_mode_available(const char *device);
 int npf_enable_monitor_mode(const char *device, int on);
 int npf_monitor_mode_state(const char *device);
 
+/* ---- Capture plug-ins (WinVesk-plugin/vesk-plugin.cpp) ---- */
+
+vesk_t *plugin_create(const char *device, char *errbuf, int *claimed);
+int plugin_findalldevs(vesk_device **list, char *errbuf);
+
 /* ---- Error texts and trace output (error-text.cpp, trace.cpp) ---- */
 
 /* Formats the message into buffer (truncated, always terminated); then,

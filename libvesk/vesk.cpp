@@ -16,6 +16,7 @@
 // Capture sources asked, in order, whether a device is theirs; a device no
 // source claims goes to the local adapters.
 extern "C" const capture_source capture_sources[] = {
+    {plugin_findalldevs, plugin_create},
     {nullptr, nullptr},
 };
 

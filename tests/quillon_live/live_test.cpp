@@ -270,3 +270,30 @@ TEST(QuillonLive, ForeignFlagTakesTheAdaptersNetwork)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QuillonLive, PluginDevicesAreListedAndCapturedFrom)
+{
+    REQUIRE_NAMESPACE();
+    const std::string setting = std::string("VESK_SYSTEM_DIR=") + TEST_PLUGIN_DIR;
+    run_result list = run_quillon({"-D"}, "", {setting});
+    EXPECT_EQ(list.status, 0) << list.err;
+    int local = device_number(list.out, device);
+    int plugin = device_number(list.out, "plugM-2");
+    EXPECT_GT(local, 0) << list.out;
+    EXPECT_GT(plugin, local) << list.out;
+    EXPECT_GT(device_number(list.out, "plugA-0"), 0) << list.out;
+
+    run_result r = run_quillon({"-n", "-i", "plugA-0", "-c", "4"}, "", {setting});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("listening on plugA-0, link-type EN10MB (Ethernet), capture size 262144 bytes\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(packet_lines(r.out).size(), 4u) << r.out;
+    EXPECT_NE(r.err.find("\n4 packets captured\n4 packets received by filter\n1 packet dropped by kernel\n"),
+              std::string::npos)
+        << r.err;
+}
+
+} // namespace
