@@ -1,5 +1,6 @@
 // The analyser's command line: each option, its checks and messages.
 #include "cmdline.h"
+#include "win32-stuff.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -200,6 +201,7 @@ void show_version(void)
     fprintf(stderr, "%s version 1.0.0\n", program_name);
     const char *library = vesk_lib_version();
     fprintf(stderr, "%s\n", library != nullptr ? library : "");
+    show_driver_versions();
     fprintf(stderr, "%s\n", OpenSSL_version(0));
     const char *mib = dissector_mib_version();
     if (mib != nullptr && *mib != '\0')

@@ -12,6 +12,7 @@
 #include "engine/console-color.h"
 #include "engine/print-packet.h"
 #include "quillon.h"
+#include "win32-stuff.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ vesk_t *open_interface(const char *device, print_context *context, char *errbuf)
             fatal_error("%s: vesk_setdirection() failed: %s", device, text.c_str());
         }
     }
+    if (context->verbose >= 2)
+        set_monitor_mode_for_handle(handle);
     return handle;
 }
 
@@ -157,6 +160,8 @@ void show_devices_and_exit(print_context *context, bool remote_listing, const ch
     int number = 1;
     for (vesk_device *d = devices; d != nullptr; d = d->next, number++) {
         out("%d. %s", number, d->name);
+        if (context->verbose)
+            show_device_details(context, d);
         if (d->flags != 0)
             out(" [%s]", device_flag_text(d->flags).c_str());
         out("\n");
