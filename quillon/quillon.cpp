@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "airvesk-controls.h"
 #include "callbacks.h"
 #include "cmdline.h"
 #include "engine/console-color.h"
@@ -241,6 +242,15 @@ void open_live_source(uint32_t *local_network, uint32_t *netmask, char *channel_
     }
     set_capture_handle(handle);
     channel_banner[0] = '\0';
+    if (strncmp(settings.device_name, "\\\\.\\airvesk", 11) == 0) {
+        if (!set_airvesk_channel(handle, settings.requested_channel, &initial_channel, errbuf))
+            fatal_error("%s: ", errbuf);
+        if (settings.requested_channel != -1 &&
+            !set_airvesk_fcs_validation(handle, context.verbose > 1, errbuf))
+            fatal_error("%s: ", errbuf);
+        snprintf(channel_banner, 20, " (channel: %d)",
+                 settings.requested_channel != -1 ? settings.requested_channel : initial_channel);
+    }
 
     if (settings.list_link_types)
         list_data_link_types_and_exit(handle, &context, settings.device_name);
@@ -463,6 +473,11 @@ int quillon_main(int argc, char **argv)
         free(settings.device_name);
         settings.device_name = nullptr;
         int previous_link_type = vesk_datalink(capture_handle);
+        if (initial_channel != -1) {
+            // The AirVesk adapter gets its channel back.
+            set_airvesk_channel(capture_handle, initial_channel, nullptr, nullptr);
+            initial_channel = -1;
+        }
         close_capture_handle();
 
         if (list == nullptr || rc == VESK_ERROR_BREAK || interrupt_requested.load())
