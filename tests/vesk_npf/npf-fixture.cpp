@@ -39,11 +39,18 @@ bool namespace_ready(std::string &why)
         } else if (run("ip link set lo up") != 0 || run("ip link add " + s + " type veth peer name " + c) != 0 ||
                    run("ip link set " + s + " addrgenmode none") != 0 ||
                    run("ip link set " + c + " addrgenmode none") != 0 ||
+                   // The capture side's IPv6 address makes the kernel send
+                   // multicast-listener reports, repeated at random within
+                   // the report interval: repeat them at once, so that none
+                   // lands in a test's capture later.
+                   run("echo 1 > /proc/sys/net/ipv6/conf/" + c + "/mldv1_unsolicited_report_interval") != 0 ||
+                   run("echo 1 > /proc/sys/net/ipv6/conf/" + c + "/mldv2_unsolicited_report_interval") != 0 ||
                    run("ip addr add 10.77.5.1/24 dev " + s) != 0 ||
                    run("ip addr add fc00:77::2/64 dev " + c + " nodad") != 0 || run("ip link set " + s + " up") != 0 ||
                    run("ip link set " + c + " up") != 0) {
             reason = "cannot set up the veth pair with ip(8)";
         } else {
+            usleep(100 * 1000); // let those reports go by
             state = 1;
         }
     }
