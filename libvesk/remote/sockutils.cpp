@@ -54,8 +54,10 @@ void sock_format_error(const char *prefix, int code, char *errbuf, int size)
 {
     if (errbuf == nullptr || size <= 0)
         return;
-    char text[SOCK_ERRTEXT_SIZE];
-    platform_error_text(code, text, sizeof text);
+    char text[SOCK_ERRTEXT_SIZE] = "";
+    // A number the system has no text for gets no made-up "Unknown error".
+    if (platform_has_error_text(code))
+        platform_error_text(code, text, sizeof text);
     // One line only.
     text[strcspn(text, "\r\n")] = '\0';
     if (text[0] == '\0') {

@@ -62,7 +62,9 @@ int parse_source_url_inner(const char *source, source_url *out, char *errbuf)
     const char *slash = strchr(rest, '/');
     std::string authority = slash ? std::string(rest, (size_t)(slash - rest)) : std::string(rest);
     std::string hostpart = authority;
-    size_t at = authority.find('@');
+    // User information ends at the last at-sign: a host never holds one,
+    // and a password that does must not spill into the host or the port.
+    size_t at = authority.rfind('@');
     if (at != std::string::npos) {
         out->has_user = true;
         out->user = authority.substr(0, at);
@@ -114,7 +116,7 @@ int parse_source_url(const char *source, source_url *out, char *errbuf)
 
 std::string host_without_userinfo(const char *host)
 {
-    const char *at = strchr(host, '@');
+    const char *at = strrchr(host, '@');
     return at ? std::string(at + 1) : std::string(host);
 }
 
@@ -127,8 +129,8 @@ std::string source_without_userinfo(const char *source)
     size_t start = scheme_end + 3;
     size_t slash = s.find('/', start);
     size_t end = slash == std::string::npos ? s.size() : slash;
-    size_t at = s.find('@', start);
-    if (at == std::string::npos || at >= end)
+    size_t at = end > start ? s.rfind('@', end - 1) : std::string::npos;
+    if (at == std::string::npos || at < start)
         return s;
     return s.substr(0, start) + s.substr(at + 1);
 }

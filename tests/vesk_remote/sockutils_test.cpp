@@ -116,6 +116,19 @@ TEST(SockErrors, Format)
                                     std::to_string(ECONNRESET) + ")");
     sock_format_error(nullptr, EPIPE, err, sizeof err);
     EXPECT_EQ(std::string(err), std::string(strerror(EPIPE)) + " (code " + std::to_string(EPIPE) + ")");
+
+    // A number the system has no text for.
+    struct {
+        const char *prefix;
+        const char *want;
+    } unknown[] = {
+        {"recv(): ", "recv(): Unable to get the exact error message"},
+        {nullptr, "Unable to get the exact error message"},
+    };
+    for (const auto &c : unknown) {
+        sock_format_error(c.prefix, 99999, err, sizeof err);
+        EXPECT_STREQ(err, c.want);
+    }
 }
 
 int listener(uint16_t *port)

@@ -115,6 +115,20 @@ TEST(Sources, LocalDevices)
     vesk_t *p = vesk_open("rvesk://no-such-device-xyz", 0, VESK_OPEN_DATA_UDP, 10, nullptr, err);
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(std::string(err).rfind("no-such-device-xyz: ", 0), 0u) << err;
+
+    // URLs of other schemes are local device names; user information in
+    // them is left out of the failure text.
+    struct {
+        const char *source, *shown;
+    } urls[] = {
+        {"RVESK://bob:hunter2@127.0.0.1/eth0", "RVESK://127.0.0.1/eth0: "},
+        {"abc://bob:hunter2@no-such-host/x", "abc://no-such-host/x: "},
+    };
+    for (const auto &u : urls) {
+        EXPECT_EQ(vesk_open(u.source, 0, 0, 10, nullptr, err), nullptr);
+        EXPECT_EQ(std::string(err).rfind(u.shown, 0), 0u) << err;
+        EXPECT_EQ(std::string(err).find("hunter2"), std::string::npos) << err;
+    }
 }
 
 TEST(Sources, OpensAndListsARemoteServer)

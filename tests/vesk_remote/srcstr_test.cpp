@@ -137,6 +137,26 @@ TEST(SourceStrings, UserInformationComesOff)
     EXPECT_EQ(source_without_userinfo("rvesk://alice:pw@server:5/eth0"), "rvesk://server:5/eth0");
     EXPECT_EQ(source_without_userinfo("rvesk://server/a@b"), "rvesk://server/a@b");
     EXPECT_EQ(source_without_userinfo("eth0"), "eth0");
+
+    // A password holding at-signs or colons stays whole in the user
+    // information; nothing of it reaches the host or the port.
+    struct {
+        const char *source, *host, *port, *bare, *stripped;
+    } cases[] = {
+        {"rvesk://bob:p@ss@server/eth0", "bob:p@ss@server", "", "server", "rvesk://server/eth0"},
+        {"rvesk://bob:p@s:s@server:2002/eth0", "bob:p@s:s@server", "2002", "server", "rvesk://server:2002/eth0"},
+        {"rvesk://bob:p@ss@[::1]:7/eth0", "bob:p@ss@::1", "7", "::1", "rvesk://[::1]:7/eth0"},
+        {"rvesk://@server/eth0", "@server", "", "server", "rvesk://server/eth0"},
+    };
+    for (const auto &c : cases) {
+        parsed p = parse(c.source);
+        EXPECT_EQ(p.type, VESK_SOURCE_REMOTE) << c.source;
+        EXPECT_EQ(p.host, c.host) << c.source;
+        EXPECT_EQ(p.port, c.port) << c.source;
+        EXPECT_EQ(p.name, "eth0") << c.source;
+        EXPECT_EQ(host_without_userinfo(p.host.c_str()), c.bare) << c.source;
+        EXPECT_EQ(source_without_userinfo(c.source), c.stripped) << c.source;
+    }
 }
 
 } // namespace
