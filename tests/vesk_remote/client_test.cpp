@@ -488,8 +488,16 @@ TEST_F(Client, ServerFaults)
         std::function<void(config &)> set;
         bool at_open;         // the open itself fails
         const char *text;     // expected error text (prefix)
+        int flags = 0;        // of the open
     };
     const std::string long_text(400, 'E');
+    // A data message of the given type and claimed payload length, followed
+    // by `body` bytes.
+    auto data_message = [](uint32_t plen, size_t body) {
+        unsigned char h[RVESK_HEADER_SIZE];
+        rvesk_make_header(h, 0, RVESK_MSG_PACKET, 0, plen);
+        return std::string(reinterpret_cast<char *>(h), sizeof h) + std::string(body, '\0');
+    };
     const fault_case cases[] = {
         {"wrong reply type to OPEN", [](config &c) { c.fault.reply_type_for[RVESK_MSG_OPEN_REQ] = 0x84; }, true,
          "RVESK_MSG_STARTCAP_REPLY message received in response to a RVESK_MSG_OPEN_REQ message"},
@@ -509,13 +517,26 @@ TEST_F(Client, ServerFaults)
              c.fault.end_after = 0;
              c.fault.cut_mid_message = true;
          }, false, "The other host terminated the connection."},
+        {"UDP datagram shorter than a message header",
+         [&](config &c) { c.fault.raw_data = {data_message(20, 0).substr(0, 5)}; }, false,
+         "UDP packet message is shorter than an rvesk header", VESK_OPEN_DATA_UDP},
+        {"UDP datagram shorter than its header claims",
+         [&](config &c) { c.fault.raw_data = {data_message(100, 20)}; }, false,
+         "UDP packet message is shorter than its rvesk header claims", VESK_OPEN_DATA_UDP},
+        {"TCP message larger than the read buffer",
+         // The default snapshot of 262144 and 20 bytes of packet header.
+         [&](config &c) { c.fault.raw_data = {data_message(262144 + 20 + 1, 0)}; }, false,
+         "Server sent us a message larger than the largest expected packet message"},
+        {"TCP message just fitting the read buffer, cut short",
+         [&](config &c) { c.fault.raw_data = {data_message(262144 + 20, 10)}; c.fault.end_after = 0; }, false,
+         "The other host terminated the connection."},
     };
     for (const auto &fc : cases) {
         SCOPED_TRACE(fc.what);
         config c = basic_config(2);
         fc.set(c);
         start(c);
-        handle_ptr p = open(0, 200);
+        handle_ptr p = open(fc.flags, 200);
         if (fc.at_open) {
             EXPECT_FALSE(p);
             if (fc.text)

@@ -237,6 +237,17 @@ TEST(SockAddresses, CompareTextAndMulticast)
     EXPECT_STREQ(host, "127.0.0.2");
     EXPECT_STREQ(port, "0");
 
+    // A lookup that fails leaves its stand-in texts, cut to their buffers.
+    sockaddr_storage odd{};
+    odd.ss_family = 99;
+    EXPECT_FALSE(sock_address_text(&odd, host, sizeof host, port, sizeof port, NI_NUMERICHOST, err, sizeof err));
+    EXPECT_STREQ(host, "No name available");
+    EXPECT_STREQ(port, "No port availab");
+    EXPECT_EQ(std::string(err).rfind("getnameinfo(): ", 0), 0u) << err;
+    char small[8];
+    EXPECT_FALSE(sock_address_text(&odd, small, sizeof small, nullptr, 0, 0, err, sizeof err));
+    EXPECT_STREQ(small, "No name");
+
     sockaddr_storage m = v4("239.255.255.255"), n = v4("240.0.0.0"), m6 = v6("ff02::1");
     EXPECT_TRUE(sock_is_multicast((sockaddr *)&m));
     EXPECT_FALSE(sock_is_multicast((sockaddr *)&n));

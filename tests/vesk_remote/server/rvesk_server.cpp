@@ -319,6 +319,21 @@ void server::send_packets(int data, bool udp, const sockaddr_storage &to, const 
         bind(stranger, reinterpret_cast<sockaddr *>(&b), sizeof b);
     }
     int n = 0;
+    for (const std::string &raw : f.raw_data) {
+        if (udp ? sendto(data, raw.data(), raw.size(), 0, reinterpret_cast<const sockaddr *>(&to), tolen) < 0
+                : !send_all(data, raw))
+            break;
+        std::lock_guard<std::mutex> g(mu_);
+        log_.packets_sent = ++n;
+        changed_.notify_all();
+    }
+    if (!f.raw_data.empty()) {
+        if (stranger >= 0)
+            close(stranger);
+        if (!udp && f.end_after >= 0)
+            shutdown(data, SHUT_RDWR);
+        return;
+    }
     for (const packet &pk : iface->packets) {
         if (stopping_)
             break;

@@ -76,6 +76,9 @@ struct faults {
     // Data: version byte and type of the packet messages.
     uint8_t packet_version = 0;
     uint8_t packet_type = 7;
+    // Data: send these byte strings (one datagram each over UDP) instead
+    // of the packet messages.
+    std::vector<std::string> raw_data;
     // Data over UDP: datagrams come from another address of ours too.
     bool udp_from_stranger = false;
     // Interface list: claim this many interfaces more than are sent.
