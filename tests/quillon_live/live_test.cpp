@@ -297,3 +297,108 @@ TEST(QuillonLive, PluginDevicesAreListedAndCapturedFrom)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QuillonLive, AdapterDetailsAndDriverVersions)
+{
+    REQUIRE_NAMESPACE();
+    run_result r = run_quillon({"-D", "-v"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t at = r.out.find(". " + device + "\n    Description:    veth");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string block = r.out.substr(at, r.out.find("\n\n", at) - at);
+    for (const char *line : {"\n    Unicast Addr:   10.78.1.2\n", "\n    Anycast Addr:   <None>\n",
+                             "\n    IfType:         Ethernet (6)\n", "\n    OperStatus:     Up (1)\n",
+                             "\n    MTU:            1500\n", "\n    Tx speed:       10 Gbit/s\n",
+                             "\n    Adapter Flag:   NDIS\n", "\n    Phys media:     802_3\n", "\n    NDIS ver:       "})
+        EXPECT_NE(block.find(line), std::string::npos) << line << "\n" << block;
+    EXPECT_EQ(block.find("Available OIDs"), std::string::npos);
+
+    r = run_quillon({"-D", "-vv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("    Available OIDs for this adapter:\n    0x00010101 OID_GEN_SUPPORTED_LIST\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(" OIDs (0 unknown, 0 duplicates).\n"), std::string::npos) << r.out;
+
+    r = run_quillon({"--version"});
+    EXPECT_NE(r.err.find("\nNPF.SYS version "), std::string::npos) << r.err;
+}
+
+struct airvesk_setup {
+    temp_dir dir;
+    std::vector<std::string> env;
+    airvesk_setup()
+    {
+        write_file(dir.file("script"),
+                   "device \\\\.\\airvesk0 2 Simulated AirVesk adapter\n"
+                   "packet \\\\.\\airvesk0 000008000000000008000000ffffffffffff\n"
+                   "packet \\\\.\\airvesk0 000008000000000008000000ffffffffffff\n");
+        env = {std::string("VESK_AIRVESK_LIBRARY=") + SIM_AIRVESK_FULL, "SIM_AIRVESK_SCRIPT=" + dir.file("script"),
+               "SIM_AIRVESK_LOG=" + dir.file("log")};
+    }
+    std::string log() { return read_file(dir.file("log")); }
+};
+
+TEST(QuillonLive, AirveskChannelIsSetAndGivenBack)
+{
+    REQUIRE_NAMESPACE();
+    struct row {
+        const char *device;
+        const char *banner;
+        const char *log;
+    } rows[] = {
+        {"\\\\.\\airvesk0/11", " (channel: 11)", "channel \\\\.\\airvesk0 11\nfcs \\\\.\\airvesk0 2\nchannel \\\\.\\airvesk0 6\n"},
+        // Already on the channel: nothing is set, at the start or the end.
+        {"\\\\.\\airvesk0/6", " (channel: 6)", "fcs \\\\.\\airvesk0 2\n"},
+        {"\\\\.\\airvesk0", " (channel: 6)", ""},
+    };
+    for (const row &r : rows) {
+        airvesk_setup setup;
+        run_result q = run_quillon({"-i", r.device, "-c", "2", "-w", setup.dir.file("out.vsk")}, "", setup.env);
+        EXPECT_EQ(q.status, 0) << r.device << "\n" << q.err;
+        EXPECT_NE(q.err.find(std::string("listening on \\\\.\\airvesk0") + r.banner +
+                             ", link-type IEEE802_11_RADIO"),
+                  std::string::npos)
+            << q.err;
+        EXPECT_EQ(setup.log(), r.log) << r.device;
+        EXPECT_EQ(read_capture(setup.dir.file("out.vsk")).records.size(), 2u) << r.device;
+    }
+    // With -vv every frame is accepted, whatever its FCS.
+    airvesk_setup setup;
+    run_result q = run_quillon({"-vv", "-i", "\\\\.\\airvesk0/3", "-c", "1", "-w", setup.dir.file("out.vsk")}, "",
+                               setup.env);
+    EXPECT_EQ(q.status, 0) << q.err;
+    EXPECT_EQ(setup.log(), "channel \\\\.\\airvesk0 3\nfcs \\\\.\\airvesk0 1\nchannel \\\\.\\airvesk0 6\n");
+}
+
+TEST(QuillonLive, AirveskDetailsAndVersion)
+{
+    REQUIRE_NAMESPACE();
+    airvesk_setup setup;
+    run_result r = run_quillon({"-D", "-vv"}, "", setup.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t at = r.out.find(". \\\\.\\airvesk0\n");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string block = r.out.substr(at);
+    const char *want = "\n    Description:    Simulated AirVesk adapter\n"
+                       "    Adapter Flag:   AirVesk\n"
+                       "    MAC address:    ";
+    EXPECT_NE(block.find(want), std::string::npos) << block;
+    for (const char *line : {"\n    Link type:      AIRVESK_LT_802_11_PLUS_RADIO\n",
+                             "\n    Encryption:     0?, name \"Simulated AirVesk\", PCI-Express bus, TX, No ext-ant\n",
+                             "\n    Media:          802.11/a/b/g, band: 2GHz 5GHz\n",
+                             "\n    Mode:           monitor ON, ACK: OFF\n", "\n    Validation:     Accept all\n",
+                             "\n    Supported CH:   2412 MHz. Ch:  1, Ext: 0  (Tx)\n"
+                             "                    2437 MHz. Ch:  6, Ext: 0  (Tx)\n",
+                             "\n                    5200 MHz. Ch: 40, Ext: -1  \n",
+                             "\n    Current CH:     2437 MHz. Ch:  6, Ext: 0  (Tx)\n",
+                             "\n    Available OIDs for this adapter:\n    <None>\n"})
+        EXPECT_NE(block.find(line), std::string::npos) << line << "\n" << block;
+
+    r = run_quillon({"--version"}, "", setup.env);
+    EXPECT_NE(r.err.find("\nAirVesk version 2.1.0.7\n"), std::string::npos) << r.err;
+}
+
+} // namespace

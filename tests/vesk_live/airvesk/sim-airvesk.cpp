@@ -4,6 +4,10 @@
 //   device NAME LINKTYPE DESCRIPTION...
 //   packet NAME HEXBYTES
 //   stats NAME RECEIVED DROPPED IFDROPS CAPTURED
+// A program that cannot call SimAirveskScript (the analyser under test)
+// gets its script from the file named by SIM_AIRVESK_SCRIPT when it first
+// lists or opens a device; SIM_AIRVESK_LOG names a file that records every
+// channel and FCS setting ("channel NAME N", "fcs NAME MODE").
 // Built three ways: complete, without AirveskGetStats (SIM_NO_STATS) and
 // without AirveskWrite (SIM_NO_WRITE).
 #include <stdint.h>
@@ -123,6 +127,42 @@ SIM_API int SimAirveskSent(const char *name, char *out, size_t size)
     return static_cast<int>(where->second.sent.size());
 }
 
+namespace {
+
+void log_setting(const char *what, const std::string &name, uint32_t value)
+{
+    const char *path = getenv("SIM_AIRVESK_LOG");
+    if (path == nullptr)
+        return;
+    if (FILE *f = fopen(path, "a")) {
+        fprintf(f, "%s %s %u\n", what, name.c_str(), value);
+        fclose(f);
+    }
+}
+
+void script_from_environment()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const char *path = getenv("SIM_AIRVESK_SCRIPT");
+    if (path == nullptr)
+        return;
+    FILE *f = fopen(path, "r");
+    if (f == nullptr)
+        return;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    SimAirveskScript(text.c_str());
+}
+
+} // namespace
+
 SIM_API const char *AirveskGetLastError(AirveskHandle handle)
 {
     return handle != nullptr ? static_cast<sim_handle *>(handle)->last_error.c_str() : "no handle";
@@ -130,6 +170,7 @@ SIM_API const char *AirveskGetLastError(AirveskHandle handle)
 
 SIM_API int AirveskGetDeviceList(AirveskDeviceEntry **list, char *errbuf)
 {
+    script_from_environment();
     std::lock_guard<std::mutex> hold(lock);
     AirveskDeviceEntry *head = nullptr, **tail = &head;
     for (const auto &[name, d] : devices) {
@@ -156,6 +197,7 @@ SIM_API void AirveskFreeDeviceList(AirveskDeviceEntry *list)
 
 SIM_API AirveskHandle AirveskOpen(const char *name, char *errbuf)
 {
+    script_from_environment();
     std::lock_guard<std::mutex> hold(lock);
     if (devices.count(name) == 0) {
         snprintf(errbuf, AIRVESK_ERRBUF_SIZE, "no AirVesk device %s", name);
@@ -312,6 +354,7 @@ SIM_API int AirveskSetDeviceChannel(AirveskHandle handle, uint32_t channel)
         return 0;
     }
     d->channel = channel;
+    log_setting("channel", h->name, channel);
     return 1;
 }
 
@@ -387,6 +430,7 @@ SIM_API int AirveskSetFcsValidation(AirveskHandle handle, uint32_t mode)
         return 0;
     }
     d->fcs = mode;
+    log_setting("fcs", h->name, mode);
     return 1;
 }
 
