@@ -14,7 +14,22 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs") || status=1
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" | tee ctest.log; exit "${PIPESTATUS[0]}") || status=1
+}
+
+# One closing line over both test runs: "tests: N passed, N failed".
+summarise() {
+  local passed=0 failed=0 dir line total bad
+  for dir in "$@"; do
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$dir/ctest.log" 2>/dev/null | tail -n 1)
+    if [ -z "$line" ]; then
+      failed=$((failed + 1)); continue
+    fi
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    passed=$((passed + total - bad)); failed=$((failed + bad))
+  done
+  echo "tests: $passed passed, $failed failed"
 }
 
 # Each benchmark once, as briefly as it allows; the live-capture one (three
@@ -83,4 +98,6 @@ LSAN_OPTIONS="$LSAN_SUPP" \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON
 run_fuzz build-fuzz 10
+[ $status -eq 0 ] || echo "CI: a build, benchmark or fuzz run failed (see above)"
+summarise build build-asan
 exit $status
