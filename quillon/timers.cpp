@@ -4,7 +4,9 @@
 #include <errno.h>
 #include <stdio.h>
 
+#include "airvesk-controls.h"
 #include "callbacks.h"
+#include "cmdline.h"
 #include "platform/console-title.h"
 #include "platform/timer-queue.h"
 #include "quillon.h"
@@ -30,6 +32,29 @@ const char *plural(uint32_t n)
     return n == 1 ? "" : "s";
 }
 
+// AirVesk channel hopping (only the timer thread touches these): the
+// channel last tuned (0 before the first hop), the ticks so far, and per
+// channel 1 to 14 the count of its last tick as the requested channel and
+// the count when it was last left.
+int hop_channel = 0;
+uint32_t hop_ticks = 0;
+uint32_t channel_now[15];
+uint32_t channel_left[15];
+
+void write_title(uint32_t count)
+{
+    char title[300];
+    int n = snprintf(title, sizeof title, "%u packet%s captured", count, plural(count));
+    if (initial_channel != -1 && n >= 0 && static_cast<size_t>(n) < sizeof title) {
+        int ch = hop_channel >= 1 && hop_channel <= 14 ? hop_channel : 0;
+        uint32_t first = ch != 0 ? channel_now[ch] : 0, second = ch != 0 ? channel_left[ch] : 0;
+        snprintf(title + n, sizeof title - static_cast<size_t>(n), " (channel: %d, %u/%u packet%s captured)",
+                 hop_channel, first, second, plural(first));
+    }
+    platform_set_console_title(title);
+    last_title_count.store(packets_captured.load(std::memory_order_relaxed));
+}
+
 } // namespace
 
 void progress_timer_tick(void *, int)
@@ -47,12 +72,36 @@ void progress_timer_tick(void *, int)
 void title_timer_tick(void *, int)
 {
     uint32_t count = packets_captured.load(std::memory_order_relaxed);
-    if (count == last_title_count.load())
+    const int requested = settings.requested_channel;
+    if (requested < 1 || requested > 14) {
+        if (count == last_title_count.load())
+            return;
+        write_title(count);
         return;
-    char title[300];
-    snprintf(title, sizeof title, "%u packet%s captured", count, plural(count));
-    platform_set_console_title(title);
-    last_title_count.store(packets_captured.load(std::memory_order_relaxed));
+    }
+    if (hop_channel == 0 && hop_ticks == 0) {
+        for (int i = 0; i < 15; i++)
+            channel_now[i] = channel_left[i] = 0;
+        channel_now[requested] = channel_left[requested] = count;
+    }
+    hop_ticks++;
+    channel_left[requested] = channel_now[requested];
+    channel_now[requested] = count;
+    if (hop_ticks % 2 == 0) {
+        int leaving = hop_channel != 0 ? hop_channel : requested;
+        int next = leaving + 1 > 14 ? 1 : leaving + 1;
+        channel_left[leaving] = count;
+        hop_channel = next;
+        {
+            std::lock_guard<std::mutex> guard(capture_handle_lock);
+            if (capture_handle != nullptr)
+                set_airvesk_channel(capture_handle, next, nullptr, nullptr);
+        }
+        write_title(packets_captured.load(std::memory_order_relaxed));
+        return;
+    }
+    if (hop_ticks == 1 || count != last_title_count.load())
+        write_title(count);
 }
 
 void start_timer(bool progress)

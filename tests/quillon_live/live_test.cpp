@@ -402,3 +402,27 @@ TEST(QuillonLive, AirveskDetailsAndVersion)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QuillonLive, AirveskChannelHopping)
+{
+    REQUIRE_NAMESPACE();
+    // From channel 13: 14, then 1, every two seconds; the adapter's own
+    // channel (6) comes back at the end.
+    airvesk_setup setup;
+    for (const std::string &e : setup.env)
+        setenv(e.substr(0, e.find('=')).c_str(), e.substr(e.find('=') + 1).c_str(), 1);
+    running q = start_quillon({"-i", "\\\\.\\airvesk0/13", "-w", setup.dir.file("out.vsk")}, setup.dir.path);
+    ASSERT_TRUE(wait_listening(q)) << read_file(q.err_path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4600));
+    kill(q.pid, SIGINT);
+    run_result r = wait_quillon(q);
+    for (const std::string &e : setup.env)
+        unsetenv(e.substr(0, e.find('=')).c_str());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(setup.log(), "channel \\\\.\\airvesk0 13\nfcs \\\\.\\airvesk0 2\nchannel \\\\.\\airvesk0 14\n"
+                           "channel \\\\.\\airvesk0 1\nchannel \\\\.\\airvesk0 6\n");
+}
+
+} // namespace
