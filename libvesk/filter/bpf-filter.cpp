@@ -9,7 +9,10 @@
  * starts at the refusal and the executed codes (the opcode list of
  * bpf-int.h) overwrite theirs, so that an unknown code can only reach the
  * refusal. Each handler ends with its own dispatch (threaded code), which
- * the branch predictor handles much better than one shared switch.
+ * the branch predictor handles much better than one shared switch. A packet
+ * load followed by jeq #k or jset #k (most of what filters do) runs the jump
+ * in the load's handler, which saves one indirect jump per pair: those cost
+ * several cycles each even when predicted.
  *
  * The machine is total whatever the caller validated: packet loads outside
  * the captured bytes, division or modulus by 0 (constant or X), scratch
@@ -198,6 +201,20 @@ uint32_t run(const bpf_instruction *base, uint32_t count, const unsigned char *p
         ins += 1 + ((cond) ? ins->jt : ins->jf);                                                   \
         DISPATCH_INS();                                                                            \
     } while (0)
+/* After a packet load: a following jeq #k or jset #k, the usual next
+   step, runs here without a dispatch of its own (one indirect jump for the
+   pair instead of two). */
+#define NEXT_AFTER_LOAD()                                                                          \
+    do {                                                                                           \
+        ins++;                                                                                     \
+        if (CHECKED && ins >= end)                                                                 \
+            return 0;                                                                              \
+        if (ins->code == (BPF_JMP | BPF_JEQ | BPF_K))                                              \
+            BRANCH(A == k);                                                                        \
+        if (ins->code == (BPF_JMP | BPF_JSET | BPF_K))                                             \
+            BRANCH((A & k) != 0);                                                                  \
+        DISPATCH_INS();                                                                            \
+    } while (0)
 #define k (ins->k)
 
     DISPATCH_INS();
@@ -215,33 +232,33 @@ ld_w_abs:
     if (!fits(k, 4, len))
         return 0;
     A = load_be32(p + k);
-    NEXT();
+    NEXT_AFTER_LOAD();
 ld_h_abs:
     if (!fits(k, 2, len))
         return 0;
     A = load_be16(p + k);
-    NEXT();
+    NEXT_AFTER_LOAD();
 ld_b_abs:
     if (!fits(k, 1, len))
         return 0;
     A = p[k];
-    NEXT();
+    NEXT_AFTER_LOAD();
 /* ld [x + k]; ldh [x + k]; ldb [x + k] */
 ld_w_ind:
     if (!fits(uint64_t(X) + k, 4, len))
         return 0;
     A = load_be32(p + (X + k));
-    NEXT();
+    NEXT_AFTER_LOAD();
 ld_h_ind:
     if (!fits(uint64_t(X) + k, 2, len))
         return 0;
     A = load_be16(p + (X + k));
-    NEXT();
+    NEXT_AFTER_LOAD();
 ld_b_ind:
     if (!fits(uint64_t(X) + k, 1, len))
         return 0;
     A = p[X + k];
-    NEXT();
+    NEXT_AFTER_LOAD();
 /* ld M[k]; ld #pktlen */
 ld_mem:
     if (k >= BPF_MEMWORDS)
@@ -361,6 +378,7 @@ txa:
 #undef BRANCH
 #undef NEXT
 #undef DISPATCH_INS
+#undef NEXT_AFTER_LOAD
 }
 
 } // namespace

@@ -339,6 +339,24 @@ TEST(BpfMachine, CheckedMachineRejectsJumpsAndFallsPastTheEnd)
     EXPECT_EQ(bpf_filter_checked(fall, 1, &b, 1, 1), 0u);
     EXPECT_EQ(bpf_filter_checked(far_ja, 2, &b, 1, 1), 0u);
     EXPECT_EQ(bpf_filter_checked(far_jt, 2, &b, 1, 1), 0u);
+
+    // A packet load runs the jump after it in place: the same ends and
+    // checks hold there.
+    const uint16_t LDB = BPF_LD | BPF_B | BPF_ABS;
+    const bpf_instruction load_last[] = {bpf_stmt(LDB, 0)};
+    EXPECT_EQ(bpf_filter_checked(load_last, 1, &b, 1, 1), 0u);
+    for (uint16_t op : {BPF_JEQ, BPF_JSET}) {
+        const bpf_instruction load_far[] = {bpf_stmt(LDB, 0), bpf_jump(jmp(op, BPF_K), 0, 1, 1),
+                                            bpf_stmt(RET_K, 1)};
+        EXPECT_EQ(bpf_filter_checked(load_far, 3, &b, 1, 1), 0u) << op;
+        const bpf_instruction load_then[] = {bpf_stmt(LDB, 0), bpf_jump(jmp(op, BPF_K), 0x80, 0, 1),
+                                             bpf_stmt(RET_K, 7), bpf_stmt(RET_K, 9)};
+        for (uint8_t v : {0x00, 0x80, 0x81}) {
+            uint32_t want = op == BPF_JEQ ? (v == 0x80 ? 7 : 9) : ((v & 0x80) ? 7 : 9);
+            EXPECT_EQ(bpf_filter_checked(load_then, 4, &v, 1, 1), want) << op << " " << int(v);
+            EXPECT_EQ(bpf_filter(load_then, &v, 1, 1), want) << op << " " << int(v);
+        }
+    }
 }
 
 // install_filter_program and vesk_freecode.
