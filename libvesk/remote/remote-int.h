@@ -48,6 +48,7 @@ struct rvesk_private {
     uint32_t net_drops;       /* packets lost on a UDP data connection */
     uint32_t packets_received;
     int uses_active;          /* the control connection belongs to the active list */
+    int read_timeout_ms;      /* the time-out asked for at the open */
     struct sockaddr_storage server_address; /* peer of the control connection */
 };
 

@@ -357,6 +357,7 @@ extern "C" vesk_t *vesk_open_remote(const char *source, int snaplen, int flags, 
     }
     p->snapshot = (snaplen <= 0 || snaplen > max_snapshot) ? max_snapshot : snaplen;
     p->opt.timeout = read_timeout_ms;
+    pr->read_timeout_ms = read_timeout_ms;
     pr->open_flags = flags;
 
     int type = 0;
@@ -654,8 +655,9 @@ int vesk_startcapture_remote(vesk_t *p)
         data_port = (uint16_t)atoi(port_text.c_str());
     }
 
-    // The time-out sent to the server, and ours from now on.
-    int timeout = rvesk_capture_timeout(p->opt.timeout);
+    // The time-out sent to the server, and ours from now on: half the one
+    // asked for at the open, also when an earlier start failed.
+    int timeout = rvesk_capture_timeout(pr->read_timeout_ms);
     p->opt.timeout = timeout;
 
     send_buffer req;

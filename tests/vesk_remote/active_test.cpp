@@ -226,3 +226,33 @@ TEST_F(Active, UdpDataOverAnActiveConnection)
 }
 
 } // namespace
+
+namespace {
+
+// A capture start that fails keeps an active connection; the next start
+// halves the time-out asked for at the open again, not the halved one.
+TEST_F(Active, RetriedCaptureStartSendsTheSameTimeout)
+{
+    config c = one_interface(1);
+    c.fault.refuse_startcap = 1;
+    server srv(c);
+    uint16_t port = free_port();
+    auto waiting = accept_async(port, nullptr);
+    srv.start_active(port);
+    accepted a = waiting.get();
+    ASSERT_GE(a.rc, 0) << a.err;
+    vesk_t *p = vesk_open("rvesk://127.0.0.1/eth0", 0, 0, 1000, nullptr, err);
+    ASSERT_NE(p, nullptr) << err;
+    int n = 0;
+    auto count = [](unsigned char *u, const vesk_packet_header *, const unsigned char *) { ++*(int *)u; };
+    EXPECT_EQ(vesk_dispatch(p, 1, count, (unsigned char *)&n), -1);
+    EXPECT_STREQ(vesk_geterr(p), "not now");
+    for (int i = 0; i < 50 && n < 1; i++)
+        ASSERT_GE(vesk_dispatch(p, 1, count, (unsigned char *)&n), 0) << vesk_geterr(p);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(p->opt.timeout, 500);
+    EXPECT_EQ(srv.log_copy().timeouts, (std::vector<uint32_t>{500, 500}));
+    vesk_close(p);
+}
+
+} // namespace

@@ -396,6 +396,7 @@ void server::session(int control)
     std::thread sender;
     bool auth_done = false;
     bool renegotiated = false;
+    int startcap_refusals = 0;
 
     sockaddr_storage peer{}, self{};
     socklen_t peer_len = sizeof peer, self_len = sizeof self;
@@ -546,11 +547,17 @@ void server::session(int control)
                 std::lock_guard<std::mutex> g(mu_);
                 log_.snaplen = get32(b);
                 log_.timeout = get32(b + 4);
+                log_.timeouts.push_back(log_.timeout);
                 log_.startcap_flags = flags;
                 log_.data_port = port;
                 log_.startcap_plen = plen;
                 log_.filters.push_back(parse_filter(body, 12));
                 changed_.notify_all();
+            }
+            if (startcap_refusals < f.refuse_startcap) {
+                startcap_refusals++;
+                error(1, "not now");
+                break;
             }
             bool udp = flags & 2, client_listens = flags & 4;
             std::string payload;

@@ -83,6 +83,9 @@ struct faults {
     bool udp_from_stranger = false;
     // Interface list: claim this many interfaces more than are sent.
     uint16_t extra_interface_count = 0;
+    // Control: answer this many STARTCAP requests with an error (after
+    // logging them) before accepting one.
+    int refuse_startcap = 0;
     // Control: close the control connection on this request type.
     int close_on = -1;
 };
@@ -112,6 +115,7 @@ struct log {
     std::string auth_user, auth_password;
     std::string opened;
     uint32_t snaplen = 0, timeout = 0;
+    std::vector<uint32_t> timeouts; // of every STARTCAP
     uint16_t startcap_flags = 0, data_port = 0;
     uint32_t startcap_plen = 0;
     std::vector<filter> filters;    // STARTCAP's first, then each update
