@@ -419,7 +419,7 @@ void show_device_details(print_context *context, const vesk_device *device)
 void show_driver_versions(void)
 {
     const char *driver = PacketGetDriverVersion();
-    char text[100];
+    char text[160];
     if (driver != nullptr && driver[0] != '\0') {
         snprintf(text, sizeof text, "%s", driver);
     } else {
