@@ -84,6 +84,11 @@ bool rvesk_socket_is_active(vesk_socket s)
 extern "C" VESK_API int vesk_remoteact_accept(const char *address, const char *port, const char *hostlist,
                                               char *connecting_host, vesk_remote_auth *auth, char *errbuf)
 {
+    // The server is told why it was refused even when the caller keeps no
+    // error text.
+    char own_errbuf[VESK_ERRBUF_SIZE] = "";
+    if (errbuf == nullptr)
+        errbuf = own_errbuf;
     if (connecting_host != nullptr)
         connecting_host[0] = '\0';
     if (sock_startup(errbuf, VESK_ERRBUF_SIZE) != 0)

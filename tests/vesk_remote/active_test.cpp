@@ -56,12 +56,13 @@ struct accepted {
     std::string host, err;
 };
 
-std::future<accepted> accept_async(uint16_t port, const char *hostlist, vesk_remote_auth *auth = nullptr)
+std::future<accepted> accept_async(uint16_t port, const char *hostlist, vesk_remote_auth *auth = nullptr,
+                                   bool with_errbuf = true)
 {
     return std::async(std::launch::async, [=] {
         char host[VESK_BUF_SIZE] = "junk", err[VESK_ERRBUF_SIZE] = "";
         std::string p = std::to_string(port);
-        int rc = vesk_remoteact_accept("127.0.0.1", p.c_str(), hostlist, host, auth, err);
+        int rc = vesk_remoteact_accept("127.0.0.1", p.c_str(), hostlist, host, auth, with_errbuf ? err : nullptr);
         return accepted{rc, host, err};
     });
 }
@@ -146,19 +147,26 @@ TEST_F(Active, SecondConnectionFromTheSameServerKeepsTheFirstListed)
 
 TEST_F(Active, HostsNotListedAreRefused)
 {
-    server srv(one_interface(0));
-    uint16_t port = free_port();
-    auto waiting = accept_async(port, "127.0.0.9;10.1.2.3");
-    srv.start_active(port);
-    accepted a = waiting.get();
-    EXPECT_EQ(a.rc, -1);
-    EXPECT_EQ(a.err, "The host is not in the allowed host list. Connection refused.");
-    EXPECT_EQ(a.host, "127.0.0.1");
-    // The server was told why.
-    EXPECT_TRUE(srv.wait_for([](const rvesk_test::log &l) {
-        return std::find(l.requests.begin(), l.requests.end(), RVESK_MSG_ERROR) != l.requests.end();
-    }));
-    EXPECT_EQ(active_connections, nullptr);
+    // The server is told why, also when the caller gave no error buffer.
+    for (bool with_errbuf : {true, false}) {
+        SCOPED_TRACE(with_errbuf ? "with an error buffer" : "without an error buffer");
+        server srv(one_interface(0));
+        uint16_t port = free_port();
+        auto waiting = accept_async(port, "127.0.0.9;10.1.2.3", nullptr, with_errbuf);
+        srv.start_active(port);
+        accepted a = waiting.get();
+        EXPECT_EQ(a.rc, -1);
+        if (with_errbuf)
+            EXPECT_EQ(a.err, "The host is not in the allowed host list. Connection refused.");
+        EXPECT_EQ(a.host, "127.0.0.1");
+        EXPECT_TRUE(srv.wait_for([](const rvesk_test::log &l) {
+            return std::find(l.requests.begin(), l.requests.end(), RVESK_MSG_ERROR) != l.requests.end();
+        }));
+        auto log = srv.log_copy();
+        EXPECT_EQ(log.error_code, RVESK_ERR_ACTIVE_REFUSED);
+        EXPECT_EQ(log.error_text, "The host is not in the allowed host list. Connection refused.");
+        EXPECT_EQ(active_connections, nullptr);
+    }
 }
 
 TEST_F(Active, FailedAuthenticationIsMinusThree)

@@ -435,6 +435,10 @@ void server::session(int control)
             std::lock_guard<std::mutex> g(mu_);
             log_.requests.push_back(type);
             log_.versions.push_back(ver);
+            if (type == 1) {
+                log_.error_code = get16(h + 2);
+                log_.error_text = body;
+            }
             changed_.notify_all();
         }
         if (int(type) == f.close_on)

@@ -116,6 +116,8 @@ struct log {
     std::string opened;
     uint32_t snaplen = 0, timeout = 0;
     std::vector<uint32_t> timeouts; // of every STARTCAP
+    uint16_t error_code = 0;        // of the last error message received
+    std::string error_text;
     uint16_t startcap_flags = 0, data_port = 0;
     uint32_t startcap_plen = 0;
     std::vector<filter> filters;    // STARTCAP's first, then each update
