@@ -318,3 +318,39 @@ TEST(NpfLive, DeviceListAndNetworks)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NpfLive, KernelDumpWritesACaptureFileUpToItsLimit)
+{
+    REQUIRE_NAMESPACE();
+    handle_ptr p = open_capture(capture_if());
+    ASSERT_TRUE(p);
+    install(p.get(), "ether proto 0x88b5");
+    char path[] = "/tmp/npf-dump-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(vesk_live_dump(p.get(), path, 0, 2), 0) << vesk_geterr(p.get());
+    EXPECT_EQ(vesk_live_dump_ended(p.get(), 0), 0);
+    send_frames(kTestType, 0, 3, 70);
+    int ended = 0;
+    for (int i = 0; i < 100 && !ended; i++) {
+        ended = vesk_live_dump_ended(p.get(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ended, 1);
+    char errbuf[VESK_ERRBUF_SIZE];
+    p.reset();
+    vesk_t *file = vesk_open_offline(path, errbuf);
+    ASSERT_NE(file, nullptr) << errbuf;
+    std::vector<frame> got;
+    while (vesk_dispatch(file, -1, keep, reinterpret_cast<unsigned char *>(&got)) > 0) {
+    }
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].header.captured_length, 70u);
+    vesk_close(file);
+    unlink(path);
+}
+
+} // namespace
