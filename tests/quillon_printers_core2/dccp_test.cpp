@@ -153,6 +153,30 @@ TEST(Dccp, TruncationSweep)
     }
 }
 
+// A capture that ends between the generic header and the end of the
+// acknowledgement subheader: the option list starts where the options
+// are, so it holds only the marker, never header bytes read as options.
+TEST(Dccp, OptionsCutBeforeTheyStart)
+{
+    std::vector<uint8_t> p = hex_bytes(DATAACK);
+    struct {
+        size_t dccp_bytes; // captured bytes of the DCCP packet
+        const char *expect;
+    } cases[] = {
+        {16, "DCCP-DataAck seq 1001 <[|dccp]>\n"},
+        {20, "DCCP-DataAck seq 1001 <[|dccp]>\n"},
+        {23, "DCCP-DataAck seq 1001 <[|dccp]>\n"},
+        {24, "DCCP-DataAck (ack=500) seq 1001 <[|dccp]>\n"},
+        {25, "DCCP-DataAck (ack=500) seq 1001 <nop, [|dccp]>\n"},
+    };
+    for (const auto &c : cases) {
+        std::string line = print_packet(RAW, p, opts(2), 20 + c.dccp_bytes);
+        std::string expect = std::string("DCCP (CCVal 3, CsCov 1, ) ") + c.expect;
+        EXPECT_EQ(line.substr(line.size() < expect.size() ? 0 : line.size() - expect.size()), expect)
+            << c.dccp_bytes << ": " << line;
+    }
+}
+
 // Over IPv6 the checksum takes the IPv6 pseudo-header.
 TEST(Dccp, Ipv6)
 {

@@ -371,8 +371,9 @@ void dccp_print(print_context *ctx, const uint8_t *bytes, const uint8_t *ip_head
     if (hlen > need) {
         out(" <");
         uint32_t left = hlen - need;
-        packet_reader o = r;
-        rd_skip(&o, need);
+        // The options from `need` on, as far as they are captured (none
+        // when the capture ends before them).
+        packet_reader o = rd_sub(&r, need, left);
         for (;;) {
             uint32_t n = dccp_print_option(ctx, &o, left);
             if (n == 0 || n >= left)
