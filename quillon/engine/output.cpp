@@ -106,8 +106,9 @@ namespace {
 // first would cut the text, the second print nothing.
 bool needs_text_first(const char *format)
 {
-    for (const char *p = strchr(format, '%'); p != nullptr; p = strchr(p, '%')) {
-        p++;
+    for (const char *p = format; *p != '\0';) {
+        if (*p++ != '%')
+            continue;
         bool wide = false;
         for (;; p++) {
             switch (*p) {

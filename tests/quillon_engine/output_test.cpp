@@ -1,6 +1,12 @@
 // The default output hooks.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
 #include "printer_support/capture.h"
 #include "engine/print-packet.h"
 
@@ -59,6 +65,39 @@ TEST(OutputHooks, PrinterOutStoresItsNameBeforeEachCall)
     a("%s", std::string(3000, 'z').c_str());
     EXPECT_EQ(c.names, (std::vector<std::string>{"first_print", "second_print", "first_print"}));
     EXPECT_EQ(c.text.size(), 3002u);
+}
+
+// Through the default hook a printer's text comes out as "%s" would print
+// it: whole, or up to a NUL that %c put in it.
+TEST(OutputHooks, PrinterOutThroughTheDefaultHookCutsAtANul)
+{
+    print_context ctx;
+    memset(&ctx, 0, sizeof ctx);
+    set_output_hooks(&ctx);
+    printer_out out{&ctx, "test_print"};
+    struct row {
+        int n;            // what the call returns
+        const char *text; // what it prints
+    };
+    std::vector<row> got;
+    testing::internal::CaptureStdout();
+    got.push_back({out("a%cb", 0), "a"});
+    got.push_back({out("%5c|", 0), "    "});
+    got.push_back({out("%ld %-3c!", 7L, 'q'), "7 q  !"});
+    got.push_back({out("%%c%u%%", 5u), "%c5%"});
+    got.push_back({out("x%sz", "y"), "xyz"});
+    got.push_back({out("%s", std::string(600, 'w').c_str()), ""});
+    got.push_back({out("%d%c%d", 1, 0, 2), "1"});
+    fflush(stdout);
+    std::string text = testing::internal::GetCapturedStdout();
+    std::string want;
+    for (const row &r : got) {
+        std::string t = r.text[0] != '\0' ? r.text : std::string(600, 'w');
+        EXPECT_EQ(r.n, (int)t.size()) << t;
+        want += t;
+    }
+    EXPECT_EQ(text, want);
+    EXPECT_STREQ(ctx.printer_name, "test_print");
 }
 
 TEST(OutputHooks, DefaultPayloadPrintIsHexAndAsciiAfterNewlineTab)
