@@ -347,11 +347,14 @@ extern "C" vesk_t *vesk_open_live(const char *source, int snaplen, int promisc, 
     if (strncmp(device, local_scheme, sizeof local_scheme - 1) == 0)
         device += sizeof local_scheme - 1;
 
+    // Messages name the device without any user information it carries.
+    const std::string shown_name = source_without_userinfo(device);
+    const char *shown = shown_name.c_str();
     vesk_t *p = vesk_create(device, errbuf);
     if (p == nullptr) {
         char text[VESK_ERRBUF_SIZE];
         vesk_copy_text(text, sizeof text, errbuf);
-        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s", device, text);
+        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s", shown, text);
         return nullptr;
     }
     int status = vesk_set_snaplen(p, snaplen);
@@ -364,12 +367,12 @@ extern "C" vesk_t *vesk_open_live(const char *source, int snaplen, int promisc, 
     if (status >= 0)
         return p;
     if (status == VESK_ERROR)
-        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s", device, p->errbuf);
+        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s", shown, p->errbuf);
     else if (status == VESK_ERROR_NO_DEVICE || status == VESK_ERROR_PERMISSION ||
              status == VESK_ERROR_PROMISC_PERMISSION)
-        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s (%s)", device, vesk_statustostr(status), p->errbuf);
+        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s (%s)", shown, vesk_statustostr(status), p->errbuf);
     else
-        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s", device, vesk_statustostr(status));
+        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s", shown, vesk_statustostr(status));
     vesk_close(p);
     return nullptr;
 }
