@@ -16,6 +16,7 @@
 #include "packet/packet-int.h"
 #include "packet/records.h"
 #include "platform/error-text.h"
+#include "remote/remote-int.h"
 #include "vesk-int.h"
 
 namespace {
@@ -427,7 +428,7 @@ int npf_activate_op(vesk_t *p)
     (void)PacketGetVersion();
     vesk_wsockinit();
 
-    VESK_TRACE(2, "calling PacketOpenAdapter (\"%s\")\n", device);
+    VESK_TRACE(2, "calling PacketOpenAdapter (\"%s\")\n", source_without_userinfo(device).c_str());
     pw->adapter = packet_open_adapter_narrow(device);
     if (pw->adapter == nullptr) {
         const int code = platform_last_error();
@@ -654,7 +655,8 @@ extern "C" int vesk_lookupnet(const char *device, uint32_t *net, uint32_t *mask,
                     text);
         return -1;
     }
-    VESK_TRACE(3, "PacketGetNetInfoEx (\"%s\") returned %ld addresses.\n", device, static_cast<long>(count));
+    VESK_TRACE(3, "PacketGetNetInfoEx (\"%s\") returned %ld addresses.\n", source_without_userinfo(device).c_str(),
+               static_cast<long>(count));
     for (int32_t i = 0; i < count; i++) {
         if (entries[i].address.ss_family != AF_INET)
             continue;
