@@ -11,6 +11,7 @@
 
 namespace {
 
+
 arith_value *new_value(compile_context *cx)
 {
     return static_cast<arith_value *>(compiler_alloc(cx, sizeof(arith_value)));
@@ -40,6 +41,20 @@ code_block *and_blocks(code_block *a, code_block *b)
         return a;
     join_and(a, b);
     return b;
+}
+
+// X = the index value plus the run-time part of h's offset, when h starts at
+// a run-time offset; else X = the index value.
+void load_x_index_plus_offset(compile_context *cx, arith_value *index, header_offset *h)
+{
+    if (statement *variable = gen_variable_offset_load(cx, h)) {
+        append(&index->stmts, variable);                         /* ldx M[h] */
+        append(&index->stmts, gen_load_a_from_arith(cx, index)); /* A = index */
+        append(&index->stmts, stmt(cx, 0x0c));                   /* add x */
+        append(&index->stmts, stmt(cx, 0x07));                   /* tax */
+    } else {
+        append(&index->stmts, gen_load_x_from_arith(cx, index));
+    }
 }
 
 } // namespace
@@ -111,16 +126,7 @@ arith_value *build_load_packet(compile_context *cx, int proto, arith_value *inde
         append(&index->stmts, stmt(cx, 0x40 | size_code, 0));
         break;
     case PROTO_LINK: {
-        if (cx->link_header.is_variable) {
-            if (cx->link_header.scratch_index < 0)
-                cx->link_header.scratch_index = alloc_scratch_register(cx);
-            append(&index->stmts, stmt(cx, 0x61, uint32_t(cx->link_header.scratch_index)));
-            append(&index->stmts, gen_load_a_from_arith(cx, index));
-            append(&index->stmts, stmt(cx, 0x0c));
-            append(&index->stmts, stmt(cx, 0x07));
-        } else {
-            append(&index->stmts, gen_load_x_from_arith(cx, index));
-        }
+        load_x_index_plus_offset(cx, index, &cx->link_header);
         if (cx->link_header.fixed_part == OFFSET_NONE)
             compile_error(cx, "the link-layer type of this capture has no such header");
         append(&index->stmts, stmt(cx, 0x40 | size_code, cx->link_header.fixed_part));
@@ -130,16 +136,7 @@ arith_value *build_load_packet(compile_context *cx, int proto, arith_value *inde
     case PROTO_LAT: case PROTO_SCA: case PROTO_MOPRC: case PROTO_MOPDL: case PROTO_IPV6: {
         if (cx->link_payload.fixed_part == OFFSET_NONE || cx->network_offset == OFFSET_NONE)
             compile_error(cx, "the link-layer type of this capture has no such header");
-        if (cx->link_payload.is_variable) {
-            if (cx->link_payload.scratch_index < 0)
-                cx->link_payload.scratch_index = alloc_scratch_register(cx);
-            append(&index->stmts, stmt(cx, 0x61, uint32_t(cx->link_payload.scratch_index)));
-            append(&index->stmts, gen_load_a_from_arith(cx, index));
-            append(&index->stmts, stmt(cx, 0x0c));
-            append(&index->stmts, stmt(cx, 0x07));
-        } else {
-            append(&index->stmts, gen_load_x_from_arith(cx, index));
-        }
+        load_x_index_plus_offset(cx, index, &cx->link_payload);
         append(&index->stmts, stmt(cx, 0x40 | size_code, cx->link_payload.fixed_part + cx->network_offset));
         index->block = and_blocks(index->block, build_proto_keyword(cx, proto));
         break;
@@ -164,16 +161,7 @@ arith_value *build_load_packet(compile_context *cx, int proto, arith_value *inde
         code_block *tests = and_blocks(index->block, build_proto_keyword(cx, PROTO_IPV6));
         tests = and_blocks(tests, gen_compare_eq(cx, BASE_LINK_PAYLOAD, 6, SIZE_BYTE, 58));
         index->block = tests;
-        if (cx->link_payload.is_variable) {
-            if (cx->link_payload.scratch_index < 0)
-                cx->link_payload.scratch_index = alloc_scratch_register(cx);
-            append(&index->stmts, stmt(cx, 0x61, uint32_t(cx->link_payload.scratch_index)));
-            append(&index->stmts, gen_load_a_from_arith(cx, index));
-            append(&index->stmts, stmt(cx, 0x0c));
-            append(&index->stmts, stmt(cx, 0x07));
-        } else {
-            append(&index->stmts, gen_load_x_from_arith(cx, index));
-        }
+        load_x_index_plus_offset(cx, index, &cx->link_payload);
         append(&index->stmts,
                stmt(cx, 0x40 | size_code, cx->link_payload.fixed_part + 40 + cx->network_offset));
         break;

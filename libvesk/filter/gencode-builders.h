@@ -90,4 +90,8 @@ code_block *gen_ipfc_host_test(compile_context *cx, const uint8_t *address, int 
 code_block *gen_arcnet_host_test(compile_context *cx, const uint8_t *address, int dir);
 code_block *gen_wlan_host_test(compile_context *cx, const uint8_t *address, int dir);
 
+/* ldx M[h's word] when h starts at a run-time offset (allocating the word
+   on first use), else null. */
+statement *gen_variable_offset_load(compile_context *cx, header_offset *h);
+
 #endif

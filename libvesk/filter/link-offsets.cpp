@@ -89,18 +89,6 @@ uint32_t add_offsets(compile_context *cx, std::initializer_list<uint32_t> parts)
     return sum;
 }
 
-/* ldx M[h's word] when h starts at a run-time offset, else null. */
-statement *gen_variable_offset_load(compile_context *cx, header_offset *h)
-{
-    if (!h->is_variable)
-        return nullptr;
-    if (h->scratch_index < 0)
-        h->scratch_index = alloc_scratch_register(cx);
-    statement *s = make_statement(cx, 0x61); /* ldx M[k] */
-    s->k = uint32_t(h->scratch_index);
-    return s;
-}
-
 statement *gen_load_relative(compile_context *cx, header_offset *h, uint32_t offset, int size)
 {
     uint32_t k = add_offsets(cx, {offset, h->fixed_part});
@@ -117,6 +105,18 @@ statement *gen_load_relative(compile_context *cx, header_offset *h, uint32_t off
 }
 
 } // namespace
+
+/* ldx M[h's word] when h starts at a run-time offset, else null. */
+statement *gen_variable_offset_load(compile_context *cx, header_offset *h)
+{
+    if (!h->is_variable)
+        return nullptr;
+    if (h->scratch_index < 0)
+        h->scratch_index = alloc_scratch_register(cx);
+    statement *s = make_statement(cx, 0x61); /* ldx M[k] */
+    s->k = uint32_t(h->scratch_index);
+    return s;
+}
 
 void init_link_offsets(compile_context *cx, vesk_t *handle)
 {
