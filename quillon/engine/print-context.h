@@ -80,6 +80,8 @@ struct print_context {
     int packet_type;            // -T: PACKET_TYPE_*, 0 none
     int snaplen;                // -s, then the handle's
     const uint8_t *decrypted_start; // start of payload decrypted in place
+    uint8_t *packet_copy;       // writable copy of this packet, or null
+    size_t packet_copy_length;  // its captured bytes
     const uint8_t *snapend;     // end of the captured bytes of this packet
     link_printer_fn link_printer;       // printer of the capture's link type
     default_print_fn default_print_hook; // prints undecoded bytes

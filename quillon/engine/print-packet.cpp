@@ -2,6 +2,7 @@
 #include "engine/print-packet.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "engine/dispatch.h"
 #include "engine/dump.h"
 #include "engine/libvesk-names.h"
+#include "engine/packet-copy.h"
 #include "engine/timestamp.h"
 
 link_printer_fn find_link_printer(int link_type)
@@ -51,6 +53,20 @@ void pretty_print_packet(print_context *ctx, const vesk_packet_header *h, const 
         out("%5u  ", packet_number);
     ts_print(ctx, &hdr);
 
+    // A run that decrypts prints from a copy of exactly the captured bytes,
+    // which the decrypting printers may overwrite; the dump below then
+    // shows what they wrote.
+    uint8_t *copy = nullptr;
+    if (packet_copy_wanted(ctx) && hdr.captured_length != 0) {
+        copy = (uint8_t *)malloc(hdr.captured_length);
+        if (copy != nullptr) {
+            memcpy(copy, bytes, hdr.captured_length);
+            bytes = copy;
+            ctx->packet_copy = copy;
+            ctx->packet_copy_length = hdr.captured_length;
+        }
+    }
+
     ctx->snapend = bytes + hdr.captured_length;
     uint32_t hlen = ctx->link_printer != nullptr ? ctx->link_printer(ctx, &hdr, bytes) : 0;
     ctx->snapend = bytes + hdr.captured_length;
@@ -79,6 +95,12 @@ void pretty_print_packet(print_context *ctx, const vesk_packet_header *h, const 
         }
     }
     out("\n");
+    if (copy != nullptr) {
+        ctx->packet_copy = nullptr;
+        ctx->packet_copy_length = 0;
+        ctx->snapend = nullptr;
+        free(copy);
+    }
 }
 
 void init_printing(print_context *ctx, uint32_t local_network, uint32_t netmask,

@@ -19,7 +19,8 @@ link_printer_fn get_link_printer(print_context *ctx, int link_type);
 // Prints one packet: number (--number), time stamp, the link printer's
 // line, the -x/-X/-A dump, and the final newline. The captured length is
 // first cut to the wire length, so no printer sees more captured bytes than
-// the packet had.
+// the packet had. With ESP secrets given, the printers get a writable copy
+// of the packet (engine/packet-copy.h) and the dump shows what they wrote.
 void pretty_print_packet(print_context *ctx, const vesk_packet_header *h, const uint8_t *bytes,
                          uint32_t packet_number);
 
