@@ -18,6 +18,8 @@
 #include <netinet/in.h>
 #include <strings.h>
 
+#include "platform/etc-dir.h"
+
 namespace {
 
 constexpr size_t LINE_SIZE = 512;
@@ -189,14 +191,14 @@ bool open_if_needed(reader_state &state, const char *file)
 
 } // namespace
 
+/* The library and the analyser read the same etc folder: the platform's
+   rule decides it for both. A path that does not fit is given as an empty
+   text, which opens nothing, rather than cut to some other file's name. */
 extern "C" const char *vesk_etc_subpath(const char *name)
 {
     static char path[260];
-    const char *root = getenv("SystemRoot");
-    if (root != nullptr)
-        snprintf(path, sizeof path, "%s/system32/drivers/etc/%s", root, name);
-    else
-        snprintf(path, sizeof path, "/etc/%s", name);
+    if (platform_etc_path(name, path, sizeof path) != 0)
+        path[0] = '\0';
     return path;
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-#define HASHNAMESIZE 4096
+#define HASHNAMESIZE 4096 // host_bucket and host6_bucket give 12 bits
 
 // ---- resolver ----
 
@@ -104,6 +104,20 @@ template <typename Map> Map *cache_of(print_context *ctx, Map *&m, const char *w
 
 uint32_t le32(const uint8_t *p) { return (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 
+// Bucket of an IPv4 address: every octet counts, so that the hosts of one
+// /16 or /24 (which share their first bytes) spread over the table.
+uint32_t host_bucket(uint32_t key) { return (key * 0x9E3779B1u) >> 20; }
+
+// Bucket of an IPv6 address: all 16 bytes, since hosts of different
+// networks often share their last bytes (::1, ::2, ...).
+uint32_t host6_bucket(const uint8_t *addr16)
+{
+    uint32_t h = 0;
+    for (int i = 0; i < 16; i += 4)
+        h = (h ^ le32(addr16 + i)) * 0x9E3779B1u;
+    return h >> 20;
+}
+
 hname_entry *port_lookup(print_context *ctx, hname_entry **table, uint16_t port,
                          const char *what)
 {
@@ -174,7 +188,7 @@ const char *intoa(uint32_t addr)
 const char *getname(print_context *ctx, const uint8_t *addr4)
 {
     uint32_t key = le32(addr4);
-    hname_entry **slot = &host_table[key & (HASHNAMESIZE - 1)];
+    hname_entry **slot = &host_table[host_bucket(key)];
     for (hname_entry *e = *slot; e != nullptr; e = e->next)
         if (e->key == key)
             return e->name;
@@ -204,8 +218,7 @@ const char *getname(print_context *ctx, const uint8_t *addr4)
 
 const char *getname6(print_context *ctx, const uint8_t *addr16)
 {
-    uint32_t bucket = ((uint32_t)addr16[14] | (uint32_t)addr16[15] << 8) & (HASHNAMESIZE - 1);
-    h6name_entry **slot = &host6_table[bucket];
+    h6name_entry **slot = &host6_table[host6_bucket(addr16)];
     for (h6name_entry *e = *slot; e != nullptr; e = e->next)
         if (memcmp(e->addr, addr16, 16) == 0)
             return e->name;

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/addrtoname.h"
 #include "engine/etc-files.h"
 #include "printer_support/capture.h"
+#include "vesk.h"
 
 namespace {
 
@@ -231,6 +233,48 @@ TEST(NameCaches, ServicesEntries)
     char path[300];
     services_path(path, sizeof path);
     EXPECT_EQ(std::string(path), etc.root + "/System32/drivers/etc/services");
+    // The library reads its services, protocols and ethers from the same
+    // folder, whichever variable names it.
+    EXPECT_STREQ(vesk_etc_subpath("services"), path);
+    unsetenv("SYSTEMROOT");
+    setenv("WinDir", etc.root.c_str(), 1);
+    services_path(path, sizeof path);
+    EXPECT_STREQ(vesk_etc_subpath("services"), path);
+    unsetenv("WinDir");
+    services_path(path, sizeof path);
+    EXPECT_STREQ(vesk_etc_subpath("services"), path);
+    EXPECT_STREQ(path, "/etc/services");
+}
+
+// Hosts of one /16 share their first two bytes: every one still gets its
+// own text, and a second lookup finds the cached one.
+TEST(NameCaches, HostsOfOneNetworkEachKeepTheirText)
+{
+    captured_context c;
+    c.ctx.numeric = 1;
+    reset_name_caches();
+    init_name_caches(&c.ctx, 0, 0);
+    std::vector<const char *> first;
+    for (int pass = 0; pass < 2; ++pass)
+        for (unsigned i = 1, n = 0; i < 65536; i += 7, n += 2) {
+            uint8_t a[4] = {10, 20, uint8_t(i >> 8), uint8_t(i)};
+            uint8_t six[16] = {0x20, 0x01, 0x0d, 0xb8, uint8_t(i >> 8), uint8_t(i)};
+            six[15] = 1;
+            const char *t = getname(&c.ctx, a);
+            const char *t6 = getname6(&c.ctx, six);
+            if (pass == 0) {
+                ASSERT_EQ(std::string(t), "10.20." + std::to_string(i >> 8) + "." + std::to_string(i & 0xff));
+                char want[64];
+                snprintf(want, sizeof want, "2001:db8:%x::1", i);
+                ASSERT_STREQ(t6, want);
+                first.push_back(t);
+                first.push_back(t6);
+            } else {
+                ASSERT_EQ(t, first[n]);
+                ASSERT_EQ(t6, first[n + 1]);
+            }
+        }
+    reset_name_caches();
 }
 
 TEST(NameCaches, ByteStringsAndNsaps)

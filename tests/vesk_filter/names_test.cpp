@@ -21,7 +21,7 @@ std::string root_dir;
 
 void write_file(const std::string &name, const std::string &text)
 {
-    std::ofstream out(root_dir + "/system32/drivers/etc/" + name, std::ios::binary);
+    std::ofstream out(root_dir + "/System32/drivers/etc/" + name, std::ios::binary);
     out << text;
 }
 
@@ -32,9 +32,9 @@ protected:
         char pattern[] = "/tmp/vesk-etc-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_dir = pattern;
-        mkdir((root_dir + "/system32").c_str(), 0755);
-        mkdir((root_dir + "/system32/drivers").c_str(), 0755);
-        mkdir((root_dir + "/system32/drivers/etc").c_str(), 0755);
+        mkdir((root_dir + "/System32").c_str(), 0755);
+        mkdir((root_dir + "/System32/drivers").c_str(), 0755);
+        mkdir((root_dir + "/System32/drivers/etc").c_str(), 0755);
         std::string overlong = "longname 99/tcp " + std::string(600, 'a') + " tail 98/tcp\n";
         write_file("services",
                    "# comment line\n"
@@ -80,10 +80,19 @@ protected:
 
 TEST_F(names, etc_subpath_follows_system_root)
 {
-    EXPECT_EQ(std::string(vesk_etc_subpath("services")), root_dir + "/system32/drivers/etc/services");
+    EXPECT_EQ(std::string(vesk_etc_subpath("services")), root_dir + "/System32/drivers/etc/services");
     unsetenv("SystemRoot");
     EXPECT_STREQ(vesk_etc_subpath("services"), "/etc/services");
+    // The first set variable of SYSTEMROOT, SystemRoot and WinDir wins.
+    setenv("WinDir", "/w", 1);
+    EXPECT_STREQ(vesk_etc_subpath("ethers"), "/w/System32/drivers/etc/ethers");
+    setenv("SYSTEMROOT", "/s", 1);
     setenv("SystemRoot", root_dir.c_str(), 1);
+    EXPECT_STREQ(vesk_etc_subpath("ethers"), "/s/System32/drivers/etc/ethers");
+    unsetenv("SYSTEMROOT");
+    unsetenv("WinDir");
+    // A path that does not fit names no file (rather than a cut one).
+    EXPECT_STREQ(vesk_etc_subpath(std::string(300, 'n').c_str()), "");
 }
 
 TEST_F(names, services_reader_reads_every_line)
@@ -217,7 +226,7 @@ TEST_F(names, mac_texts)
 
 TEST_F(names, ethers_file)
 {
-    FILE *f = fopen((root_dir + "/system32/drivers/etc/ethers").c_str(), "r");
+    FILE *f = fopen((root_dir + "/System32/drivers/etc/ethers").c_str(), "r");
     ASSERT_NE(f, nullptr);
     std::vector<std::string> seen;
     while (vesk_etherent *e = vesk_next_etherent(f)) {
