@@ -3,6 +3,7 @@
 #include "engine/ip-security.h"
 #include "printers/security/ah.h"
 #include "printers/security/esp.h"
+#include "printers/security/netbios.h"
 
 void register_security_printers(printer_registry *r)
 {
@@ -10,4 +11,10 @@ void register_security_printers(printer_registry *r)
     add_ip_security_header(r, 51, "ah", ah_ip_print);
     add_ip_protocol(r, 108, "ipcomp", ipcomp_protocol_print);
     add_link_type(r, 109, "enc", enc_if_print);
+    add_tcp_port(r, 139, "nbt", nbt_tcp_port_print);
+    add_tcp_port(r, 445, "smb", smb_tcp_port_print);
+    add_udp_port(r, 137, "nbt-ns", nbt_udp137_port_print);
+    add_udp_port(r, 138, "nbt-dgm", nbt_udp138_port_print);
+    add_llc_sap(r, 0xf0, "netbeui", netbeui_llc_print);
+    add_payload_printer(r, "ipx_netbios", ipx_netbios_print);
 }
