@@ -1,7 +1,17 @@
 // Dispatch rows of the link-layer, wireless and switch-management printers: one line per row.
 #include "engine/dispatch.h"
+#include "printers/link/ppp.h"
+#include "printers/link/pppoe.h"
 
 void register_link_printers(printer_registry *r)
 {
-    (void)r;
+    add_link_type(r, 9, "ppp", ppp_if_print);
+    add_link_type(r, 16, "ppp_bsdos", ppp_bsdos_if_print);
+    add_link_type(r, 50, "ppp_serial", ppp_hdlc_if_print);
+    add_link_type(r, 51, "pppoe", pppoe_if_print);
+    add_ethertype(r, 0x8863, "pppoe-discovery", pppoe_ethertype_print);
+    add_ethertype(r, 0x8864, "pppoe-session", pppoe_ethertype_print);
+    add_ethertype(r, 0x3c12, "pppoe-discovery-3com", pppoe_ethertype_print);
+    add_ethertype(r, 0x3c13, "pppoe-session-3com", pppoe_ethertype_print);
+    add_ethertype(r, 0x880b, "ppp", ppp_ethertype_print);
 }

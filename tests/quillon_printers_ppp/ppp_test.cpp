@@ -1,0 +1,420 @@
+// PPP framing, HDLC un-stuffing, multilink, the control protocols with PAP
+// and CHAP, and PPPoE. Fixtures marked (scapy) come from make_vectors.py.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "printer_support/packet.h"
+
+namespace {
+
+const int ETHER = 1;
+const int PPP = 9;
+const int PPP_BSDOS = 16;
+const int PPP_SERIAL = 50;
+const int PPP_ETHER = 51;
+
+packet_options opts(int e, int v)
+{
+    packet_options o;
+    o.print_link_header = e;
+    o.verbose = v;
+    return o;
+}
+
+// The printed text without the packet's closing newline.
+std::string line(int link_type, const std::vector<uint8_t> &frame, const packet_options &o)
+{
+    std::string s = print_packet(link_type, frame, o);
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+std::string ppp(const char *hex, int e = 0, int v = 0)
+{
+    return line(PPP, hex_bytes(hex), opts(e, v));
+}
+
+// (scapy) fixtures
+const char LCP_CONF[] =
+    "ff03c02101070024010405d40206000000000305c223050408c0250000000a0506123456780d0306";
+const char LCP_ECHO[] = "ff03c0210903000adeadbeef6869";
+const char LCP_TERM[] = "ff03c02105040007627965";
+const char LCP_CODE_REJ[] = "ff03c0210705000820010004";
+const char LCP_PROT_REJ[] = "ff03c0210806000a805701020004";
+const char IPCP[] = "ff0380210101001603060a00000181060a00003584060a000036";
+const char PAP_REQ[] = "ff03c0230102001105616c69636506736563726574";
+const char PAP_ACK[] = "ff03c0230202000c0777656c636f6d65";
+const char CHAP_CHAL[] = "ff03c2230109000c0401020304737276";
+const char CHAP_RESP[] = "ff03c2230209001a10000102030405060708090a0b0c0d0e0f616c696365";
+const char IP_UDP[] = "ff03214500001c00010000401166ce0a0000010a00000203e807d00008e023";
+const char STUFFED_IP[] = "7e21457d207d207d3c7d5e7d5d7d207d207d5e7d31aa517d2a7d207d207d217d2a7d207d20"
+                          "7d227d23e87d27d07d207d28e0237e";
+const char STUFFED_LCP[] = "7eff7d23c0217d2a7d5d7d207d287d5e7d5d7d237d317e";
+const char PADI[] = "ffffffffffff001122334455886311090000000c010100000103000401020304";
+const char SESSION[] = "ffffffffffff001122334455886411001234001d214500001c00010000401166ce0a0000010a"
+                       "00000203e807d00008e023";
+
+// By hand
+const char IP6CP[] = "ff038057010100 0e 010a 021122fffe334455";
+const char CCP[] = "ff0380fd01020014 15032f 1a047800 1804a503 1105000103";
+const char BACP[] = "ff03c02b0103000a 0106 11223344";
+const char VENDOR_EXT[] = "ff03c0210001000b 01020304 00000c";
+const char IDENT[] = "ff03c0210c05000e aabbccdd 68656c6c6f01";
+const char TIME_REM[] = "ff03c0210d06000c 01020304 0000003c";
+const char MLPPP[] = "ff03003d c012 aabbccdd";
+
+const std::string UDP_LINE = "IP 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0";
+
+} // namespace
+
+TEST(Ppp, FramingAndLinkTypes)
+{
+    // Address/control pair, compressed protocol byte, -e protocol line.
+    EXPECT_EQ(ppp(IP_UDP), UDP_LINE);
+    EXPECT_EQ(ppp(IP_UDP, 1), "IP (0x0021), length 31: " + UDP_LINE.substr(3));
+    // Direction pseudo-headers show only under -e.
+    EXPECT_EQ(ppp("0003 0021 4500001c00010000401166ce0a0000010a00000203e807d00008e023", 1),
+              "In  IP (0x0021), length 32: " + UDP_LINE.substr(3));
+    EXPECT_EQ(ppp("0103 0021 4500001c00010000401166ce0a0000010a00000203e807d00008e023", 1),
+              "Out IP (0x0021), length 32: " + UDP_LINE.substr(3));
+    EXPECT_EQ(ppp("0003 0021 4500001c00010000401166ce0a0000010a00000203e807d00008e023"), UDP_LINE);
+    // Unknown and unnamed protocols: name and dump; BAP prints nothing.
+    EXPECT_EQ(ppp("ff03 0025 01020304"), "NS \n\t0x0000:  0102 0304");
+    EXPECT_EQ(ppp("ff03 1234 0102"), "unknown PPP protocol (0x1234) \n\t0x0000:  0102");
+    EXPECT_EQ(ppp("ff03 c02d 0102"), "");
+    EXPECT_EQ(ppp("ff03 00fd 0102"), "compressed PPP data");
+    // Too short for the link printer, or for a protocol field.
+    EXPECT_EQ(ppp("ff03 21"), "[|ppp]");
+    EXPECT_EQ(line(PPP_BSDOS, hex_bytes(IP_UDP), opts(0, 0)), "");
+
+    // Link type 50: the PPP address, an unknown address, truncation.
+    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("ff03 c021 09030008 deadbeef"), opts(1, 0)),
+              "ff 03 12 LCP: LCP, Echo-Request (0x09), id 3, length 10");
+    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("ff03 0021 4500001c00010000401166ce0a0000010a00000203e807d00008e023"),
+                           opts(0, 0)),
+              "IP: " + UDP_LINE);
+    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("0103 abcd"), opts(0, 0)),
+              "unknown addr 01; ctrl 03");
+    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("0103 abcd"), opts(1, 0)),
+              "01 03 4 unknown addr 01; ctrl 03");
+    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("ff03 c0"), opts(0, 0)), "[|ppp]");
+
+    // PPP inside Ethernet: nothing for an empty payload, else ": " first.
+    EXPECT_EQ(line(ETHER, hex_bytes(std::string("ffffffffffff 001122334455 880b ").append(IP_UDP).c_str()),
+                           opts(0, 0)),
+              ": " + UDP_LINE);
+    EXPECT_EQ(line(ETHER, hex_bytes("ffffffffffff 001122334455 880b"), opts(0, 0)), "");
+}
+
+TEST(Ppp, HdlcUnstuffingAndMultilink)
+{
+    // (scapy, stuffed by the generator) A flag taken for the protocol's first
+    // byte: the frame is un-stuffed and printed from the copy.
+    EXPECT_EQ(ppp(STUFFED_IP, 0, 1),
+              "IP (tos 0x0, ttl 126, id 32381, offset 0, flags [none], proto UDP (17), length 28)\n"
+              "    10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0");
+    EXPECT_EQ(ppp(STUFFED_LCP, 0, 1),
+              "LCP, Echo-Reply (0x0a), id 125, length 10\n\tencoded length 8 (=Option(s) length 4)"
+              "\n\t  Magic-Num 0x7e7d0311");
+    // An escape as the last counted byte ends the copy before it.
+    EXPECT_EQ(ppp("7eff7d23c0217d"), "LCP, [|LCP]");
+    EXPECT_EQ(ppp("7eff7d23c07d"), "[|ppp]");
+    // The copy never exceeds what is captured, whatever the wire length.
+    packet_options big = opts(0, 1);
+    big.wire_length = 1 << 30;
+    EXPECT_EQ(line(PPP, hex_bytes(STUFFED_LCP), big),
+              "LCP, Echo-Reply (0x0a), id 125, length 11\n\tencoded length 8 (=Option(s) length 4)"
+              "\n\t  Magic-Num 0x7e7d0311");
+
+    // Multilink fragments.
+    EXPECT_EQ(ppp(MLPPP), "MLPPP, seq 0x012, Flags [begin, end], length 6");
+    EXPECT_EQ(ppp(MLPPP, 1), "MLPPP (0x003d), length 10: seq 0x012, Flags [begin, end], length 6");
+    EXPECT_EQ(ppp("ff03003d 0abc"), "MLPPP, seq 0xabc, Flags [none], length 2");
+    EXPECT_EQ(ppp("ff03003d 40"), "MLPPP, [|mlppp]");
+}
+
+TEST(Ppp, FlagsNestedPastTheLimitStopWithTheMarker)
+{
+    // Every level of flag bytes re-enters the un-stuffing a few bytes
+    // shorter; the nesting limit stops it early, in little time and memory.
+    std::vector<uint8_t> frame(200000, 0x7e);
+    auto start = std::chrono::steady_clock::now();
+    std::string text = line(PPP, frame, opts(0, 0));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(text, "[|nesting too deep]");
+    EXPECT_LT(ms.count(), 2000);
+}
+
+TEST(PppControl, MessagesFromScapy)
+{
+    struct {
+        const char *hex;
+        int e, v;
+        std::string expect;
+    } cases[] = {
+        {LCP_CONF, 0, 0, "LCP, Conf-Request (0x01), id 7, length 38"},
+        {LCP_CONF, 0, 1,
+         "LCP, Conf-Request (0x01), id 7, length 38\n\tencoded length 36 (=Option(s) length 32)"
+         "\n\t  MRU Option (0x01), length 4: 1492"
+         "\n\t  ACCM Option (0x02), length 6: 0x00000000"
+         "\n\t  Auth-Prot Option (0x03), length 5: CHAP, MD5"
+         "\n\t  Qual-Prot Option (0x04), length 8: LQR"
+         "\n\t  Magic-Num Option (0x05), length 6: 0x12345678"
+         "\n\t  Call-Back Option (0x0d), length 3: Callback Operation CBCP (6)"},
+        {LCP_CONF, 1, 2,
+         "LCP (0xc021), length 40: LCP, Conf-Request (0x01), id 7, length 38"
+         "\n\tencoded length 36 (=Option(s) length 32)"
+         "\n\t0x0000:  c021 0107 0024"
+         "\n\t  MRU Option (0x01), length 4: 1492\n\t    0x0000:  05d4"
+         "\n\t  ACCM Option (0x02), length 6: 0x00000000\n\t    0x0000:  0000 0000"
+         "\n\t  Auth-Prot Option (0x03), length 5: CHAP, MD5\n\t    0x0000:  c223 05"
+         "\n\t  Qual-Prot Option (0x04), length 8: LQR\n\t    0x0000:  c025 0000 000a"
+         "\n\t  Magic-Num Option (0x05), length 6: 0x12345678\n\t    0x0000:  1234 5678"
+         "\n\t  Call-Back Option (0x0d), length 3: Callback Operation CBCP (6)\n\t    0x0000:  06"},
+        {LCP_ECHO, 0, 1,
+         "LCP, Echo-Request (0x09), id 3, length 12\n\tencoded length 10 (=Option(s) length 6)"
+         "\n\t  Magic-Num 0xdeadbeef\n\t  -----trailing data-----\n\t  0x0000:  6869"},
+        {LCP_TERM, 0, 1,
+         "LCP, Term-Request (0x05), id 4, length 9\n\tencoded length 7 (=Option(s) length 3)"},
+        {LCP_CODE_REJ, 0, 1,
+         "LCP, Code-Reject (0x07), id 5, length 10\n\tencoded length 8 (=Option(s) length 4)"},
+        // The rejected packet is what follows the protocol: len - 6 bytes.
+        {LCP_PROT_REJ, 0, 1,
+         "LCP, Prot-Reject (0x08), id 6, length 12\n\tencoded length 10 (=Option(s) length 6)"
+         "\n\t  Rejected IP6CP Protocol (0x8057)\n\t  Rejected Packet\n\t    0x0000:  0102 0004"},
+        {IPCP, 0, 1,
+         "IPCP, Conf-Request (0x01), id 1, length 24\n\tencoded length 22 (=Option(s) length 18)"
+         "\n\t  IP-Addr Option (0x03), length 6: 10.0.0.1"
+         "\n\t  Pri-DNS Option (0x81), length 6: 10.0.0.53"
+         "\n\t  Sec-NBNS Option (0x84), length 6: 10.0.0.54"},
+        // The password of a request is not shown.
+        {PAP_REQ, 0, 0, "PAP, Auth-Req (0x01), id 2, Peer alice, Name <hidden>"},
+        {PAP_ACK, 1, 0, "PAP (0xc023), length 16: PAP, Auth-ACK (0x02), id 2, Msg welcome"},
+        {CHAP_CHAL, 0, 0, "CHAP, Challenge (0x01), id 9, Value 01020304, Name srv"},
+        {CHAP_RESP, 0, 0,
+         "CHAP, Response (0x02), id 9, Value 000102030405060708090a0b0c0d0e0f, Name alice"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ppp(c.hex, c.e, c.v), c.expect) << c.hex;
+}
+
+TEST(PppControl, MessagesByHand)
+{
+    struct {
+        const char *hex;
+        int v;
+        std::string expect;
+    } cases[] = {
+        {IP6CP, 1,
+         "IP6CP, Conf-Request (0x01), id 1, length 16\n\tencoded length 14 (=Option(s) length 10)"
+         "\n\t  Interface-ID Option (0x01), length 10: 0211:22ff:fe33:4455"},
+        {CCP, 1,
+         "CCP, Conf-Request (0x01), id 2, length 22\n\tencoded length 20 (=Option(s) length 16)"
+         "\n\t  BSD-Comp Option (0x15), length 3: Version: 1, Dictionary Bits: 15"
+         "\n\t  Deflate Option (0x1a), length 4: Window: 7K, Method: zlib (0x8), MBZ: 0, CHK: 0"
+         "\n\t  MVRCA Option (0x18), length 4: Features: 2, PxP: Enabled, History: 5, #CTX-ID: 3"
+         "\n\t  Stac-LZS Option (0x11), length 5\n\t    0x0000:  0001 03"},
+        {BACP, 2,
+         "BACP, Conf-Request (0x01), id 3, length 12\n\tencoded length 10 (=Option(s) length 6)"
+         "\n\t0x0000:  c02b 0103 000a"
+         "\n\t  Favored-Peer Option (0x01), length 6: Magic-Num 0x11223344\n\t    0x0000:  1122 3344"},
+        {VENDOR_EXT, 1,
+         "LCP, Vendor-Extension (0x00), id 1, length 13\n\tencoded length 11 (=Option(s) length 7)"
+         "\n\t  Magic-Num 0x01020304 Vendor: Cisco (12)"},
+        {IDENT, 1,
+         "LCP, Ident (0x0c), id 5, length 16\n\tencoded length 14 (=Option(s) length 10)"
+         "\n\t  Magic-Num 0xaabbccdd\n\t  Message\n\t    hello^A"},
+        {TIME_REM, 1,
+         "LCP, Time-Rem (0x0d), id 6, length 14\n\tencoded length 12 (=Option(s) length 8)"
+         "\n\t  Magic-Num 0x01020304, Seconds-Remaining 60s"},
+        // Codes above Time-Rem are dumped at -v.
+        {"ff0380fd0e010006aabb", 1,
+         "CCP, Reset-Req (0x0e), id 1, length 8\n\tencoded length 6 (=Option(s) length 2)"
+         "\n\t  0x0000:  80fd 0e01 0006 aabb"},
+        // The IP header compression option with its sub-options.
+        {"ff038021 0101 0016 0212 0061 000f 0010 0011 0012 0013 0102 0202", 2,
+         "IPCP, Conf-Request (0x01), id 1, length 24\n\tencoded length 22 (=Option(s) length 18)"
+         "\n\t0x0000:  8021 0101 0016"
+         "\n\t  IP-Comp Option (0x02), length 18: IP Header Compression (0x61):"
+         "\n\t    TCP Space 15, non-TCP Space 16, maxPeriod 17, maxTime 18, maxHdr 19"
+         "\n\t      Suboptions, length 4"
+         "\n\t\tRTP-Compression Suboption #1, length 2"
+         "\n\t\tEnhanced RTP-Compression Suboption #2, length 2"
+         "\n\t    0x0000:  0061 000f 0010 0011 0012 0013 0102 0202"},
+        {"ff038021 0101 000e 010a 0a000001 0a000002", 1,
+         "IPCP, Conf-Request (0x01), id 1, length 16\n\tencoded length 14 (=Option(s) length 10)"
+         "\n\t  IP-Addrs Option (0x01), length 10: src 10.0.0.1, dst 10.0.0.2"},
+        // OSICP has no option printer.
+        {"ff038023 0101 0008 0104 05dc", 1,
+         "OSICP, Conf-Request (0x01), id 1, length 10\n\tencoded length 8 (=Option(s) length 4)"},
+        {"ff03c021 01", 0, "LCP, [|LCP]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ppp(c.hex, 0, c.v), c.expect) << c.hex;
+}
+
+// Option lengths that let the walk go on or stop it, and packet length
+// fields above and below the frame.
+TEST(PppControl, OptionLengthsAndPacketLength)
+{
+    const std::string head = "LCP, Conf-Request (0x01), id 1, length ";
+    struct {
+        const char *hex;
+        std::string expect;
+    } cases[] = {
+        // ACCM of length 5: complaint, the walk goes on.
+        {"ff03c021 0101 000d 0205 000000 0104 05dc",
+         head + "15\n\tencoded length 13 (=Option(s) length 9)"
+                "\n\t  ACCM Option (0x02), length 5 (length bogus, should be = 6)"
+                "\n\t  MRU Option (0x01), length 4: 1500"},
+        // Magic-Num of length 5: complaint, the walk stops.
+        {"ff03c021 0101 000d 0505 000000 0104 05dc",
+         head + "15\n\tencoded length 13 (=Option(s) length 9)"
+                "\n\t  Magic-Num Option (0x05), length 5 (length bogus, should be = 6)"},
+        // An unknown type above 30: its line, the walk goes on.
+        {"ff03c021 0101 000a 3002 0104 05dc",
+         head + "12\n\tencoded length 10 (=Option(s) length 6)"
+                "\n\tunknown LCP option 0x30\n\t  MRU Option (0x01), length 4: 1500"},
+        // A length below the header stops the walk.
+        {"ff03c021 0101 000a 0101 0104 05dc",
+         head + "12\n\tencoded length 10 (=Option(s) length 6)"
+                "\n\t  MRU Option (0x01), length 1 (length bogus, should be >= 2)"},
+        // An option longer than the packet ends the walk without output.
+        {"ff03c021 0101 000a 0104 05dc 0109",
+         head + "12\n\tencoded length 10 (=Option(s) length 6)\n\t  MRU Option (0x01), length 4: 1500"},
+        // CHAP named in a 4-byte option: no algorithm byte to name.
+        {"ff03c021 0101 0008 0304 c223",
+         head + "10\n\tencoded length 8 (=Option(s) length 4)\n\t  Auth-Prot Option (0x03), length 4: CHAP"},
+        // An unnamed authentication protocol dumps the option.
+        {"ff03c021 0101 0008 0304 1234",
+         head + "10\n\tencoded length 8 (=Option(s) length 4)"
+                "\n\t  Auth-Prot Option (0x03), length 4: Unknown Auth Proto (0x1234)\n\t0x0000:  0304 1234"},
+        // End-Disc classes.
+        {"ff03c021 0101 000b 1307 02 0a000001",
+         head + "13\n\tencoded length 11 (=Option(s) length 7)\n\t  End-Disc Option (0x13), length 7: IPv4 10.0.0.1"},
+        {"ff03c021 0101 000d 1309 03 001122334455",
+         head + "15\n\tencoded length 13 (=Option(s) length 9)"
+                "\n\t  End-Disc Option (0x13), length 9: MAC 00:11:22:33:44:55"},
+        {"ff03c021 0101 000a 1306 02 0a0000",
+         head + "12\n\tencoded length 10 (=Option(s) length 6)"
+                "\n\t  End-Disc Option (0x13), length 6 (length bogus, should be = 7)"},
+        {"ff03c021 0101 0008 0002 0702",
+         head + "10\n\tencoded length 8 (=Option(s) length 4)"
+                "\n\t  Vend-Ext Option (0x00), length 2 (length bogus, should be >= 6)"
+                "\n\t  PFC Option (0x07), length 2"},
+        // The length field ends the packet before the frame does: the bytes
+        // after it (here looking like an option) are not shown.
+        {"ff03c021 0101 0008 0104 05dc 0206 00000000",
+         head + "16\n\tencoded length 8 (=Option(s) length 4)\n\t  MRU Option (0x01), length 4: 1500"},
+        // ... and a length field past the frame is cut to the frame.
+        {"ff03c021 0101 0040 0104 05dc",
+         head + "10\n\tencoded length 64 (=Option(s) length 60)\n\t  MRU Option (0x01), length 4: 1500"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ppp(c.hex, 0, 1), c.expect) << c.hex;
+
+    struct {
+        const char *hex;
+        std::string expect;
+    } packets[] = {
+        // Echo whose length field stops before bytes that follow the frame.
+        {"ff03c021 0901 000a deadbeef 6869 0000",
+         "LCP, Echo-Request (0x09), id 1, length 14\n\tencoded length 10 (=Option(s) length 6)"
+         "\n\t  Magic-Num 0xdeadbeef\n\t  -----trailing data-----\n\t  0x0000:  6869"},
+        // A length field below the header: the data show nothing.
+        {"ff03c021 0901 0003 deadbeef 6869",
+         "LCP, Echo-Request (0x09), id 1, length 12\n\tencoded length 3 (=Option(s) length 4294967295)"},
+        {"ff03c021 0806 0006 8057 0102",
+         "LCP, Prot-Reject (0x08), id 6, length 10\n\tencoded length 6 (=Option(s) length 2)"
+         "\n\t  Rejected IP6CP Protocol (0x8057)"},
+        {"ff03c021 0c05 000a aabbccdd 6869 7a7a",
+         "LCP, Ident (0x0c), id 5, length 14\n\tencoded length 10 (=Option(s) length 6)"
+         "\n\t  Magic-Num 0xaabbccdd\n\t  Message\n\t    hi"},
+        // CHAP name and message end at the length field; below the header
+        // nothing of them is printed.
+        {"ff03c223 0109 000b 0401020304 7372767878",
+         "CHAP, Challenge (0x01), id 9, Value 01020304, Name sr"},
+        {"ff03c223 0109 0009 0401020304 737276",
+         "CHAP, Challenge (0x01), id 9, Value 01020304, Name "},
+        {"ff03c223 0109 0008 0401020304 737276", "CHAP, Challenge (0x01), id 9"},
+        {"ff03c223 0309 0006 6f6b 7878", "CHAP, Success (0x03), id 9, Msg ok"},
+        {"ff03c223 0409 0002 6f6b", "CHAP, Fail (0x04), id 9, Msg "},
+        {"ff03c223 01", "[|chap 0x01]"},
+        // PAP length checks.
+        {"ff03c023 0202 0020 0161", "PAP, Auth-ACK (0x02), id 2, length 32 > packet size"},
+        {"ff03c023 0202 0003 0161", "PAP, Auth-ACK (0x02), id 2, length 3 < PAP header length"},
+        {"ff03c023 0202 0004 0161", "PAP, Auth-ACK (0x02), id 2[|pap]"},
+        {"ff03c023 01", "[|pap 0x01]"},
+    };
+    for (const auto &c : packets)
+        EXPECT_EQ(ppp(c.hex, 0, 1), c.expect) << c.hex;
+}
+
+TEST(Pppoe, DiscoveryAndSession)
+{
+    auto ether = [](const std::string &body) {
+        return hex_bytes(("ffffffffffff 001122334455 " + body).c_str());
+    };
+    struct {
+        std::vector<uint8_t> frame;
+        std::string expect;
+    } cases[] = {
+        // (scapy) PADI: an empty tag, and an unprintable value in hex.
+        {hex_bytes(PADI), "PPPoE PADI [Service-Name] [Host-Uniq 0x01020304]"},
+        // A tie of printable and other bytes prints hex.
+        {ether("8863 1119 0000 000a 0102 0006 414243010203"), "PPPoE PADR [AC-Name 0x414243010203]"},
+        // 100 printable bytes show 79; EOL ends the walk.
+        {ether("8863 1107 0000 0074 0102 0064 " + std::string(200, '5') + " 0000 0000 0101 0004 6c617465"),
+         "PPPoE PADO [AC-Name \"" + std::string(79, 'U') + "\"] [EOL]"},
+        // A tag passing the payload length (into the padding) ends with the
+        // marker.
+        {ether("8863 1165 0000 0006 0101 0004 6162 6364 0000 0000"),
+         "PPPoE PADS[|pppoe]"},
+        {ether("8863 11a7 0000 0002 0101 0004 6162"), "PPPoE PADT[|pppoe]"},
+        // Odd version and type, an unknown code, a session id, a long PADI.
+        {ether("8863 2301 abcd 0000"), " [ver 2] [type 3]PPPoE PAD-1 [ses 0xabcd]"},
+        {ether("8863 1109 0000 05dc 0101 0000"), "PPPoE PADI [len 1500!] [len 1500 > 4!] [Service-Name]"},
+        {ether("3c12 1109 0000 0004 0101 0000"), "PPPoE PADI [Service-Name]"},
+        // (scapy) A session frame carries PPP.
+        {hex_bytes(SESSION), "PPPoE  [ses 0x1234] " + UDP_LINE},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(line(ETHER, c.frame, opts(0, 0)), c.expect);
+
+    // A payload length past the frame is cut to it.
+    std::vector<uint8_t> s = hex_bytes("1100 0001 07d0 c021 0901 000a deadbeef");
+    s.resize(60, 0);
+    EXPECT_EQ(line(PPP_ETHER, s, opts(0, 0)),
+              "PPPoE  [len 2000 > 54!] [ses 0x1] LCP, Echo-Request (0x09), id 1, length 54");
+    EXPECT_EQ(line(PPP_ETHER, hex_bytes("11000001"), opts(0, 0)), "truncated-pppoe 4");
+}
+
+TEST(Ppp, TruncationSweeps)
+{
+    // Fixtures of which -v reads every byte, then the others.
+    const char *fixtures[] = {LCP_CONF, LCP_ECHO, LCP_PROT_REJ, IPCP, PAP_REQ, PAP_ACK, CHAP_RESP,
+                              IP_UDP, IP6CP, CCP, BACP, VENDOR_EXT, IDENT, TIME_REM,
+                              STUFFED_IP, STUFFED_LCP, MLPPP};
+    const size_t every_byte_read = 14;
+    packet_options o[] = {opts(1, 0), opts(0, 1), opts(1, 2)};
+    for (size_t i = 0; i < sizeof fixtures / sizeof fixtures[0]; i++) {
+        const char *f = fixtures[i];
+        std::vector<uint8_t> frame = hex_bytes(f);
+        for (const packet_options &opt : o) {
+            std::vector<std::string> lines = truncation_sweep(PPP, frame, opt);
+            for (size_t n = 0; n < 4 && n < lines.size(); n++)
+                EXPECT_EQ(lines[n], "[|ppp]\n") << f << " at " << n;
+            EXPECT_EQ(lines.back().find("[|"), std::string::npos) << f;
+            // With -v every byte is read: a cut capture never prints as
+            // the whole frame.
+            for (size_t n = 4; i < every_byte_read && opt.verbose > 0 && n + 1 < lines.size(); n++)
+                EXPECT_NE(lines[n], lines.back()) << f << " at " << n;
+        }
+        truncation_sweep(PPP_SERIAL, frame, opts(1, 2));
+    }
+    for (const char *f : {PADI, SESSION})
+        for (const packet_options &opt : o)
+            truncation_sweep(ETHER, hex_bytes(f), opt);
+}
