@@ -140,6 +140,14 @@ bool option_line(printer_out &out, const char *name, const option_header &h)
     return true;
 }
 
+// Both steps for the printers whose names are in a value_name table.
+bool option_start(print_context *ctx, printer_out &out, const char *marker, const uint8_t *p,
+                  int length, const value_name *names, const char *fallback, option_header *h)
+{
+    return read_option_header(ctx, out, marker, p, length, h) &&
+           option_line(out, value_to_name(names, fallback, h->type), *h);
+}
+
 // The common end: the value's dump at -vv, or for an undecoded option at
 // every verbosity; then the option's length.
 int option_end(print_context *ctx, const uint8_t *p, const option_header &h, bool decoded)
@@ -317,9 +325,7 @@ int print_ipcp_config_options(print_context *ctx, const uint8_t *p, int length)
     printer_out out{ctx, "print_ipcp_config_options"};
     const char TRUNC[] = "[|ipcp]";
     option_header h;
-    if (!read_option_header(ctx, out, TRUNC, p, length, &h))
-        return 0;
-    if (!option_line(out, value_to_name(ipcp_option_names, "unknown", h.type), h))
+    if (!option_start(ctx, out, TRUNC, p, length, ipcp_option_names, "unknown", &h))
         return 0;
     packet_reader r = reader_of_captured(ctx, p);
     uint16_t w;
@@ -395,9 +401,7 @@ int print_ip6cp_config_options(print_context *ctx, const uint8_t *p, int length)
     printer_out out{ctx, "print_ip6cp_config_options"};
     const char TRUNC[] = "[|ip6cp]";
     option_header h;
-    if (!read_option_header(ctx, out, TRUNC, p, length, &h))
-        return 0;
-    if (!option_line(out, value_to_name(ip6cp_option_names, "unknown", h.type), h))
+    if (!option_start(ctx, out, TRUNC, p, length, ip6cp_option_names, "unknown", &h))
         return 0;
     if (h.type != 1)
         return option_end(ctx, p, h, false);
@@ -419,9 +423,7 @@ int print_ccp_config_options(print_context *ctx, const uint8_t *p, int length)
     printer_out out{ctx, "print_ccp_config_options"};
     const char TRUNC[] = "[|ccp]";
     option_header h;
-    if (!read_option_header(ctx, out, TRUNC, p, length, &h))
-        return 0;
-    if (!option_line(out, value_to_name(ccp_option_names, "Unknown", h.type), h))
+    if (!option_start(ctx, out, TRUNC, p, length, ccp_option_names, "Unknown", &h))
         return 0;
     packet_reader r = reader_of_captured(ctx, p);
     uint8_t b2, b3;
@@ -463,9 +465,7 @@ int print_bacp_config_options(print_context *ctx, const uint8_t *p, int length)
     printer_out out{ctx, "print_bacp_config_options"};
     const char TRUNC[] = "[|bacp]";
     option_header h;
-    if (!read_option_header(ctx, out, TRUNC, p, length, &h))
-        return 0;
-    if (!option_line(out, value_to_name(bacp_option_names, "Unknown", h.type), h))
+    if (!option_start(ctx, out, TRUNC, p, length, bacp_option_names, "Unknown", &h))
         return 0;
     if (h.type != 1)
         return option_end(ctx, p, h, false);
