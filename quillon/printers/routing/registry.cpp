@@ -1,7 +1,12 @@
 // Dispatch rows of the routing and label-distribution printers: one line per row.
 #include "engine/dispatch.h"
+#include "printers/routing/egp.h"
+#include "printers/routing/eigrp.h"
+#include "printers/routing/igrp.h"
 
 void register_routing_printers(printer_registry *r)
 {
-    (void)r;
+    add_ip_protocol(r, 88, "eigrp", eigrp_protocol_print);
+    add_ip_protocol(r, 9, "igrp", igrp_protocol_print);
+    add_ip_protocol(r, 8, "egp", egp_protocol_print);
 }

@@ -1,0 +1,173 @@
+// IGRP and EGP over IPv4, built by hand from their layouts: every IGRP
+// route kind, the counts against the bytes present, and every EGP message
+// type with the class A to C gateway forms of an update.
+#include <gtest/gtest.h>
+
+#include "quillon_printers_icmp/build.h"
+
+namespace {
+
+const char *const V4 = "IP 10.0.0.1 > 10.0.0.2: ";
+
+// IGRP header: version 1, opcode, edition, AS, the three counts.
+bytes_t igrp(uint8_t opcode, uint16_t n_int, uint16_t n_sys, uint16_t n_ext,
+             const bytes_t &entries)
+{
+    return cat({{(uint8_t)(0x10 | opcode), 3}, be16(109), be16(n_int), be16(n_sys), be16(n_ext),
+                be16(0), entries});
+}
+
+// Route entry: number, delay, bandwidth (24 bits), MTU, reliability,
+// load, hop count.
+bytes_t route(std::initializer_list<uint8_t> number, uint32_t delay, uint32_t bandwidth,
+              uint8_t hops = 1)
+{
+    bytes_t n(number);
+    return cat({n, {(uint8_t)(delay >> 16), (uint8_t)(delay >> 8), (uint8_t)delay},
+                {(uint8_t)(bandwidth >> 16), (uint8_t)(bandwidth >> 8), (uint8_t)bandwidth},
+                be16(1500), {255, 1, hops}});
+}
+
+// EGP header: version, type, code, status, checksum, AS 65, sequence 7,
+// then the type's words.
+bytes_t egp(uint8_t type, uint8_t code, uint8_t status, const bytes_t &rest, uint8_t version = 2)
+{
+    return cat({{version, type, code, status}, be16(0), be16(65), be16(7), rest});
+}
+
+std::string print(uint8_t proto, const bytes_t &body, int verbose = 0)
+{
+    return print_packet(RAW_IP, ipv4(proto, body), opts(verbose));
+}
+
+} // namespace
+
+TEST(Igrp, RoutesOfEachKind)
+{
+    bytes_t entries = cat({route({1, 2, 3}, 100, 1000), route({10, 1, 2}, 0xfffff0, 0),
+                           route({192, 168, 1}, 0xfffff0, 0x20, 3)});
+    EXPECT_EQ(print(9, igrp(1, 1, 1, 1, entries)),
+              std::string(V4) +
+                  "igrp: update V1 edit=3 AS=109 (1/1/1)"
+                  " *.1.2.3 d=1000 b=10000 r=255 l=1 M=1100 mtu=1500 in 1 hops"
+                  " 10.1.2.0 d=167772000 b=0 r=255 l=1 M=16777200 mtu=1500 in 1 hops"
+                  " X192.168.1.0 d=167772000 b=312500 r=255 l=1 M=16777215 mtu=1500 in 3 hops\n");
+    EXPECT_EQ(print(9, igrp(2, 0, 0, 0, {})),
+              std::string(V4) + "igrp: request V1 edit=3 AS=109 (0/0/0)\n");
+    EXPECT_EQ(print(9, igrp(7, 0, 0, 0, {})), std::string(V4) + "igrp: op-#7 V1 edit=3 AS=109 (0/0/0)\n");
+}
+
+TEST(Igrp, CountsAgainstBytes)
+{
+    // One interior route announced, its entry cut short by the length.
+    bytes_t cut = igrp(1, 1, 0, 0, zeros(10));
+    EXPECT_EQ(print(9, cut), std::string(V4) + "igrp: update V1 edit=3 AS=109 (1/0/0) [|igrp]\n");
+    // More entries than counted.
+    bytes_t extra = igrp(1, 1, 0, 0, cat({route({1, 2, 3}, 1, 1), route({4, 5, 6}, 1, 1)}));
+    EXPECT_EQ(print(9, extra),
+              std::string(V4) + "igrp: update V1 edit=3 AS=109 (1/0/0) *.1.2.3 d=10 b=10000000 "
+                                "r=255 l=1 M=2 mtu=1500 in 1 hops [extra bytes 14]\n");
+    // The header itself cut by the capture.
+    bytes_t pkt = ipv4(9, igrp(1, 0, 0, 0, {}));
+    EXPECT_EQ(print_packet(RAW_IP, pkt, opts(), 20 + 11), std::string(V4) + "igrp: [|igrp]\n");
+}
+
+TEST(Igrp, TruncationSweep)
+{
+    bytes_t pkt = ipv4(9, igrp(1, 2, 0, 1, cat({route({1, 2, 3}, 100, 1000), route({1, 2, 4}, 5, 6),
+                                                 route({9, 9, 9}, 7, 8)})));
+    auto lines = truncation_sweep(RAW_IP, pkt, opts());
+    for (size_t n = 20; n < pkt.size(); n++)
+        EXPECT_NE(lines[n].find(" [|igrp]\n"), std::string::npos) << n << "\n" << lines[n];
+}
+
+TEST(Egp, SummaryAndVersion)
+{
+    EXPECT_EQ(print(8, egp(2, 0, 1, cat({be16(0), {10, 0, 0, 0}}))),
+              std::string(V4) + "EGPv2, AS 65, seq 7, length 16\n");
+    std::string v3 = print(8, egp(2, 0, 1, cat({be16(0), {10, 0, 0, 0}}), 3), 1);
+    EXPECT_NE(v3.find("10.0.0.1 > 10.0.0.2: EGPv3, length 16[version 3]\n"), std::string::npos)
+        << v3;
+    EXPECT_NE(print(8, zeros(15), 1).find("10.0.0.2: [|egp]\n"), std::string::npos);
+}
+
+TEST(Egp, MessageTypes)
+{
+    struct {
+        const char *what;
+        bytes_t msg;
+        const char *text;
+    } cases[] = {
+        {"poll", egp(2, 0, 1, cat({be16(0), {10, 0, 0, 0}})), " poll state:up net:10.0.0.0"},
+        {"poll, odd status", egp(2, 0, 9, cat({be16(0), {10, 0, 0, 0}})),
+         " poll [status 9] net:10.0.0.0"},
+        {"acquire request", egp(3, 0, 1, cat({be16(30), be16(120), be16(0)})),
+         " acquire request active_mode hello:30 poll:120"},
+        {"acquire confirm, status 5", egp(3, 1, 5, cat({be16(30), be16(120), be16(0)})),
+         " acquire confirm [status 5] hello:30 poll:120"},
+        {"acquire refuse", egp(3, 2, 4, zeros(6)), " acquire refuse administratively_prohibited"},
+        {"acquire cease_ack, status 0", egp(3, 4, 0, zeros(6)), " acquire cease_ack unspecified"},
+        {"acquire refuse, status 1", egp(3, 2, 1, zeros(6)), " acquire refuse[status 1]"},
+        {"acquire, code 5", egp(3, 5, 0, zeros(6)), " acquire[code 5]"},
+        {"hello", egp(5, 0, 0, zeros(6)), " hello state:indeterminate"},
+        {"i-h-u", egp(5, 1, 2, zeros(6)), " i-h-u state:down"},
+        {"reach code 2", egp(5, 2, 2, zeros(6)), "[reach code 2]"},
+        {"error", egp(8, 0, 1, cat({be16(4), be32(0)})), " error state:up excessive_polling_rate"},
+        {"error reason 9", egp(8, 0, 1, cat({be16(9), be32(0)})), " error state:up [reason 9]"},
+        {"type 4", egp(4, 0, 0, zeros(6)), "[type 4]"},
+    };
+    for (const auto &c : cases) {
+        std::string text = print(8, c.msg, 1);
+        EXPECT_NE(text.find(std::string("EGPv2, length 16") + c.text + "\n"), std::string::npos)
+            << c.what << "\n" << text;
+    }
+}
+
+// Update bodies: the gateway address is the source network's network
+// bytes with the gateway's host bytes behind them, by the network's class.
+TEST(Egp, UpdateGatewaysByClass)
+{
+    // One distance (3) with networks of each length: 10/8, 172.16/16, 192.0.2/24.
+    bytes_t distance = {3, 3, 10, 172, 16, 192, 0, 2};
+    struct {
+        const char *what;
+        bytes_t source;
+        bytes_t host;
+        const char *gateway;
+    } cases[] = {
+        {"class A", {10, 0, 0, 0}, {1, 2, 3}, "10.1.2.3"},
+        {"class B", {172, 16, 0, 0}, {7, 9}, "172.16.7.9"},
+        {"class C", {192, 168, 4, 0}, {5}, "192.168.4.5"},
+        {"outside A to C", {224, 0, 0, 0}, {10, 0, 0, 6}, "10.0.0.6"},
+    };
+    for (const auto &c : cases) {
+        bytes_t body = cat({{1, 0}, c.source, c.host, {1}, distance});
+        std::string text = print(8, egp(1, 0, 0x81, body), 1);
+        EXPECT_NE(text.find(" update unsolicited state:up "), std::string::npos) << c.what << text;
+        EXPECT_NE(text.find(std::string(" int 1 ext 0 int ") + c.gateway +
+                            " (d3: 10.0.0.0 172.16.0.0 192.0.2.0)\n"),
+                  std::string::npos)
+            << c.what << "\n" << text;
+    }
+    // Internal gateways first, then external, and several distances.
+    bytes_t body = cat({{1, 1}, {10, 0, 0, 0}, {0, 0, 1}, {2, 1, 1, 20, 2, 0}, {0, 0, 2}, {1, 4, 1, 30}});
+    EXPECT_NE(print(8, egp(1, 0, 1, body), 1)
+                  .find(" update state:up 10.0.0.0 int 1 ext 1 int 10.0.0.1 (d1: 20.0.0.0, d2:) "
+                        "ext 10.0.0.2 (d4: 30.0.0.0)\n"),
+              std::string::npos);
+}
+
+TEST(Egp, UpdateCutShort)
+{
+    // The length ends inside the second network of a distance.
+    bytes_t body = cat({{1, 0}, {10, 0, 0, 0}, {1, 2, 3}, {1}, {3, 2, 10, 172}});
+    std::string text = print(8, egp(1, 0, 1, body), 1);
+    EXPECT_NE(text.find(" int 10.1.2.3 (d3: 10.0.0.0[|]\n"), std::string::npos) << text;
+    bytes_t pkt = ipv4(8, egp(1, 0, 1, cat({{1, 1}, {10, 0, 0, 0}, {0, 0, 1}, {1, 1, 1, 20},
+                                             {0, 0, 2}, {1, 4, 1, 30}})));
+    auto lines = truncation_sweep(RAW_IP, pkt, opts(1));
+    for (size_t n = 36; n < pkt.size(); n++)
+        EXPECT_NE(lines[n].find("[|]\n"), std::string::npos) << n << "\n" << lines[n];
+    for (size_t n = 20; n < 36; n++)
+        EXPECT_NE(lines[n].find("[|egp]\n"), std::string::npos) << n << "\n" << lines[n];
+}
