@@ -137,7 +137,6 @@ struct code_block;
 struct flow_edge {
     int id;                    /* optimiser: true edge i, false n_blocks + i */
     int code;                  /* optimiser: branch code, negated on false */
-    uint32_t *edge_dominators; /* optimiser: bit set over edge ids */
     code_block *successor;     /* target block (JT / JF) */
     code_block *predecessor;   /* optimiser: the block the edge leaves */
     flow_edge *next;           /* optimiser: link in successor's in_edges */
@@ -161,8 +160,6 @@ struct code_block {
     int long_jt;           /* emitter: true side needs an extra ja */
     int long_jf;           /* emitter: false side needs an extra ja */
     code_block *link;      /* next block of the same level */
-    uint32_t *dominators;  /* bit set over block ids */
-    uint32_t *closure;     /* bit set over block ids */
     flow_edge *in_edges;   /* edges that enter this block */
     uint32_t defined;      /* register sets (bit n: register n) */
     uint32_t killed;

@@ -26,16 +26,27 @@
  *  - an edge moves past blocks only when its new target reads on entry
  *    what it would have read before, and a pull-up only when the pulled
  *    block and the blocks it passes do not depend on each other.
- * A loop stops after MAX_PASSES passes, and the sets have a memory budget
- * (beyond it the compilation fails with "malloc"). */
+ * A loop stops after MAX_PASSES passes.
+ *
+ * Filters of thousands of terms (lists of addresses or ports) make graphs
+ * of tens of thousands of blocks, so nothing here grows with the square of
+ * the block count: dominators and edge dominators are trees (a node's
+ * dominators are its ancestors, and a depth-first numbering makes "a
+ * dominates b" one comparison); the edges that may decide a branch are
+ * found through an index by branch code and A value rather than by
+ * walking every dominating edge; value numbers hash into a table sized to
+ * the program; and identical blocks are merged in one walk from the
+ * returns upwards. The programs are those the plain bit-set forms give. */
 #include "filter/optimize.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "filter/bpf-int.h"
@@ -43,10 +54,6 @@
 
 namespace {
 
-constexpr int HASH_BUCKETS = 213;
-/* Budget of the dominator, closure and edge sets: 1 GiB (some 37,000
-   blocks; a filter of 4,000 hosts). */
-constexpr size_t MAX_SET_WORDS = size_t(1) << 28;
 constexpr int VAL_UNKNOWN = 0;
 
 struct value_node {
@@ -61,6 +68,158 @@ struct constant_info {
     uint32_t constant;
 };
 
+/* Dominators as a forest over nodes 0..n-1 (blocks or edges by id): each
+   node's parent is its nearest strict dominator, and the interval of a
+   node in a depth-first walk of the forest holds its descendants. A node
+   outside the forest (not reached in this pass) counts as dominated by
+   every node. */
+struct dominator_forest {
+    std::vector<int> parent, depth, enter, leave;
+    /* An ancestor further up, in the skew-binary pattern that reaches any
+       ancestor in a logarithmic number of steps; a tree's top jumps to
+       itself. Nodes of one depth jump to one depth. */
+    std::vector<int> jump;
+    std::vector<int> order; /* the nodes of the forest by enter */
+
+    void reset(int n)
+    {
+        parent.assign(size_t(n), -1);
+        depth.assign(size_t(n), -1);
+        jump.assign(size_t(n), -1);
+        enter.assign(size_t(n), -1);
+        leave.assign(size_t(n), -1);
+    }
+    void add(int node, int up)
+    {
+        parent[size_t(node)] = up;
+        if (up < 0) {
+            depth[size_t(node)] = 0;
+            jump[size_t(node)] = node;
+            return;
+        }
+        depth[size_t(node)] = depth[size_t(up)] + 1;
+        int j = jump[size_t(up)], jj = jump[size_t(j)];
+        jump[size_t(node)] = depth[size_t(up)] - depth[size_t(j)] == depth[size_t(j)] - depth[size_t(jj)] ? jj : up;
+    }
+    /* The nearest node dominating both a and b (each dominates itself),
+       or -1 when none does. */
+    int common(int a, int b) const
+    {
+        if (a < 0 || b < 0)
+            return -1;
+        if (depth[size_t(a)] < depth[size_t(b)])
+            std::swap(a, b);
+        int d = depth[size_t(b)];
+        while (depth[size_t(a)] > d)
+            a = depth[size_t(jump[size_t(a)])] >= d ? jump[size_t(a)] : parent[size_t(a)];
+        while (a != b) {
+            if (jump[size_t(a)] != jump[size_t(b)] && jump[size_t(a)] != a) {
+                a = jump[size_t(a)];
+                b = jump[size_t(b)];
+            } else {
+                a = parent[size_t(a)];
+                b = parent[size_t(b)];
+                if (a < 0 || b < 0)
+                    return -1;
+            }
+        }
+        return a;
+    }
+    /* Numbers the forest's nodes in a depth-first walk. */
+    void number()
+    {
+        size_t n = parent.size();
+        std::vector<int> first_child(n, -1), next_sibling(n, -1);
+        std::vector<int> roots;
+        for (size_t i = n; i-- > 0;) {
+            if (depth[i] < 0)
+                continue;
+            int up = parent[i];
+            if (up < 0) {
+                roots.push_back(int(i));
+            } else {
+                next_sibling[i] = first_child[size_t(up)];
+                first_child[size_t(up)] = int(i);
+            }
+        }
+        int counter = 0;
+        std::vector<int> stack;
+        order.clear();
+        for (int r : roots) {
+            stack.push_back(r);
+            order.push_back(r);
+            enter[size_t(r)] = counter++;
+            while (!stack.empty()) {
+                int top = stack.back();
+                int child = first_child[size_t(top)];
+                if (child >= 0) {
+                    first_child[size_t(top)] = next_sibling[size_t(child)];
+                    order.push_back(child);
+                    enter[size_t(child)] = counter++;
+                    stack.push_back(child);
+                } else {
+                    leave[size_t(top)] = counter++;
+                    stack.pop_back();
+                }
+            }
+        }
+    }
+    bool in_forest(int x) const { return enter[size_t(x)] >= 0; }
+    /* a dominates x (a node dominates itself). */
+    bool dominates(int a, int x) const
+    {
+        if (!in_forest(x))
+            return true;
+        return in_forest(a) && enter[size_t(a)] <= enter[size_t(x)] && leave[size_t(x)] <= leave[size_t(a)];
+    }
+};
+
+/* Edges grouped by a key, each group in the order of the edge dominator
+   forest's walk, with each edge's nearest dominating edge of its group:
+   the nearest dominating edge of a group for any edge is then a binary
+   search and a short climb. */
+struct edge_groups {
+    struct group {
+        std::vector<int> edges;  /* by enter */
+        std::vector<int> enters;
+    };
+    std::unordered_map<uint64_t, group> groups;
+    std::vector<int> up; /* per edge: nearest dominating edge of its group, or -1 */
+
+    void clear(int n_edges)
+    {
+        groups.clear();
+        up.assign(size_t(n_edges), -1);
+    }
+    /* Edges must be added in the forest's enter order. */
+    void add(const dominator_forest &f, uint64_t key, int edge)
+    {
+        group &g = groups[key];
+        int above = g.edges.empty() ? -1 : g.edges.back();
+        while (above >= 0 && !f.dominates(above, edge))
+            above = up[size_t(above)];
+        up[size_t(edge)] = above;
+        g.edges.push_back(edge);
+        g.enters.push_back(f.enter[size_t(edge)]);
+    }
+    /* The nearest edge of the group `key` that dominates `edge` (the edge
+       itself included), or -1. */
+    int nearest(const dominator_forest &f, uint64_t key, int edge) const
+    {
+        auto found = groups.find(key);
+        if (found == groups.end())
+            return -1;
+        const group &g = found->second;
+        auto after = std::upper_bound(g.enters.begin(), g.enters.end(), f.enter[size_t(edge)]);
+        if (after == g.enters.begin())
+            return -1;
+        int e = g.edges[size_t(after - g.enters.begin()) - 1];
+        while (e >= 0 && !f.dominates(e, edge))
+            e = up[size_t(e)];
+        return e;
+    }
+};
+
 struct free_deleter {
     void operator()(void *p) const { free(p); }
 };
@@ -73,11 +232,25 @@ struct optimizer_state {
     c_array<code_block *> blocks;
     int n_edges;
     c_array<flow_edge *> edges;
-    int nodewords;
-    int edgewords;
     c_array<code_block *> levels;
-    c_array<uint32_t> space;
-    value_node *hashtbl[HASH_BUCKETS];
+    dominator_forest block_dominators;
+    dominator_forest edge_dominators;
+    /* The edges that may decide a later branch (see optimize_jump): by
+       (edge code, A value, branch value), with the lowest id among each
+       edge and the group's edges dominating it; and the true jeq #k edges
+       by (A value), with the lowest id and its branch value, and the
+       lowest id of another branch value. */
+    edge_groups same_test;
+    std::vector<int> same_test_lowest;
+    edge_groups jeq_on_a;
+    struct lowest_ids {
+        int id;
+        int branch_value;
+        int other_id; /* lowest id of a branch value other than branch_value */
+    };
+    std::vector<lowest_ids> jeq_lowest;
+    c_array<value_node *> hashtbl;
+    uint32_t hash_mask;
     int curval;
     int maxval;
     c_array<constant_info> vmap;
@@ -93,20 +266,7 @@ template <typename T> c_array<T> alloc_array(compile_context *cx, size_t n)
     return c_array<T>(p);
 }
 
-/* ---- bit sets ---- */
-
-inline void set_insert(uint32_t *set, int id) { set[id / 32] |= 1u << (id % 32); }
-inline bool set_member(const uint32_t *set, int id) { return (set[id / 32] >> (id % 32)) & 1; }
-inline void set_intersect(uint32_t *a, const uint32_t *b, int words)
-{
-    for (int i = 0; i < words; ++i)
-        a[i] &= b[i];
-}
-inline void set_union(uint32_t *a, const uint32_t *b, int words)
-{
-    for (int i = 0; i < words; ++i)
-        a[i] |= b[i];
-}
+/* ---- register sets ---- */
 
 inline bool atom_in(uint32_t set, int atom) { return (set >> atom) & 1; }
 
@@ -314,34 +474,25 @@ template <typename Visit> void bottom_up(optimizer_state *st, int lowest, Visit 
             visit(b);
 }
 
+/* A block's dominators: itself and the common dominators of the blocks
+   that jump to it (found top-down, so those come first). */
 void find_dominators(optimizer_state *st)
 {
-    size_t words = size_t(st->nodewords) * size_t(st->n_blocks);
-    uint32_t *all = st->space.get();
-    for (size_t i = 0; i < words; ++i)
-        all[i] = 0xFFFFFFFFu;
+    dominator_forest &f = st->block_dominators;
+    f.reset(st->n_blocks);
+    std::vector<int> common(size_t(st->n_blocks), -2); /* -2: no predecessor yet */
     code_block *root = st->cx->root;
-    memset(root->dominators, 0, sizeof(uint32_t) * size_t(st->nodewords));
     top_down(st, 0, [&](code_block *b) {
-        set_insert(b->dominators, b->id);
-        if (JT(b) != nullptr) {
-            set_intersect(JT(b)->dominators, b->dominators, st->nodewords);
-            set_intersect(JF(b)->dominators, b->dominators, st->nodewords);
+        int up = b == root || common[size_t(b->id)] == -2 ? -1 : common[size_t(b->id)];
+        f.add(b->id, up);
+        if (JT(b) == nullptr)
+            return;
+        for (code_block *s : {JT(b), JF(b)}) {
+            int &c = common[size_t(s->id)];
+            c = c == -2 ? b->id : f.common(c, b->id);
         }
     });
-}
-
-void find_closure_sets(optimizer_state *st)
-{
-    size_t words = size_t(st->nodewords) * size_t(st->n_blocks);
-    memset(st->space.get() + words, 0, sizeof(uint32_t) * words);
-    top_down(st, 0, [&](code_block *b) {
-        set_insert(b->closure, b->id);
-        if (JT(b) != nullptr) {
-            set_union(JT(b)->closure, b->closure, st->nodewords);
-            set_union(JF(b)->closure, b->closure, st->nodewords);
-        }
-    });
+    f.number();
 }
 
 void note_use(int atom, uint32_t defined, uint32_t &used)
@@ -392,30 +543,27 @@ void find_use_def(optimizer_state *st)
     });
 }
 
-void propagate_edge_dominators(optimizer_state *st, flow_edge *e)
-{
-    set_insert(e->edge_dominators, e->id);
-    code_block *succ = e->successor;
-    if (succ != nullptr && JT(succ) != nullptr) {
-        set_intersect(succ->true_edge.edge_dominators, e->edge_dominators, st->edgewords);
-        set_intersect(succ->false_edge.edge_dominators, e->edge_dominators, st->edgewords);
-    }
-}
-
+/* An edge's dominators: itself and the common dominators of the edges
+   that enter the block it leaves (none for the root's edges). Only the
+   edges of blocks with successors are needed. */
 void find_edge_dominators(optimizer_state *st)
 {
-    size_t start = size_t(st->nodewords) * size_t(st->n_blocks) * 2;
-    size_t words = size_t(st->edgewords) * size_t(st->n_edges);
-    uint32_t *all = st->space.get() + start;
-    for (size_t i = 0; i < words; ++i)
-        all[i] = 0xFFFFFFFFu;
+    dominator_forest &f = st->edge_dominators;
+    f.reset(st->n_edges);
+    std::vector<int> common(size_t(st->n_blocks), -2); /* -2: no edge in yet */
     code_block *root = st->cx->root;
-    memset(root->true_edge.edge_dominators, 0, sizeof(uint32_t) * size_t(st->edgewords));
-    memset(root->false_edge.edge_dominators, 0, sizeof(uint32_t) * size_t(st->edgewords));
     top_down(st, 1, [&](code_block *b) {
-        propagate_edge_dominators(st, &b->true_edge);
-        propagate_edge_dominators(st, &b->false_edge);
+        int up = b == root || common[size_t(b->id)] == -2 ? -1 : common[size_t(b->id)];
+        for (flow_edge *e : {&b->true_edge, &b->false_edge}) {
+            f.add(e->id, up);
+            code_block *s = e->successor;
+            if (JT(s) == nullptr)
+                continue;
+            int &c = common[size_t(s->id)];
+            c = c == -2 ? e->id : f.common(c, e->id);
+        }
     });
+    f.number();
 }
 
 void link_in_edge(flow_edge *e, code_block *child)
@@ -441,12 +589,14 @@ void reset_value_numbers(optimizer_state *st)
     st->curval = 0;
     st->next_vnode = 0;
     memset(st->vmap.get(), 0, sizeof(constant_info) * size_t(st->maxval + 1));
-    memset(st->hashtbl, 0, sizeof st->hashtbl);
+    memset(st->hashtbl.get(), 0, sizeof(value_node *) * (size_t(st->hash_mask) + 1));
 }
 
 int value_number(optimizer_state *st, int code, uint32_t x, uint32_t y)
 {
-    uint32_t hash = (uint32_t(code) ^ (x << 4) ^ (y << 8)) % HASH_BUCKETS;
+    uint64_t mixed = (uint64_t(uint32_t(code)) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(x) << 32 | y);
+    mixed *= 0xD6E8FEB86659FD93ull;
+    uint32_t hash = uint32_t(mixed >> 32) & st->hash_mask;
     for (value_node *p = st->hashtbl[hash]; p != nullptr; p = p->next)
         if (p->code == code && p->x == x && p->y == y)
             return p->value;
@@ -904,28 +1054,11 @@ bool exit_values_conflict(const code_block *b, const code_block *succ)
     return false;
 }
 
-/* Where the branch of child leads, when e was taken on the way to it and
-   decides it; NULL when it does not. */
-code_block *fold_branch_edge(code_block *child, const flow_edge *e)
+
+uint64_t test_key(int edge_code, int a, int branch_value)
 {
-    int code = e->code;
-    int sense = 1;
-    if (code < 0) {
-        code = -code;
-        sense = 0;
-    }
-    if (child->branch.code != code)
-        return nullptr;
-    int a_child = child->values[A_ATOM];
-    int a_pred = e->predecessor->values[A_ATOM];
-    /* Unknown values are not known to be equal. */
-    if (a_child != a_pred || a_child == VAL_UNKNOWN)
-        return nullptr;
-    if (child->branch_value == e->predecessor->branch_value && child->branch_value != VAL_UNKNOWN)
-        return sense ? JT(child) : JF(child);
-    if (sense && code == (BPF_JMP | BPF_JEQ | BPF_K))
-        return JF(child);
-    return nullptr;
+    uint64_t h = uint64_t(uint32_t(edge_code)) << 32 | uint32_t(a);
+    return h * 0x9E3779B97F4A7C15ull ^ uint32_t(branch_value);
 }
 
 void optimize_jump(optimizer_state *st, flow_edge *e)
@@ -939,22 +1072,97 @@ void optimize_jump(optimizer_state *st, flow_edge *e)
         }
     }
 top:
-    for (int i = 0; i < st->edgewords; ++i) {
-        uint32_t x = e->edge_dominators[i];
-        while (x != 0) {
-            int bit = __builtin_ctz(x);
-            x &= ~(1u << bit);
-            int k = bit + i * 32;
-            if (k >= st->n_edges)
-                break;
-            code_block *target = fold_branch_edge(e->successor, st->edges[k]);
-            if (target != nullptr && !exit_values_conflict(e->predecessor, target)) {
-                st->done = 0;
-                e->successor = target;
-                if (JT(target) != nullptr && !has_division(target))
-                    goto top;
-                return;
+    /* A dominating edge e decides the successor's branch when it leaves a
+       block of the same branch code with the same A value (not unknown):
+       when both branches also compare with the same value (not unknown),
+       a true e leads to the successor's JT and a false e to its JF; a
+       true jeq #k with another constant leads to its JF. Of the deciding
+       edges the one of the lowest id is taken (true edges, ids below
+       n_blocks, before false ones) and, when the values of its target
+       conflict, the lowest of those that lead to the other target. */
+    code_block *child = e->successor;
+    int a = child->values[A_ATOM];
+    if (a == VAL_UNKNOWN)
+        return;
+    constexpr int NONE = 0x7FFFFFFF;
+    int code = child->branch.code;
+    int bv = child->branch_value;
+    int to_jt = NONE, to_jf = NONE;
+    if (bv != VAL_UNKNOWN) {
+        int d = st->same_test.nearest(st->edge_dominators, test_key(code, a, bv), e->id);
+        if (d >= 0)
+            to_jt = st->same_test_lowest[size_t(d)];
+        d = st->same_test.nearest(st->edge_dominators, test_key(-code, a, bv), e->id);
+        if (d >= 0)
+            to_jf = st->same_test_lowest[size_t(d)];
+    }
+    if (code == (BPF_JMP | BPF_JEQ | BPF_K)) {
+        /* A true jeq #k on the same A with another constant: not equal. */
+        int d = st->jeq_on_a.nearest(st->edge_dominators, uint32_t(a), e->id);
+        if (d >= 0) {
+            const optimizer_state::lowest_ids &l = st->jeq_lowest[size_t(d)];
+            int id = l.branch_value != bv ? l.id : l.other_id;
+            if (id < to_jf)
+                to_jf = id;
+        }
+    }
+    code_block *targets[2] = {JT(child), JF(child)};
+    int ids[2] = {to_jt, to_jf};
+    if (ids[1] < ids[0]) {
+        std::swap(targets[0], targets[1]);
+        std::swap(ids[0], ids[1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (ids[i] == NONE)
+            return;
+        code_block *target = targets[i];
+        if (exit_values_conflict(e->predecessor, target))
+            continue;
+        st->done = 0;
+        e->successor = target;
+        if (JT(target) != nullptr && !has_division(target))
+            goto top;
+        return;
+    }
+}
+
+/* The groups of deciding edges, from the values this pass gave the blocks. */
+void index_deciding_edges(optimizer_state *st)
+{
+    const dominator_forest &f = st->edge_dominators;
+    st->same_test.clear(st->n_edges);
+    st->jeq_on_a.clear(st->n_edges);
+    st->same_test_lowest.assign(size_t(st->n_edges), 0);
+    st->jeq_lowest.assign(size_t(st->n_edges), {0, 0, 0});
+    constexpr int NONE = 0x7FFFFFFF;
+    for (int k : f.order) {
+        const flow_edge *edge = st->edges[k];
+        const code_block *p = edge->predecessor;
+        int a = p->values[A_ATOM];
+        if (a == VAL_UNKNOWN)
+            continue;
+        if (p->branch_value != VAL_UNKNOWN) {
+            st->same_test.add(f, test_key(edge->code, a, p->branch_value), k);
+            int up = st->same_test.up[size_t(k)];
+            st->same_test_lowest[size_t(k)] = up >= 0 && st->same_test_lowest[size_t(up)] < k
+                                                  ? st->same_test_lowest[size_t(up)]
+                                                  : k;
+        }
+        if (edge->code == (BPF_JMP | BPF_JEQ | BPF_K)) {
+            st->jeq_on_a.add(f, uint32_t(a), k);
+            int up = st->jeq_on_a.up[size_t(k)];
+            optimizer_state::lowest_ids l{k, p->branch_value, NONE};
+            if (up >= 0) {
+                const optimizer_state::lowest_ids &u = st->jeq_lowest[size_t(up)];
+                if (k < u.id) {
+                    l.other_id = u.branch_value != p->branch_value ? u.id : u.other_id;
+                } else {
+                    l = u;
+                    if (p->branch_value != u.branch_value && k < l.other_id)
+                        l.other_id = k;
+                }
             }
+            st->jeq_lowest[size_t(k)] = l;
         }
     }
 }
@@ -982,7 +1190,7 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
             return;
         if (same(*diffp) != same(b))
             return;
-        if (!set_member((*diffp)->dominators, b->id))
+        if (!st->block_dominators.dominates(b->id, (*diffp)->id))
             return;
         if (has_division(*diffp))
             return;
@@ -997,7 +1205,7 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
             return;
         if (same(*samep) != same(b))
             return;
-        if (!set_member((*samep)->dominators, b->id))
+        if (!st->block_dominators.dominates(b->id, (*samep)->id))
             return;
         if (has_division(*samep))
             return;
@@ -1038,6 +1246,7 @@ void optimize_blocks(optimizer_state *st, int do_stmts)
     top_down(st, 0, [&](code_block *b) { optimize_block(st, b, do_stmts); });
     if (do_stmts)
         return;
+    index_deciding_edges(st);
     bottom_up(st, 1, [&](code_block *b) {
         optimize_jump(st, &b->true_edge);
         optimize_jump(st, &b->false_edge);
@@ -1064,7 +1273,6 @@ void opt_loop(optimizer_state *st, int do_stmts)
         st->done = 1;
         assign_levels(st);
         find_dominators(st);
-        find_closure_sets(st);
         find_use_def(st);
         find_edge_dominators(st);
         optimize_blocks(st, do_stmts);
@@ -1088,74 +1296,60 @@ bool same_statements(statement *x, statement *y)
     }
 }
 
-bool same_block(code_block *b0, code_block *b1)
-{
-    return b0->branch.code == b1->branch.code && b0->branch.k == b1->branch.k && JT(b0) == JT(b1) &&
-           JF(b0) == JF(b1) && same_statements(b0->stmts, b1->stmts);
-}
 
-uint64_t block_signature(code_block *b)
-{
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    mix(uint64_t(uint32_t(b->branch.code)));
-    mix(b->branch.k);
-    mix(uint64_t(uintptr_t(JT(b))));
-    mix(uint64_t(uintptr_t(JF(b))));
-    for (statement *s = this_op(b->stmts); s != nullptr; s = this_op(s->next)) {
-        mix(uint64_t(uint32_t(s->code)));
-        mix(s->k);
-    }
-    return h;
-}
-
-/* Merges identical blocks: each marked block links to the first marked
-   block after it (by id) that is the same, and jumps into linked blocks
-   are redirected, until nothing changes. The first same block after i is
-   found through a table of signatures (walking ids downwards, each class
-   of equal blocks remembers its lowest id so far), which gives the same
-   links as comparing every pair. */
+/* Merges identical blocks: blocks with the same branch, the same
+   statements and the same successors are one, and every jump into such a
+   class goes to its block of the highest id. Walking from the returns
+   upwards, the successors' classes are known before a block's own, so
+   that blocks that become identical only once their successors are merged
+   are merged in the same walk. (That is the graph that merging equal
+   blocks again and again until nothing changes gives, in one pass.) */
 void intern_blocks(optimizer_state *st)
 {
-    bool changed;
-    do {
-        changed = false;
-        for (int i = 0; i < st->n_blocks; ++i)
-            st->blocks[i]->link = nullptr;
-        walk_pre_order(st->cx, st->cx->root, [](code_block *) {});
-        std::unordered_map<uint64_t, std::vector<int>> classes;
-        for (int i = st->n_blocks - 1; i >= 0; --i) {
-            code_block *bi = st->blocks[i];
-            if (!is_marked(st->cx, bi))
-                continue;
-            std::vector<int> &bucket = classes[block_signature(bi)];
-            bool found = false;
-            for (int &j : bucket) {
-                code_block *bj = st->blocks[j];
-                if (same_block(bi, bj)) {
-                    bi->link = bj->link != nullptr ? bj->link : bj;
-                    j = i;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                bucket.push_back(i);
+    struct block_class {
+        code_block *first; /* the block the others are compared with */
+        code_block *keep;  /* the one of the highest id */
+    };
+    std::vector<int> class_of(size_t(st->n_blocks), -1);
+    std::vector<block_class> classes;
+    std::unordered_map<uint64_t, std::vector<int>> by_signature;
+    auto class_id = [&](const code_block *b) { return b == nullptr ? -1 : class_of[size_t(b->id)]; };
+    walk_post_order(st->cx, st->cx->root, [&](code_block *b) {
+        int ct = class_id(JT(b)), cf = class_id(JF(b));
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        mix(uint64_t(uint32_t(b->branch.code)));
+        mix(b->branch.k);
+        mix(uint64_t(uint32_t(ct)));
+        mix(uint64_t(uint32_t(cf)));
+        for (statement *s = this_op(b->stmts); s != nullptr; s = this_op(s->next)) {
+            mix(uint64_t(uint32_t(s->code)));
+            mix(s->k);
         }
-        for (int i = 0; i < st->n_blocks; ++i) {
-            code_block *p = st->blocks[i];
-            if (JT(p) == nullptr)
-                continue;
-            if (JT(p)->link != nullptr) {
-                changed = true;
-                JT(p) = JT(p)->link;
-            }
-            if (JF(p)->link != nullptr) {
-                changed = true;
-                JF(p) = JF(p)->link;
+        std::vector<int> &bucket = by_signature[h];
+        for (int c : bucket) {
+            code_block *o = classes[size_t(c)].first;
+            if (o->branch.code == b->branch.code && o->branch.k == b->branch.k && class_id(JT(o)) == ct &&
+                class_id(JF(o)) == cf && same_statements(o->stmts, b->stmts)) {
+                class_of[size_t(b->id)] = c;
+                if (b->id > classes[size_t(c)].keep->id)
+                    classes[size_t(c)].keep = b;
+                return;
             }
         }
-    } while (changed);
+        class_of[size_t(b->id)] = int(classes.size());
+        bucket.push_back(int(classes.size()));
+        classes.push_back({b, b});
+    });
+    for (int i = 0; i < st->n_blocks; ++i) {
+        code_block *p = st->blocks[i];
+        if (JT(p) == nullptr)
+            continue;
+        if (class_id(JT(p)) >= 0)
+            JT(p) = classes[size_t(class_id(JT(p)))].keep;
+        if (class_id(JF(p)) >= 0)
+            JF(p) = classes[size_t(class_id(JF(p)))].keep;
+    }
 }
 
 void opt_root(compile_context *cx)
@@ -1195,31 +1389,9 @@ void init_optimizer(optimizer_state *st)
     st->n_edges = 2 * n;
     st->edges = alloc_array<flow_edge *>(cx, size_t(st->n_edges));
     st->levels = alloc_array<code_block *>(cx, size_t(n));
-    st->nodewords = n / 32 + 1;
-    st->edgewords = st->n_edges / 32 + 1;
-    size_t words = size_t(n) * size_t(st->nodewords) * 2 + size_t(st->n_edges) * size_t(st->edgewords);
-    /* The sets grow with the square of the block count, and every word is
-       written: beyond the budget the allocation counts as failed rather
-       than let the system start swapping (or kill the process). */
-    if (words > MAX_SET_WORDS)
-        compile_error(cx, "malloc");
-    st->space = alloc_array<uint32_t>(cx, words);
-    uint32_t *p = st->space.get();
-    for (int i = 0; i < n; ++i) {
-        st->blocks[i]->dominators = p;
-        p += st->nodewords;
-    }
-    for (int i = 0; i < n; ++i) {
-        st->blocks[i]->closure = p;
-        p += st->nodewords;
-    }
     long statements = 0;
     for (int i = 0; i < n; ++i) {
         code_block *b = st->blocks[i];
-        b->true_edge.edge_dominators = p;
-        p += st->edgewords;
-        b->false_edge.edge_dominators = p;
-        p += st->edgewords;
         b->true_edge.id = i;
         b->false_edge.id = n + i;
         b->true_edge.predecessor = b;
@@ -1233,6 +1405,11 @@ void init_optimizer(optimizer_state *st)
     st->maxval = int(3 * statements);
     st->vmap = alloc_array<constant_info>(cx, size_t(st->maxval) + 1);
     st->vnode_base = alloc_array<value_node>(cx, size_t(st->maxval));
+    size_t buckets = 256;
+    while (buckets < size_t(st->maxval))
+        buckets *= 2;
+    st->hashtbl = alloc_array<value_node *>(cx, buckets);
+    st->hash_mask = uint32_t(buckets - 1);
 }
 
 } // namespace
