@@ -2,6 +2,8 @@
 #include "engine/dispatch.h"
 #include "printers/link/ppp.h"
 #include "printers/link/pppoe.h"
+#include "printers/link/ieee802_11.h"
+#include "printers/link/radio-headers.h"
 
 void register_link_printers(printer_registry *r)
 {
@@ -14,4 +16,8 @@ void register_link_printers(printer_registry *r)
     add_ethertype(r, 0x3c12, "pppoe-discovery-3com", pppoe_ethertype_print);
     add_ethertype(r, 0x3c13, "pppoe-session-3com", pppoe_ethertype_print);
     add_ethertype(r, 0x880b, "ppp", ppp_ethertype_print);
+    add_link_type(r, 105, "ieee802_11", ieee802_11_if_print);
+    add_link_type(r, 127, "ieee802_11_radio", ieee802_11_radio_if_print);
+    add_link_type(r, 163, "ieee802_11_radio_avs", ieee802_11_radio_avs_if_print);
+    add_link_type(r, 119, "prism", prism_if_print);
 }
