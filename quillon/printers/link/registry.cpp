@@ -2,6 +2,7 @@
 #include "engine/dispatch.h"
 #include "printers/link/ppp.h"
 #include "printers/link/pppoe.h"
+#include "printers/link/capture-headers.h"
 #include "printers/link/ieee802_11.h"
 #include "printers/link/radio-headers.h"
 
@@ -20,4 +21,10 @@ void register_link_printers(printer_registry *r)
     add_link_type(r, 127, "ieee802_11_radio", ieee802_11_radio_if_print);
     add_link_type(r, 163, "ieee802_11_radio_avs", ieee802_11_radio_avs_if_print);
     add_link_type(r, 119, "prism", prism_if_print);
+    add_link_type(r, 192, "ppi", ppi_if_print);
+    add_link_type(r, 258, "pktap", pktap_if_print);
+    add_link_type(r, 239, "nflog", nflog_if_print);
+    add_link_type(r, 226, "ipnet", ipnet_if_print);
+    add_link_type(r, 99, "symantec", symantec_if_print);
+    add_link_type(r, 201, "bt_h4", bt_if_print);
 }
