@@ -43,6 +43,7 @@ struct packet_options {
     int absolute_tcp_seq = 0;  // -S
     int no_checksum_verify = 0; // -K
     int packet_type = 0;       // -T (PACKET_TYPE_*)
+    int mesh_header = 0;       // -H
     const char *sig_secret = nullptr; // -M
 };
 
@@ -98,6 +99,7 @@ inline std::string print_packet(int link_type, const std::vector<uint8_t> &frame
     c.ctx.absolute_tcp_seq = o.absolute_tcp_seq;
     c.ctx.no_checksum_verify = o.no_checksum_verify;
     c.ctx.packet_type = o.packet_type;
+    c.ctx.mesh_header = o.mesh_header;
     c.ctx.sig_secret = const_cast<char *>(o.sig_secret);
     c.ctx.suppress_default_print = o.quiet + o.hex_dump + o.hex_ascii_dump;
     init_name_caches(&c.ctx, 0, 0);
