@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ctx.quiet = (opt >> 1) & 1;
     ctx.verbose = (opt >> 2) & 3;
     ctx.hex_ascii_dump = (opt >> 4) & 3;
+    // -H shares bits with -q and -X, so every pairing of the two is reached.
+    ctx.mesh_header = ((opt >> 1) ^ (opt >> 4)) & 1;
     ctx.suppress_default_print = ctx.quiet + ctx.hex_ascii_dump;
     ctx.timestamp_mode = 1;
     ctx.link_printer = row.fn;
