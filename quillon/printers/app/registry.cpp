@@ -1,7 +1,10 @@
 // Dispatch rows of the network, tunnel, application and media printers: one line per row.
 #include "engine/dispatch.h"
+#include "printers/app/ipx.h"
 
 void register_app_printers(printer_registry *r)
 {
-    (void)r;
+    add_payload_printer(r, "ipx", ipx_print);
+    add_ethertype(r, 0x8137, "ipx", ipx_ethertype_print);
+    add_llc_sap(r, 0xe0, "ipx", ipx_llc_print);
 }
