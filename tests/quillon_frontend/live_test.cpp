@@ -1,6 +1,6 @@
 // Live capture as a user runs it, on a veth pair in a network namespace of
 // this test process: the banner, the packets, and the statistics after
-// Ctrl-C. Skips without root, and while the library opens no such device.
+// Ctrl-C. Skips without root; as root a failed set-up fails.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "live_support/gate.h"
 #include "run_helpers.h"
 
 using namespace frontend_test;
@@ -68,7 +69,7 @@ TEST(FrontendLive, CtrlCPrintsTheStatistics)
 {
     std::string why;
     if (!namespace_ready(why))
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     temp_dir dir;
     const std::string device = "\\Device\\NPF_qf1";
     running q = start_quillon({"-n", "-i", device, "ether", "proto", "0x88b5"}, dir.path);
@@ -77,12 +78,11 @@ TEST(FrontendLive, CtrlCPrintsTheStatistics)
     for (int i = 0; i < 300 && err.find("listening on") == std::string::npos; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         err = read_file(q.err_path);
-        if (err.find("No such device") != std::string::npos ||
-            err.find("not supported yet") != std::string::npos) {
-            kill(q.pid, SIGINT);
-            wait_quillon(q);
-            GTEST_SKIP() << "the library does not open the device yet: " << err;
-        }
+    }
+    if (err.find("listening on") == std::string::npos) {
+        kill(q.pid, SIGKILL);
+        run_result gone = wait_quillon(q);
+        FAIL() << "no banner within 6 s; quillon printed: " << gone.err;
     }
     ASSERT_NE(err.find("quillon: verbose output suppressed, use -v or -vv for full protocol "
                        "decode\nlistening on " +
@@ -108,7 +108,7 @@ TEST(FrontendLive, RefusalsAfterTheDeviceIsOpen)
 {
     std::string why;
     if (!namespace_ready(why))
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     const std::string device = "\\Device\\NPF_qf1";
     struct refusal {
         std::vector<std::string> args;
@@ -120,8 +120,6 @@ TEST(FrontendLive, RefusalsAfterTheDeviceIsOpen)
     };
     for (const refusal &c : cases) {
         run_result r = run_quillon(c.args);
-        if (r.err.find("No such device") != std::string::npos)
-            GTEST_SKIP() << "the library does not open the device yet: " << r.err;
         // A clean exit with the message, not an abort.
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
@@ -132,7 +130,7 @@ TEST(FrontendLive, DeviceByNumberAndCount)
 {
     std::string why;
     if (!namespace_ready(why))
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     run_result list = run_quillon({"-D"});
     ASSERT_EQ(list.status, 0) << list.err;
     int number = 0;
@@ -141,8 +139,7 @@ TEST(FrontendLive, DeviceByNumberAndCount)
         if (dot != std::string::npos && line.find("NPF_qf1") != std::string::npos)
             number = std::stoi(line.substr(0, dot));
     }
-    if (number == 0)
-        GTEST_SKIP() << "the device list does not show the test adapter yet: " << list.out;
+    ASSERT_NE(number, 0) << "the device list does not show the test adapter: " << list.out;
 
     run_result beyond = run_quillon({"-i", "99"});
     EXPECT_EQ(beyond.status, 1);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "live_support/gate.h"
 #include "run_helpers.h"
 
 using namespace frontend_test;
@@ -56,7 +57,7 @@ bool namespace_ready(std::string &why)
     do {                                    \
         std::string why_;                   \
         if (!namespace_ready(why_))         \
-            GTEST_SKIP() << why_;           \
+            LIVE_SETUP_FAILED(why_);        \
     } while (0)
 
 // Frames of a local experimental ethertype from the sender end; byte 14

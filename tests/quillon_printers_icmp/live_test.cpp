@@ -3,7 +3,7 @@
 // own neighbour discovery and multicast listener reports when it comes up,
 // and answers echo requests sent into ic0. The frames ic1 sends are read
 // with a packet socket and printed with -v: the kernel's checksums must be
-// found right. Skips without root.
+// found right. Skips without root; as root a failed set-up fails.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "build.h"
+#include "live_support/gate.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST(IcmpLive, KernelTrafficPrintsWithRightChecksums)
 {
     std::string why;
     if (!namespace_ready(why))
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     int in = packet_socket("ic1");
     ASSERT_GE(in, 0) << strerror(errno);
     // Static neighbours, so that the answers go out without resolution.

@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,10 +152,10 @@ bool check_expression(vesk_t *h, const char *text, const std::vector<std::vector
     bpf_program plain{}, optimised{};
     if (vesk_compile(h, &plain, text, 0, 0xffffff00) != 0) {
         std::string err = vesk_geterr(h);
-        // Not built yet, a text the grammar refuses, or a constant divisor
-        // of 0, which the generator refuses by itself.
-        if (err.find("not supported yet") == std::string::npos && err.find("syntax error") == std::string::npos &&
-            err != "division by zero" && err != "modulus by zero")
+        // Only a constant divisor of 0 may fail: the generator refuses it
+        // by itself. Every text of the table and of the random grammar is
+        // valid, so any other error is a fault of the compiler.
+        if (err != "division by zero" && err != "modulus by zero")
             ADD_FAILURE() << text << ": " << err;
         if (getenv("OPT_TEST_VERBOSE"))
             printf("skipped: %s: %s\n", text, err.c_str());
@@ -269,8 +270,9 @@ TEST(OptimizerExpressions, TableKeepsTheirVerdicts)
     for (const char *e : EXPRESSIONS)
         check_expression(h, e, frames, k, c);
     vesk_close(h);
-    if (c.compiled == 0)
-        GTEST_SKIP() << "the compiler builds none of these primitives yet";
+    // Every text of the table compiles.
+    EXPECT_EQ(c.skipped, 0);
+    EXPECT_EQ(c.compiled, int(std::size(EXPRESSIONS)));
     EXPECT_GE(c.rejecting, 1) << "\"not ip and ip\" rejects everything";
     std::cout << c.compiled << " compiled, " << c.skipped << " skipped, " << c.kernel_runs << " through the kernel\n";
 }
@@ -344,8 +346,7 @@ TEST(OptimizerExpressions, RandomExpressionsKeepTheirVerdicts)
             ++failures;
     }
     vesk_close(h);
-    if (c.compiled == 0)
-        GTEST_SKIP() << "the compiler builds none of these primitives yet";
+    EXPECT_GT(c.compiled, 500) << "most random texts compile";
     std::cout << "seed " << seed << ": " << c.compiled << " compiled, " << c.skipped << " skipped, "
               << c.kernel_runs << " through the kernel\n";
 }
@@ -375,10 +376,7 @@ std::string listing_of(const char *text, int optimize)
 
 TEST(OptimizerExpressions, Listings)
 {
-    std::string ip = listing_of("ip", 1);
-    if (ip.rfind("error: ", 0) == 0)
-        GTEST_SKIP() << ip;
-    EXPECT_EQ(ip, " -- (000) ldh      [12]\n"
+    EXPECT_EQ(listing_of("ip", 1), " -- (000) ldh      [12]\n"
                   "[00](001) jeq      #0x800           jt 2\tjf 3\n"
                   "[01](002) ret      #262144\n"
                   "[02](003) ret      #0\n");

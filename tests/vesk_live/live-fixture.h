@@ -12,19 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include "live_support/gate.h"
+
 #include "vesk/packet.h"
 
 namespace live {
 
 // Makes the namespace and the pair once per process. False (with the
-// reason) when that is not possible, e.g. without root.
+// reason) when that is not possible; REQUIRE_NAMESPACE skips then without
+// root and fails as root.
 bool namespace_ready(std::string &why);
 
 #define REQUIRE_NAMESPACE()                                      \
     do {                                                         \
         std::string why_;                                        \
         if (!live::namespace_ready(why_))                        \
-            GTEST_SKIP() << why_;                                \
+            LIVE_SETUP_FAILED(why_);                             \
     } while (0)
 
 // Runs a shell command inside the namespace; its exit status.

@@ -52,7 +52,7 @@ TEST(NpfAirvesk, LinkTypesSelectionAndRecords)
     // As root, stay in the test namespace: opening an adapter lists them all.
     std::string why;
     if (geteuid() == 0 && !npf_test::namespace_ready(why))
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     simulated sim;
     char errbuf[VESK_ERRBUF_SIZE];
     handle_ptr p(vesk_create("\\\\.\\airvesk7", errbuf));

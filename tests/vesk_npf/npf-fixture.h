@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "live_support/gate.h"
+
 namespace npf_test {
 
 bool namespace_ready(std::string &why);
@@ -20,7 +22,7 @@ bool namespace_ready(std::string &why);
     do {                                                         \
         std::string why_;                                        \
         if (!npf_test::namespace_ready(why_))                    \
-            GTEST_SKIP() << why_;                                \
+            LIVE_SETUP_FAILED(why_);                             \
     } while (0)
 
 const std::string &sender_if();

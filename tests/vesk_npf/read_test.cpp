@@ -242,7 +242,7 @@ TEST(NpfHandle, MonitorModeIsRefusedBeforeTheAdapterIsOpened)
     // As root, stay in the test namespace: opening an adapter lists them all.
     std::string why;
     if (geteuid() == 0 && !npf_test::namespace_ready(why))
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     char errbuf[VESK_ERRBUF_SIZE];
     handle_ptr p(vesk_create("\\Device\\NPF_no-such-interface", errbuf));
     ASSERT_TRUE(p);

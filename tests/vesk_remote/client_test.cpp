@@ -640,13 +640,15 @@ TEST_F(ClientFilters, UserFilterMustCompileOnItsOwnBeforeTheExclusion)
 
 TEST_F(ClientFilters, ExclusionFilterLeavesOurOwnTrafficOut)
 {
+    // The exclusion filter is built from host and port tests: they must
+    // compile, or the client would send its own traffic.
     vesk_t *dead = vesk_open_dead(1, 65535);
     bpf_program probe = {0, nullptr};
     int works = vesk_compile(dead, &probe, "not (host 127.0.0.1 and host 127.0.0.1 and port 1 and port 2)", 1, 0);
     vesk_freecode(&probe);
+    std::string why = works != 0 ? vesk_geterr(dead) : "";
     vesk_close(dead);
-    if (works != 0)
-        GTEST_SKIP() << "the filter compiler does not build host and port tests yet";
+    ASSERT_EQ(works, 0) << why;
 
     start(basic_config(1));
     handle_ptr p = open(VESK_OPEN_SKIP_OWN_TRAFFIC, 100);
