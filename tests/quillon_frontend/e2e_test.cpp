@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +39,8 @@ std::string after_time(const std::string &line)
 }
 
 // Feeds a FIFO with a capture file's header and then one record every
-// `gap`, for as long as the reader stays; returns the records written.
+// `gap`, for as long as the reader stays; returns the records written. A
+// reader that does not come within STEP_LIMIT_MS leaves it idle.
 struct fifo_feeder {
     std::string path;
     std::thread thread;
@@ -51,7 +53,7 @@ struct fifo_feeder {
     {
         mkfifo(path.c_str(), 0600);
         thread = std::thread([this, records, gap, repeat] {
-            int fd = open(path.c_str(), O_WRONLY);
+            int fd = open_fifo_for_writing(path, STEP_LIMIT_MS, &stop);
             if (fd < 0)
                 return;
             std::string header = capture_header(1, 65535);
@@ -303,7 +305,7 @@ TEST_F(Frontend, RotatesByTimeAndSize)
     std::vector<record> burst = make_records(1100, 1000, 1700000000);
     std::vector<record> later = make_records(3, 1000, 1700005000);
     std::thread feeder([&] {
-        int fd = open(fifo.c_str(), O_WRONLY);
+        int fd = open_fifo_for_writing(fifo, STEP_LIMIT_MS);
         if (fd < 0)
             return;
         std::string data = capture_header(1, 65535);
@@ -407,6 +409,7 @@ TEST_F(Frontend, FileLists)
 TEST_F(Frontend, FilterFromTheOperandsOrAFile)
 {
     const std::string all = run_quillon({"-n", "-r", five}).out;
+    ASSERT_EQ(packet_lines(all).size(), 5u) << all;
     const std::string second = packet_lines(all)[1];
 
     // The operands are joined with single spaces wherever they stand.
@@ -595,7 +598,11 @@ TEST_F(Frontend, SecretsLeaveTheCommandLine)
     EXPECT_EQ(cmdline.find("esp-secret-text"), std::string::npos);
     EXPECT_EQ(cmdline.find("sig-secret-text"), std::string::npos);
     EXPECT_NE(cmdline.find(fifo), std::string::npos);
-    int fd = open(fifo.c_str(), O_WRONLY);
+    int fd = open_fifo_for_writing(fifo, STEP_LIMIT_MS);
+    if (fd < 0) {
+        kill(q.pid, SIGKILL);
+        FAIL() << "quillon did not open the FIFO; it printed: " << wait_quillon(q).err;
+    }
     std::string header = capture_header(1, 65535);
     ASSERT_EQ(write(fd, header.data(), header.size()), static_cast<ssize_t>(header.size()));
     close(fd);
@@ -609,8 +616,10 @@ TEST_F(Frontend, CtrlCOnASlowlyFedFifo)
     std::vector<record> records = make_records(10, 60, 1700000000);
     fifo_feeder feeder(dir.file("fifo"), records, std::chrono::milliseconds(100), true);
     running q = start_quillon({"-n", "-r", dir.file("fifo")}, dir.path);
-    while (feeder.written.load() < 5)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!wait_until([&] { return feeder.written.load() >= 5; }, STEP_LIMIT_MS)) {
+        kill(q.pid, SIGKILL);
+        FAIL() << "quillon read no 5 records; it printed: " << wait_quillon(q).err;
+    }
     kill(q.pid, SIGINT);
     run_result r = wait_quillon(q);
     feeder.stop = true;
@@ -632,7 +641,12 @@ TEST_F(Frontend, TerminalTitleShowsThePacketCount)
     ASSERT_GE(master, 0);
     std::string screen;
     char buf[4096];
+    int64_t end = monotonic_ms() + EXIT_LIMIT_MS;
     for (;;) {
+        int64_t left = end - monotonic_ms();
+        pollfd p = {master, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) == 0)
+            break; // still running: wait_quillon ends it and says so
         ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0)
             break; // the program has gone: the terminal hangs up
@@ -657,8 +671,10 @@ TEST_F(Frontend, CtrlCEndsAFileList)
     fifo_feeder feeder(dir.file("fifo"), records, std::chrono::milliseconds(100), true);
     write_file(dir.file("list"), dir.file("fifo") + "\n" + five + "\n");
     running q = start_quillon({"-n", "-V", dir.file("list")}, dir.path);
-    while (feeder.written.load() < 3)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!wait_until([&] { return feeder.written.load() >= 3; }, STEP_LIMIT_MS)) {
+        kill(q.pid, SIGKILL);
+        FAIL() << "quillon read no 3 records; it printed: " << wait_quillon(q).err;
+    }
     kill(q.pid, SIGINT);
     run_result r = wait_quillon(q);
     feeder.stop = true;

@@ -2,12 +2,14 @@
 #include "run_helpers.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,10 +82,27 @@ pid_t spawn(const std::vector<std::string> &args, const std::string &input_file,
     _exit(127);
 }
 
-int wait_status(pid_t pid)
+// The exit status; a program still running after EXIT_LIMIT_MS is killed
+// and *killed set.
+int wait_status(pid_t pid, bool *killed = nullptr)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    int64_t end = monotonic_ms() + EXIT_LIMIT_MS;
+    for (;;) {
+        pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid)
+            break;
+        if (got < 0 && errno != EINTR)
+            return -1;
+        if (monotonic_ms() >= end) {
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            if (killed != nullptr)
+                *killed = true;
+            break;
+        }
+        sleep_ms(5);
     }
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
@@ -154,8 +173,11 @@ run_result run_quillon_with_stdout(const std::vector<std::string> &args,
     r.err_path = dir.file("stderr");
     r.pid = spawn(args, "", r.out_path, r.err_path, {});
     run_result result;
-    result.status = wait_status(r.pid);
+    bool killed = false;
+    result.status = wait_status(r.pid, &killed);
     result.err = read_file(r.err_path);
+    if (killed)
+        result.err += "[the test killed quillon: still running after " + std::to_string(EXIT_LIMIT_MS / 1000) + " s]\n";
     return result;
 }
 
@@ -193,10 +215,46 @@ running start_quillon_on_terminal(const std::vector<std::string> &args, const st
 run_result wait_quillon(const running &r)
 {
     run_result result;
-    result.status = wait_status(r.pid);
+    bool killed = false;
+    result.status = wait_status(r.pid, &killed);
     result.out = read_file(r.out_path);
     result.err = read_file(r.err_path);
+    if (killed)
+        result.err += "[the test killed quillon: still running after " + std::to_string(EXIT_LIMIT_MS / 1000) + " s]\n";
     return result;
+}
+
+int64_t monotonic_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void sleep_ms(int ms)
+{
+    timespec t = {ms / 1000, static_cast<long>(ms % 1000) * 1000000};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+int open_fifo_for_writing(const std::string &path, int ms, const std::atomic<bool> *stop)
+{
+    // Without a reader a non-blocking open fails with ENXIO: try again
+    // until one comes, then write blocking as usual.
+    int64_t end = monotonic_ms() + ms;
+    for (;;) {
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO && errno != EINTR)
+            return -1;
+        if (monotonic_ms() >= end || (stop != nullptr && stop->load()))
+            return -1;
+        sleep_ms(5);
+    }
 }
 
 capture read_capture(const std::string &path)

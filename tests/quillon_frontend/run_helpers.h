@@ -6,10 +6,17 @@
 #include <stdint.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 namespace frontend_test {
+
+// Every wait of these tests is bounded: a program that hangs or never
+// opens its input fails the test with what it printed, instead of holding
+// the run until ctest's own time-out.
+constexpr int EXIT_LIMIT_MS = 30000; // a run of quillon, from start to exit
+constexpr int STEP_LIMIT_MS = 10000; // one step: a FIFO's reader, a count reached
 
 struct run_result {
     int status = -1;    // exit status, or 128 + signal
@@ -41,7 +48,17 @@ struct running {
     std::string out_path, err_path;
 };
 running start_quillon(const std::vector<std::string> &args, const std::string &dir);
+// Waits up to EXIT_LIMIT_MS for the program to end; past that it is killed
+// (status 128 + SIGKILL) and a line saying so ends `err`.
 run_result wait_quillon(const running &r);
+
+// Opens a FIFO for writing, waiting up to `ms` for its reader (or until
+// *stop is set); -1 when no reader came.
+int open_fifo_for_writing(const std::string &path, int ms, const std::atomic<bool> *stop = nullptr);
+// Polls `done` every 10 ms for up to `ms`; whether it held.
+template <typename F> bool wait_until(F done, int ms);
+int64_t monotonic_ms();
+void sleep_ms(int ms);
 // Started with standard output on a new pseudo-terminal, whose master side
 // is returned in *master (the caller reads and closes it).
 running start_quillon_on_terminal(const std::vector<std::string> &args, const std::string &dir,
@@ -78,6 +95,17 @@ std::string data_file(const std::string &name); // a committed fixture
 std::vector<std::string> lines_of(const std::string &text);
 // The lines that start a packet (dump lines start with a tab).
 std::vector<std::string> packet_lines(const std::string &text);
+
+template <typename F> bool wait_until(F done, int ms)
+{
+    int64_t end = monotonic_ms() + ms;
+    while (!done()) {
+        if (monotonic_ms() >= end)
+            return false;
+        sleep_ms(10);
+    }
+    return true;
+}
 
 } // namespace frontend_test
 
