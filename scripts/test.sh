@@ -12,24 +12,39 @@ status=0
 LSAN_SUPP="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 run_suite() {
   local dir=$1; shift
+  rm -f "$dir/ctest.log" # a log of an earlier run must not stand in for this one
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  if ! cmake --build "$dir" -j "$jobs"; then
+    echo "CI: the build in $dir failed"; status=1; return
+  fi
   (cd "$dir" && ctest --output-on-failure -j "$jobs" | tee ctest.log; exit "${PIPESTATUS[0]}") || status=1
 }
 
-# One closing line over both test runs: "tests: N passed, N failed".
+# One closing line over both test runs: "tests: N passed, N failed, N
+# skipped" (ctest counts a skipped test as passed; here it is not), after
+# the suites that skipped. A run without ctest's summary line (the build
+# failed, ctest died) counts as one failure.
 summarise() {
-  local passed=0 failed=0 dir line total bad
+  local passed=0 failed=0 skipped=0 dir line total bad skips
   for dir in "$@"; do
-    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$dir/ctest.log" 2>/dev/null | tail -n 1)
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$dir/ctest.log" 2>/dev/null | tail -n 1 || true)
     if [ -z "$line" ]; then
-      failed=$((failed + 1)); continue
+      echo "CI: no test summary in $dir/ctest.log"
+      failed=$((failed + 1)); status=1; continue
     fi
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
     bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    # Skipped tests: "  12 - Suite.Name (Skipped)" after "did not run".
+    skips=$(sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) \(Skipped\)$/\1/p' "$dir/ctest.log" || true)
+    if [ -n "$skips" ]; then
+      echo "skipped in $dir:"
+      sed -E 's/\..*//' <<<"$skips" | sort | uniq -c | awk '{ printf "  %s (%d)\n", $2, $1 }'
+      skipped=$((skipped + $(wc -l <<<"$skips")))
+    fi
     passed=$((passed + total - bad)); failed=$((failed + bad))
   done
-  echo "tests: $passed passed, $failed failed"
+  passed=$((passed - skipped))
+  echo "tests: $passed passed, $failed failed, $skipped skipped"
 }
 
 # Each benchmark once, as briefly as it allows; the live-capture one (three
@@ -53,11 +68,18 @@ run_benches() {
 }
 
 # Seeds a fuzz target starts from, besides what earlier runs in this build
-# directory found.
+# directory found: its folder fuzz/seeds/<target>/ in the repository.
 fuzz_seeds() {
+  [ ! -d "$PWD/fuzz/seeds/$1" ] || echo "$PWD/fuzz/seeds/$1"
   case $1 in
     fuzz_vesk_savefile) echo "$PWD/tests/data" ;;
   esac
+}
+# Every fuzz target runs in a network namespace of its own, with only a
+# loopback that is down: whatever an input makes it do, nothing leaves the
+# machine. Without root, a user namespace gives the right to make it.
+isolated() {
+  if [ "$(id -u)" -eq 0 ]; then unshare -n -- "$@"; else unshare -r -n -- "$@"; fi
 }
 fuzz_one() {
   local bin=$1 seconds=$2 name dir
@@ -67,7 +89,7 @@ fuzz_one() {
   # shellcheck disable=SC2046
   if ! LSAN_OPTIONS="$LSAN_SUPP" ASAN_OPTIONS=detect_leaks=1 \
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-       "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 \
+       isolated "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 \
        -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" \
        "$dir/corpus/$name" $(fuzz_seeds "$name") >"$dir/$name.log" 2>&1; then
     echo "fuzz target $name found a fault (input in $dir/artifacts/$name/):"
@@ -98,6 +120,6 @@ LSAN_OPTIONS="$LSAN_SUPP" \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON
 run_fuzz build-fuzz 10
-[ $status -eq 0 ] || echo "CI: a build, benchmark or fuzz run failed (see above)"
 summarise build build-asan
+[ $status -eq 0 ] || echo "CI: a build, test, benchmark or fuzz run failed (see above)"
 exit $status
