@@ -133,6 +133,22 @@ inline std::vector<std::string> truncation_sweep(int link_type, const std::vecto
     return out;
 }
 
+// The printed text without its hex dump lines (those starting "\t0x"):
+// what a sweep compares between a cut and the whole packet.
+inline std::string text_without_dump(const std::string &text)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, 3, "\t0x") != 0)
+            out += text.substr(at, end - at);
+        at = end;
+    }
+    return out;
+}
+
 // Bytes from a hex text ("00 1b 21" or "001b21").
 inline std::vector<uint8_t> hex_bytes(const char *text)
 {

@@ -250,8 +250,10 @@ TEST(LinkPrinters, NetAnalyzer)
 TEST(LinkPrinters, TruncationSweep)
 {
     // Every link type of the table, every captured length: no read past the
-    // data (the guard page faults), and a short capture never prints more
-    // than the packet holds.
+    // data (the guard page faults), and nothing captured prints only a
+    // marker. On the core link types any other cut shows a marker or
+    // prints, but for its shorter hex dump, just what the whole frame
+    // prints.
     std::vector<uint8_t> frames[] = {
         hex_bytes("001122334455 001b21010203 88a8 0064 8100 30c8 88b6 41424344"),
         hex_bytes("001122334455 001b21010203 002e aaaa03 000000 0800 4500"),
@@ -268,7 +270,18 @@ TEST(LinkPrinters, TruncationSweep)
                 o.verbose = 2;
                 o.hex_ascii_dump = 2;
                 auto lines = truncation_sweep((int)row.key, f, o);
-                EXPECT_EQ(lines.size(), f.size() + 1);
+                ASSERT_EQ(lines.size(), f.size() + 1);
+                EXPECT_NE(lines[0].find("[|"), std::string::npos) << row.name << ": " << lines[0];
+                EXPECT_EQ(lines[0].find('\n'), lines[0].size() - 1) << row.name << ": " << lines[0];
+                bool core = false;
+                for (uint64_t t : {0, 1, 12, 108, 113, 228, 229, 240, 241})
+                    core = core || row.key == t;
+                for (size_t n = 0; core && n < f.size(); n++) {
+                    if (lines[n].find("[|") == std::string::npos) {
+                        EXPECT_EQ(text_without_dump(lines[n]), text_without_dump(lines.back()))
+                            << row.name << " at " << n;
+                    }
+                }
             }
 }
 

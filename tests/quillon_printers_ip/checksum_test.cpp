@@ -65,7 +65,17 @@ TEST(PseudoHeaderChecksum, Ipv4ShortOptionsKeepHeaderDestination)
     const uint8_t *p = g.place(d.data(), 24);
     captured_context c;
     c.packet(p, 24);
-    (void)ipv4_pseudo_header_checksum(&c.ctx, p, p + 24, 0, 0, 17);
+    uint16_t cut = ipv4_pseudo_header_checksum(&c.ctx, p, p + 24, 0, 0, 17);
+    // The sum of the same addresses without options, and the one the
+    // route's final hop (9.9.9.9) would give.
+    auto plain = hex_bytes(UDP4);
+    captured_context q;
+    q.packet(plain.data(), plain.size());
+    EXPECT_EQ(cut, ipv4_pseudo_header_checksum(&q.ctx, plain.data(), plain.data() + 20, 0, 0, 17));
+    auto routed = hex_bytes(UDP4_LSRR);
+    captured_context r;
+    r.packet(routed.data(), routed.size());
+    EXPECT_NE(cut, ipv4_pseudo_header_checksum(&r.ctx, routed.data(), routed.data() + 32, 0, 0, 17));
 }
 
 TEST(PseudoHeaderChecksum, Ipv6)

@@ -195,9 +195,30 @@ TEST(Ipv6, TruncationSweep)
         "fd00 0001 00001234 4142",
     };
     uint8_t nhs[] = {0, 0, 43, 44};
+    // Where each chain of extension headers ends (the 2-byte payload
+    // follows).
+    size_t chain_end[] = {48, 72, 80, 48};
     for (int i = 0; i < 4; i++)
         for (int v = 0; v < 3; v++) {
-            auto lines = truncation_sweep(RAW, ip6(nhs[i], bodies[i]), verbose(v));
-            EXPECT_FALSE(lines.empty());
+            std::vector<uint8_t> p = ip6(nhs[i], bodies[i]);
+            auto lines = truncation_sweep(RAW, p, verbose(v));
+            ASSERT_EQ(lines.size(), chain_end[i] + 3);
+            // A cut fixed header: the marker (with no byte, the version
+            // is unknown: IP's) and no address.
+            for (size_t n = 0; n < 40; n++) {
+                EXPECT_NE(lines[n].find(n == 0 ? "[|ip]" : "[|ip6]"), std::string::npos) << i << " at " << n << ": " << lines[n];
+                EXPECT_EQ(lines[n].find("2001:db8"), std::string::npos) << i << " at " << n << ": " << lines[n];
+            }
+            // A cut extension header: its marker.
+            for (size_t n = 40; n < chain_end[i]; n++)
+                EXPECT_NE(lines[n].find("[|"), std::string::npos) << i << " at " << n << ": " << lines[n];
+            // A cut payload: a marker, or what the whole packet prints
+            // (but a fragment cut before its data ends with its header).
+            for (size_t n = chain_end[i]; nhs[i] != 44 && n < p.size(); n++) {
+                if (lines[n].find("[|") == std::string::npos) {
+                    EXPECT_EQ(lines[n], lines.back()) << i << " at " << n;
+                }
+            }
+            EXPECT_EQ(lines.back().find("[|"), std::string::npos) << i << ": " << lines.back();
         }
 }

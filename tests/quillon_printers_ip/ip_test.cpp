@@ -318,12 +318,29 @@ TEST(Ipv4, NestingLimit)
 
 TEST(Ipv4, TruncationSweep)
 {
-    // Every datagram cut at every length: nothing read past the capture
-    // (the guard page faults), in every verbosity.
-    for (const auto &k : D)
+    // Every datagram cut at every length, in every verbosity: nothing read
+    // past the capture (the guard page faults); a cut fixed header prints
+    // the marker and nothing of the addresses; any later cut either shows
+    // a marker or prints just what the whole datagram prints (the bytes
+    // cut off were not needed).
+    for (const auto &k : D) {
+        std::vector<uint8_t> d = hex_bytes(k.second);
+        size_t header = (d[0] & 0x0f) * 4u;
         for (int v = 0; v < 3; v++) {
-            packet_options o = verbose(v);
-            auto lines = truncation_sweep(RAW, hex_bytes(k.second), o);
-            EXPECT_FALSE(lines.empty()) << k.first;
+            auto lines = truncation_sweep(RAW, d, verbose(v));
+            for (size_t n = 0; n < 20; n++) {
+                EXPECT_NE(lines[n].find("[|ip]"), std::string::npos) << k.first << " at " << n << ": " << lines[n];
+                EXPECT_EQ(lines[n].find("10.0.0."), std::string::npos) << k.first << " at " << n << ": " << lines[n];
+            }
+            for (size_t n = 20; n < d.size(); n++) {
+                if (lines[n].find("[|") == std::string::npos) {
+                    EXPECT_EQ(lines[n], lines.back()) << k.first << " -v" << v << " at " << n;
+                }
+            }
+            // With -v the options are printed: cutting them shows.
+            if (v > 0 && header > 20 && header <= d.size()) {
+                EXPECT_NE(lines[20].find("options ([|ip])"), std::string::npos) << k.first << ": " << lines[20];
+            }
         }
+    }
 }

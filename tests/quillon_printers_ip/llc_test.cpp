@@ -162,7 +162,9 @@ TEST(Llc, ReturnValues)
 TEST(Llc, TruncationSweep)
 {
     // Every frame cut at every length, with and without -e: nothing read
-    // past the capture (the guard page faults).
+    // past the capture (the guard page faults); a cut link header or LLC
+    // header shows the marker; any later cut shows a marker or prints, but
+    // for its shorter hex dump, just what the whole frame prints.
     const std::string frames[] = {
         std::string("aaaa03 000000 0800 ") + P253,
         "aaaa03 0080c2 0007 0000 001122334455 001b21010203 0800 " + std::string(P253),
@@ -177,6 +179,14 @@ TEST(Llc, TruncationSweep)
             o.hex_ascii_dump = 1;
             auto f = frame(llc);
             auto lines = truncation_sweep(ETHER, f, o);
-            EXPECT_EQ(lines.size(), f.size() + 1) << llc;
+            ASSERT_EQ(lines.size(), f.size() + 1) << llc;
+            // The Ethernet header and the first two LLC bytes (the SAPs).
+            for (size_t n = 0; n < 16; n++)
+                EXPECT_NE(lines[n].find("[|"), std::string::npos) << llc << " at " << n << ": " << lines[n];
+            for (size_t n = 16; n < f.size(); n++) {
+                if (lines[n].find("[|") == std::string::npos) {
+                    EXPECT_EQ(text_without_dump(lines[n]), text_without_dump(lines.back())) << llc << " at " << n;
+                }
+            }
         }
 }
