@@ -1,7 +1,10 @@
 // The test server as a program of its own, driven over loopback.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,19 +17,52 @@
 
 namespace {
 
+// The server program with its input and output on pipes and its standard
+// error (where a sanitizer reports) in a file.
 struct child {
     pid_t pid = -1;
     int to = -1, from = -1;
-    ~child()
+    std::string err_path = std::string(BUILD_DIR) + "/rvesk-server-" + std::to_string(getpid()) + ".err";
+
+    // Closes its input, which ends it, and waits up to 10 s (then kills
+    // it); its exit status, or 128 + the signal.
+    int finish()
     {
         if (to >= 0)
-            close(to); // the server ends when its input closes
+            close(to);
+        to = -1;
         if (from >= 0)
             close(from);
-        if (pid > 0) {
-            int status;
+        from = -1;
+        if (pid <= 0)
+            return -1;
+        int status = 0;
+        pid_t got = 0;
+        for (int i = 0; i < 1000 && (got = waitpid(pid, &status, WNOHANG)) == 0; i++)
+            usleep(10 * 1000);
+        if (got == 0) {
+            kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::string errors() const
+    {
+        std::string text;
+        if (FILE *f = fopen(err_path.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+                text.append(buf, n);
+            fclose(f);
+        }
+        return text;
+    }
+    ~child()
+    {
+        finish();
+        unlink(err_path.c_str());
     }
 };
 
@@ -39,6 +75,9 @@ bool spawn(child *c, const std::vector<std::string> &args)
     if (c->pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
+        int err = open(c->err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0)
+            dup2(err, 2);
         close(in[1]);
         close(out[0]);
         std::vector<char *> argv;
@@ -55,11 +94,13 @@ bool spawn(child *c, const std::vector<std::string> &args)
     return c->pid > 0;
 }
 
+// One line, waiting up to 10 s for it.
 std::string read_line(int fd)
 {
     std::string line;
     char ch;
-    while (read(fd, &ch, 1) == 1 && ch != '\n')
+    pollfd p = {fd, POLLIN, 0};
+    while (poll(&p, 1, 10000) == 1 && read(fd, &ch, 1) == 1 && ch != '\n')
         line += ch;
     return line;
 }
@@ -89,6 +130,10 @@ TEST(ServerProgram, ServesACaptureFile)
         rc = vesk_next_ex(p, &h, &data);
     EXPECT_EQ(rc, 1) << vesk_geterr(p);
     vesk_close(p);
+    // The server ends cleanly when its input closes, with no sanitizer
+    // report.
+    EXPECT_EQ(srv.finish(), 0) << srv.errors();
+    EXPECT_EQ(srv.errors(), "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -34,7 +35,8 @@ run_result run_quillon(const std::string &args)
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0)
         r.out.append(buf, n);
-    r.status = pclose(f);
+    int status = pclose(f);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::ifstream e(err_file);
     std::stringstream ss;
     ss << e.rdbuf();
@@ -89,7 +91,8 @@ TEST(QuillonRemote, UnknownInterfaceEndsWithTheServersText)
     rvesk_test::server srv(served_file());
     uint16_t port = srv.start_passive();
     run_result r = run_quillon("-i rvesk://127.0.0.1:" + std::to_string(port) + "/wlan7 -c 1");
-    EXPECT_NE(r.status, 0);
+    // A clean refusal, not an abort.
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("No such interface: wlan7"), std::string::npos) << r.err;
 }
 
