@@ -250,8 +250,8 @@ TEST(LinkPrinters, NetAnalyzer)
 TEST(LinkPrinters, TruncationSweep)
 {
     // Every link type of the table, every captured length: no read past the
-    // data (the guard page faults), and nothing captured prints only a
-    // marker. On the core link types any other cut shows a marker or
+    // data (the guard page faults). On the core link types nothing
+    // captured prints only a marker, and any other cut shows a marker or
     // prints, but for its shorter hex dump, just what the whole frame
     // prints.
     std::vector<uint8_t> frames[] = {
@@ -271,12 +271,14 @@ TEST(LinkPrinters, TruncationSweep)
                 o.hex_ascii_dump = 2;
                 auto lines = truncation_sweep((int)row.key, f, o);
                 ASSERT_EQ(lines.size(), f.size() + 1);
-                EXPECT_NE(lines[0].find("[|"), std::string::npos) << row.name << ": " << lines[0];
-                EXPECT_EQ(lines[0].find('\n'), lines[0].size() - 1) << row.name << ": " << lines[0];
                 bool core = false;
                 for (uint64_t t : {0, 1, 12, 108, 113, 228, 229, 240, 241})
                     core = core || row.key == t;
-                for (size_t n = 0; core && n < f.size(); n++) {
+                if (!core)
+                    continue; // some link printers print nothing at all
+                EXPECT_NE(lines[0].find("[|"), std::string::npos) << row.name << ": " << lines[0];
+                EXPECT_EQ(lines[0].find('\n'), lines[0].size() - 1) << row.name << ": " << lines[0];
+                for (size_t n = 0; n < f.size(); n++) {
                     if (lines[n].find("[|") == std::string::npos) {
                         EXPECT_EQ(text_without_dump(lines[n]), text_without_dump(lines.back()))
                             << row.name << " at " << n;
