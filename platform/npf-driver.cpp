@@ -1141,8 +1141,25 @@ extern "C" int npf_device_read(int handle, void *out, uint32_t size, uint32_t *b
             at += length;
         }
         done = static_cast<uint32_t>(at - d->head);
-        if (done != 0)
+        if (done != 0) {
             memcpy(out, d->buffer.data() + d->head, done);
+        } else if (at < d->tail && size != 0) {
+            // Not even the first record fits: it is handed out cut to the
+            // buffer, its captured length saying how much came, so that
+            // reading goes on (a record that never fits would stop every
+            // later read). A buffer without room for a header is refused.
+            if (size < NPF_RECORD_HEADER_LENGTH)
+                return fail(ENOBUFS);
+            record_header h;
+            memcpy(&h, d->buffer.data() + at, sizeof h);
+            size_t length = (NPF_RECORD_HEADER_LENGTH + h.captured_length + 3u) & ~size_t{3};
+            h.captured_length = (size & ~uint32_t{3}) - NPF_RECORD_HEADER_LENGTH;
+            memcpy(out, &h, sizeof h);
+            memcpy(static_cast<uint8_t *>(out) + NPF_RECORD_HEADER_LENGTH,
+                   d->buffer.data() + at + NPF_RECORD_HEADER_LENGTH, h.captured_length);
+            done = NPF_RECORD_HEADER_LENGTH + h.captured_length;
+            at += length;
+        }
         d->head = at;
         if (d->head == d->tail)
             d->head = d->tail = 0;

@@ -15,6 +15,7 @@
 
 #include "live-fixture.h"
 #include "packet/packet-int.h"
+#include "packet/records.h"
 #include "platform/error-text.h"
 #include "platform/npf-driver.h"
 
@@ -351,6 +352,52 @@ TEST(LiveCapture, ReadWaitsForMinimumToCopyOrTimeOut)
     ASSERT_TRUE(PacketSetReadTimeout(reader.a, -1));
     EXPECT_EQ(timed_read(took), 0u);
     EXPECT_LT(took, 0.1);
+    PacketFreePacket(buffer);
+}
+
+// A record larger than the caller's whole buffer comes cut to the buffer
+// (its captured length says how much), and the records after it follow:
+// no read stops for good behind it.
+TEST(LiveCapture, RecordLargerThanTheBufferComesCut)
+{
+    REQUIRE_NAMESPACE();
+    adapter_guard reader(open_reader());
+    ASSERT_NE(reader.a, nullptr);
+    std::vector<bpf_instruction> ours = {S(LDH_ABS, 12), J(JEQ_K, kTestType, 0, 1), S(RET_K, 0xFFFFFFFF),
+                                         S(RET_K, 0)};
+    bpf_program program = program_of(ours);
+    ASSERT_TRUE(PacketSetBpf(reader.a, &program));
+    ASSERT_TRUE(PacketSetReadTimeout(reader.a, 1000));
+    raw_port inject("vl0");
+    const std::vector<uint8_t> big = test_frame(kTestType, 1, 1514), small = test_frame(kTestType, 2, 60);
+    ASSERT_TRUE(inject.send(big));
+    ASSERT_TRUE(inject.send(small));
+    PacketStats stats = {};
+    for (int tries = 0; tries < 100 && stats.captured < 2; tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(PacketGetStatsEx(reader.a, &stats));
+    }
+    std::vector<uint8_t> block(202);
+    PacketBuffer *buffer = PacketAllocatePacket();
+    struct expected {
+        const std::vector<uint8_t> &frame;
+        uint32_t captured;
+    } reads[] = {{big, 200 - 20}, {small, 60}};
+    for (const expected &want : reads) {
+        PacketInitPacket(buffer, block.data(), static_cast<uint32_t>(block.size()));
+        ASSERT_TRUE(PacketReceivePacket(reader.a, buffer, 1));
+        npf_record r;
+        ASSERT_EQ(npf_record_at(block.data(), buffer->bytes_received, &r), 1);
+        EXPECT_EQ(r.captured_length, want.captured);
+        EXPECT_EQ(r.header->wire_length, want.frame.size());
+        EXPECT_EQ(std::vector<uint8_t>(r.data, r.data + r.captured_length),
+                  std::vector<uint8_t>(want.frame.begin(), want.frame.begin() + want.captured));
+        EXPECT_EQ(r.next, buffer->bytes_received) << "one record a read";
+    }
+    // No room for a record header: refused, not a silent empty read.
+    ASSERT_TRUE(inject.send(big));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(npf_device_read(reader.a->device, block.data(), 8, nullptr), 0);
     PacketFreePacket(buffer);
 }
 
