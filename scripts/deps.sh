@@ -10,12 +10,26 @@ done
 # scapy without its recommendations (they pull in a capture library).
 norec=()
 dpkg -s python3-scapy >/dev/null 2>&1 || norec+=(python3-scapy)
-if [ ${#need[@]} -gt 0 ] || [ ${#norec[@]} -gt 0 ]; then
+# FRR for the EIGRP live test, without recommendations and without its
+# service: the test runs its daemons in namespaces of its own.
+nostart=()
+dpkg -s frr >/dev/null 2>&1 || nostart+=(frr)
+if [ ${#need[@]} -gt 0 ] || [ ${#norec[@]} -gt 0 ] || [ ${#nostart[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq
   export DEBIAN_FRONTEND=noninteractive
   [ ${#need[@]} -gt 0 ] && $SUDO apt-get install -y -qq "${need[@]}"
   [ ${#norec[@]} -gt 0 ] && $SUDO apt-get install -y -qq --no-install-recommends "${norec[@]}"
+  if [ ${#nostart[@]} -gt 0 ]; then
+    added_policy=""
+    if [ ! -e /usr/sbin/policy-rc.d ]; then
+      printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
+      $SUDO chmod +x /usr/sbin/policy-rc.d
+      added_policy=1
+    fi
+    $SUDO apt-get install -y -qq --no-install-recommends "${nostart[@]}"
+    [ -n "$added_policy" ] && $SUDO rm -f /usr/sbin/policy-rc.d
+  fi
 fi
 exit 0
