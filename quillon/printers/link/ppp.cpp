@@ -8,10 +8,12 @@
 
 #include "engine/dispatch.h"
 #include "engine/nesting.h"
-#include "engine/print-packet.h"
 #include "engine/reader.h"
 #include "printers/core/ip.h"
 #include "printers/core/ip6.h"
+#include "printers/link/chdlc.h"
+#include "printers/link/mpls.h"
+#include "printers/routing/osi.h"
 
 const value_name ppp_protocol_names[] = {
     {0x0021, "IP"},
@@ -118,9 +120,8 @@ void handle_ppp(print_context *ctx, uint16_t protocol, const uint8_t *bytes, int
         ip6_print(ctx, bytes, unsigned_length(length));
         return;
     case 0x0023:
-        if (by_name(ctx, "isoclns", bytes, length))
-            return;
-        break;
+        isoclns_print(ctx, bytes, unsigned_length(length));
+        return;
     case 0x002b:
     case 0x8137:
         if (by_name(ctx, "ipx", bytes, length))
@@ -128,9 +129,8 @@ void handle_ppp(print_context *ctx, uint16_t protocol, const uint8_t *bytes, int
         break;
     case 0x0281:
     case 0x0283:
-        if (by_name(ctx, "mpls", bytes, length))
-            return;
-        break;
+        mpls_print(ctx, bytes, unsigned_length(length));
+        return;
     case 0x003d:
         handle_mlppp(ctx, bytes, length);
         return;
@@ -302,8 +302,7 @@ uint32_t ppp_hdlc_if_print(print_context *ctx, const vesk_packet_header *h, cons
     }
     if (addr == 0x0f || addr == 0x8f) {
         // Cisco HDLC unicast or broadcast address.
-        if (link_printer_fn chdlc = find_link_printer(104))
-            return chdlc(ctx, h, bytes);
+        return chdlc_if_print(ctx, h, bytes);
     }
     uint16_t protocol;
     if (!rd_be16_at(&r, 2, &protocol)) {

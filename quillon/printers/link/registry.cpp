@@ -1,5 +1,7 @@
 // Dispatch rows of the link-layer, wireless and switch-management printers: one line per row.
 #include "engine/dispatch.h"
+#include "printers/link/chdlc.h"
+#include "printers/link/mpls.h"
 #include "printers/link/ppp.h"
 #include "printers/link/pppoe.h"
 #include "printers/link/capture-headers.h"
@@ -27,4 +29,9 @@ void register_link_printers(printer_registry *r)
     add_link_type(r, 226, "ipnet", ipnet_if_print);
     add_link_type(r, 99, "symantec", symantec_if_print);
     add_link_type(r, 201, "bt_h4", bt_if_print);
+    add_link_type(r, 104, "chdlc", chdlc_if_print);
+    add_ethertype(r, 0x8847, "mpls", mpls_ethertype_print);
+    add_ethertype(r, 0x8848, "mpls-multicast", mpls_ethertype_print);
+    add_payload_printer(r, "mpls", mpls_print);
+    add_ethertype(r, 0xdada, "medsa", medsa_ethertype_print);
 }

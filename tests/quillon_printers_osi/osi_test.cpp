@@ -1,0 +1,381 @@
+// The OSI network layer (CLNP, ES-IS, the NLPID demultiplexer), Cisco HDLC
+// with SLARP, MPLS label stacks and MEDSA tags. Fixtures marked (scapy)
+// come from make_vectors.py, which also fills in the OSI checksums.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "printer_support/packet.h"
+#include "printers/link/mpls.h"
+#include "printers/routing/osi.h"
+
+namespace {
+
+const int ETHER = 1;
+const int PPP = 9;
+const int CHDLC = 104;
+
+packet_options opts(int e, int v)
+{
+    packet_options o;
+    o.print_link_header = e;
+    o.verbose = v;
+    return o;
+}
+
+std::string line(int link_type, const std::string &hex, const packet_options &o)
+{
+    std::string s = print_packet(link_type, hex_bytes(hex.c_str()), o);
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+// An OSI PDU behind Cisco HDLC's 0xfefe and its pad byte.
+std::string osi(const char *pdu, int e = 0, int v = 0)
+{
+    return line(CHDLC, std::string("0f00fefe00") + pdu, opts(e, v));
+}
+
+const char CLNP_DATA[] = "811f011f1c00236fb40a490001111111111111000a4900012222222222220061626364";
+const char CLNP_OPTIONS[] = "8140011fdc00429be80a490001111111111111000a49000122222222222200123400000040"
+                            "cd0105c301e5c5024007cc020000c80b000303aabbcc04112233447879";
+const char CLNP_ERROR[] = "8123011f010046c6860a490001111111111111000a49000122222222222200c1020205"
+                          "811f011f1c00236fb40a490001111111111111000a4900012222222222220061626364";
+// CLNP_DATA with one bit of the lifetime changed.
+const char CLNP_BAD_CKSUM[] = "811f011e1c00236fb40a490001111111111111000a4900012222222222220061626364";
+const char ESIS_ESH[] = "8219010002001eac6f010a49000122222222222200c602003c";
+const char ESIS_ISH[] = "8214010004001ead770a49000122222222222200";
+const char ESIS_REDIRECT[] = "822a010006001e58150a49000111111111111100060011223344550a490001222222222222008102cc8e";
+
+const char CHDLC_IP[] = "0f0008004500001c00010000401166ce0a0000010a00000203e807d00008e023";
+const char SLARP_REQUEST[] = "8f00803500000000c0a80001ffffff000000";
+const char SLARP_REPLY[] = "8f008035000000010a010101fffffffc0000";
+const char SLARP_KEEPALIVE[] = "8f008035000000020000000500000004ffff055e38c8";
+const char SLARP_SHORT[] = "8f008035000000020000000500000004ffff";
+
+const char ETH[] = "ffffffffffff001122334455";
+const char MPLS_IP[] = "000001404500001c00010000401166ce0a0000010a00000203e807d00008e023";
+const char MPLS_IP6[] = "00064040000c8b3f600000000008114020010db800000000000000000000000120010db800000000"
+                        "000000000000000203e807d0000898b1";
+const char MPLS_OSI[] = "0006410a811f011f1c00236fb40a490001111111111111000a4900012222222222220061626364";
+
+const std::string UDP_LINE = "IP 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0";
+const std::string IP_HDR = "(tos 0x0, ttl 64, id 1, offset 0, flags [none], proto UDP (17), length 28)";
+const char IP_UDP[] = "4500001c00010000401166ce0a0000010a00000203e807d00008e023";
+
+const std::string CLNP_DATA_V =
+    "\n\tData PDU, hlen: 31, v: 1, lifetime: 15.5s, Segment PDU length: 35, checksum: 0x6fb4 (correct)"
+    "\n\tFlags [none]"
+    "\n\tsource address (length 10): 49.0001.2222.2222.2222.00"
+    "\n\tdest   address (length 10): 49.0001.1111.1111.1111.00"
+    "\n\t  undecoded non-header data, length 4\n\t  0x0000:  6162 6364";
+
+} // namespace
+
+TEST(Clnp, Pdus)
+{
+    EXPECT_EQ(osi(CLNP_DATA),
+              "CLNP, 49.0001.2222.2222.2222.00 > 49.0001.1111.1111.1111.00, Data, length 35");
+    EXPECT_EQ(osi(CLNP_DATA, 0, 1), "CLNP, length 35" + CLNP_DATA_V);
+    EXPECT_EQ(osi(CLNP_DATA, 1, 1),
+              "unicast, ethertype OSI (0xfefe), length 40: OSI NLPID CLNP (0x81): length 35" + CLNP_DATA_V);
+    // One changed byte: the checksum is wrong.
+    EXPECT_EQ(osi(CLNP_BAD_CKSUM, 0, 1).substr(0, 133),
+              "CLNP, length 35\n\tData PDU, hlen: 31, v: 1, lifetime: 15.0s, Segment PDU length: 35, "
+              "checksum: 0x6fb4 (incorrect should be 0x74b0)\n\tFl");
+    // Segmentation and options, with their value dumps at -vv.
+    EXPECT_EQ(osi(CLNP_OPTIONS, 0, 2),
+              "CLNP, length 66"
+              "\n\tData PDU, hlen: 64, v: 1, lifetime: 15.5s, Segment PDU length: 66, checksum: 0x9be8 (correct)"
+              "\n\tFlags [Segmentation permitted, more Segments]"
+              "\n\tsource address (length 10): 49.0001.2222.2222.2222.00"
+              "\n\tdest   address (length 10): 49.0001.1111.1111.1111.00"
+              "\n\tData Unit ID: 0x1234, Segment Offset: 0, Total PDU Length: 64"
+              "\n\t  Priority Option #205, length 1, value: 0x5\n\t  0x0000:  05"
+              "\n\t  QoS Maintenance Option #195, length 1, value: "
+              "\n\t    Format Code: Globally unique"
+              "\n\t    QoS Flags [reserved, delay vs. cost, error vs. cost]\n\t  0x0000:  e5"
+              "\n\t  Security Option #197, length 2, value: "
+              "\n\t    Format Code: Source Address Specific, Security-Level 7\n\t  0x0000:  4007"
+              "\n\t  Padding Option #204, length 2, value: padding data\n\t  0x0000:  0000"
+              "\n\t  Source Routing Option #200, length 11, value: partial source routing"
+              "\n\t    NSAP address (length 3): aa.bbcc"
+              "\n\t    NSAP address (length 4): 11.2233.44"
+              "\n\t  0x0000:  0003 03aa bbcc 0411 2233 44"
+              "\n\t  undecoded non-header data, length 2\n\t  0x0000:  7879");
+    // An error report quotes the PDU it reports on.
+    EXPECT_EQ(osi(CLNP_ERROR, 0, 1),
+              "CLNP, length 70"
+              "\n\tError Report PDU, hlen: 35, v: 1, lifetime: 15.5s, Segment PDU length: 70, checksum: 0xc686 (correct)"
+              "\n\tFlags [none]"
+              "\n\tsource address (length 10): 49.0001.2222.2222.2222.00"
+              "\n\tdest   address (length 10): 49.0001.1111.1111.1111.00"
+              "\n\t  Discard Reason Option #193, length 2, value: "
+              "\n\t    Class: General Error (0x0), Incorrect checksum (0x2)"
+              "\n\t-----original packet-----\n\tCLNP, length 35" + CLNP_DATA_V);
+
+    struct {
+        std::string pdu;
+        int v;
+        std::string expect;
+    } cases[] = {
+        // Malformed headers are dumped by the demultiplexer.
+        {"811f021f1c00230000", 0, "CLNPversion 2 packet not supported\n\t0x0000:  811f 021f 1c00 2300 00"},
+        {"811f011f1c0023", 0, "[|clnp]"},
+        {"8140011f1c00230000", 0, "CLNP length indicator(64) > PDU size (9)!\n\t0x0000:  8140 011f 1c00 2300 00"},
+        {"8108011f1c000a0000ff", 0, "CLNP length indicator 8 < min PDU size:8108011F1C000A0000FF\n\t0x0000:  8108 011f 1c00 0a00 00ff"},
+        {"810c011f1c000c00000a4900", 0,
+         "CLNPli < size of fixed part of CLNP header and addresses\n\t0x0000:  810c 011f 1c00 0c00 000a 4900"},
+        // Source routes with a bad offset, an address past the option.
+        {"811b011f1c001b 0000 01aa 01bb c802 0000 c802 0005 c804 0003 0511", 1,
+         "CLNP, length 27"
+         "\n\tData PDU, hlen: 27, v: 1, lifetime: 15.5s, Segment PDU length: 27, checksum: 0x0000 (unverified)"
+         "\n\tFlags [none]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
+         "\n\t  Source Routing Option #200, length 2, value: partial source routing Bad NSAP offset (0)"
+         "\n\t  Source Routing Option #200, length 2, value: partial source routing Bad NSAP offset (past end of option)"
+         "\n\t  Source Routing Option #200, length 4, value: partial source routing"
+         "\n\t    NSAP address goes past end of option"},
+        {"810f011f1c000f 0000 01aa 01bb c105", 1, std::string("CLNP, length 15")
+         + "\n\tData PDU, hlen: 15, v: 1, lifetime: 15.5s, Segment PDU length: 15, checksum: 0x0000 (unverified)"
+         "\n\tFlags [none]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
+         ", opt (193) too long\n\t0x0000:  810f 011f 1c00 0f00 0001 aa01 bbc1 05"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(osi(c.pdu.c_str(), 0, c.v), c.expect) << c.pdu;
+}
+
+TEST(Esis, Pdus)
+{
+    EXPECT_EQ(osi(ESIS_ESH), "ES-IS, ESH, length 25");
+    EXPECT_EQ(osi(ESIS_ESH, 0, 1),
+              "ES-IS, length 25"
+              "\n\tESH (2), v: 1, checksum: 0xac6f (correct), holding time: 30s, length indicator: 25"
+              "\n\t  Number of Source Addresses: 1"
+              "\n\t  NET (length: 10): 49.0001.2222.2222.2222.00"
+              "\n\t  ES Configuration Time Option #198, length 2, value: 60s");
+    EXPECT_EQ(osi(ESIS_ISH, 1, 2),
+              "unicast, ethertype OSI (0xfefe), length 25: OSI NLPID ES-IS (0x82): length 20"
+              "\n\tISH (4), v: 1, checksum: 0xad77 (correct), holding time: 30s, length indicator: 20"
+              "\n\t0x0000:  8214 0100 0400 1ead 77"
+              "\n\t  NET (length: 10): 49.0001.2222.2222.2222.00");
+    EXPECT_EQ(osi(ESIS_REDIRECT, 0, 1),
+              "ES-IS, length 42"
+              "\n\tredirect (6), v: 1, checksum: 0x5815 (correct), holding time: 30s, length indicator: 42"
+              "\n\t  49.0001.1111.1111.1111.00"
+              "\n\t  SNPA (length: 6): 00:11:22:33:44:55"
+              "\n\t  NET (length: 10) 49.0001.2222.2222.2222.00"
+              "\n\t  Protocols supported Option #129, length 2, value: IPv4 (0xcc), IPv6 (0x8e)");
+    struct {
+        const char *pdu;
+        std::string expect;
+    } cases[] = {
+        {"820b020004001e0000 0100", "ES-IS version 2 packet not supported"},
+        {"820a010004001e0000 0100", "ES-IS length indicator 10 < min PDU size:820A010004001E00000100"},
+        {"820c010002001e0000 0203aa", "ES-IS, length 12\n\tESH (2), v: 1, checksum: 0x0000 (unverified), "
+                                      "holding time: 30s, length indicator: 12\n\t  Number of Source Addresses: 2"
+                                      ", bad esh/li"},
+        {"820c010004001e0000 01aa 81", "ES-IS, length 12\n\tISH (4), v: 1, checksum: 0x0000 (unverified), "
+                                       "holding time: 30s, length indicator: 12\n\t  NET (length: 1): aa, bad opts/li"},
+        {"820f010004001e0000 01aa c603 0102", "ES-IS, length 15\n\tISH (4), v: 1, checksum: 0x0000 (unverified), "
+                                              "holding time: 30s, length indicator: 15\n\t  NET (length: 1): aa, opt (198) too long"},
+        {"8202", "ES-ISno header at all!"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(osi(c.pdu, 0, 1), c.expect) << c.pdu;
+}
+
+TEST(Osi, NlpidDemultiplexer)
+{
+    // Through the Ethernet type, whose first payload byte is skipped.
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "fefe 00" + ESIS_ISH, opts(0, 0)), "ES-IS, ISH, length 20");
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "fefe", opts(0, 0)), " [|osi]");
+    // Through LLC with SAP 0xfe.
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "0017 fefe03" + ESIS_ISH, opts(0, 0)), "ES-IS, ISH, length 20");
+    // Through PPP.
+    EXPECT_EQ(line(PPP, std::string("ff030023") + ESIS_ISH, opts(0, 0)), "ES-IS, ISH, length 20");
+
+    struct {
+        const char *pdu;
+        int e;
+        std::string expect;
+    } cases[] = {
+        {"", 0, "|OSI"},
+        {"00 0102", 0, ", length: 3"},
+        {"00 0102", 1, "OSI (0x0023), length 7: OSI NLPID NULL (0x00): length: 3"},
+        {"85 0102", 0, "OSI NLPID 0x85 unknown, length: 3\n\t0x0000:  8501 02"},
+        {"85", 0, "OSI NLPID 0x85 unknown, length: 1"},
+        {"cc4500001c00010000401166ce0a0000010a00000203e807d00008e023", 0, UDP_LINE},
+        {"cf 0021 4500001c00010000401166ce0a0000010a00000203e807d00008e023", 0, UDP_LINE},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(line(PPP, std::string("ff030023") + c.pdu, opts(c.e, 0)), c.expect) << c.pdu;
+}
+
+TEST(Osi, CyclesStopAtTheNestingLimit)
+{
+    // OSI hands PPP to PPP, which hands OSI back: three bytes a level.
+    std::string frame = "ff030023";
+    for (int i = 0; i < 20000; i++)
+        frame += "cf0023";
+    auto start = std::chrono::steady_clock::now();
+    std::string text = line(PPP, frame, opts(0, 0));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(text, "[|nesting too deep]");
+    EXPECT_LT(ms.count(), 2000);
+
+    // An error report quoting an error report quoting ...
+    std::string er;
+    for (int i = 0; i < 3000; i++)
+        er += "810f011f010000000001aa01bb0000";
+    text = osi(er.c_str(), 0, 1);
+    EXPECT_NE(text.find("-----original packet-----"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 19), "[|nesting too deep]");
+}
+
+TEST(Chdlc, FramesAndSlarp)
+{
+    struct {
+        const char *hex;
+        int e, v;
+        std::string expect;
+    } cases[] = {
+        // (scapy)
+        {CHDLC_IP, 0, 0, UDP_LINE},
+        {CHDLC_IP, 1, 0, "unicast, ethertype IPv4 (0x0800), length 32: 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
+        {SLARP_REQUEST, 0, 0, "SLARP (length: 14), request"},
+        {SLARP_REQUEST, 1, 2,
+         "bcast, ethertype Reverse ARP (0x8035), length 18: SLARP (length: 14), request"
+         "\n\t0x0000:  c0a8 0001 ffff ff00 0000"},
+        {SLARP_REPLY, 0, 0, "SLARP (length: 14), reply 10.1.1.1/255.255.255.252"},
+        {SLARP_KEEPALIVE, 0, 0,
+         "SLARP (length: 18), keepalive: mineseen=0x00000005, yourseen=0x00000004, "
+         "reliability=0xffff, link uptime=1d1h1m1s"},
+        {SLARP_SHORT, 0, 1,
+         "SLARP (length: 14), keepalive: mineseen=0x00000005, yourseen=0x00000004, reliability=0xffff"},
+        // By hand: trailing junk, an unknown code, a short packet.
+        {"8f008035000000020000000500000004ffff055e38c8 abcd", 0, 1,
+         "SLARP (length: 20), keepalive: mineseen=0x00000005, yourseen=0x00000004, "
+         "reliability=0xffff, link uptime=1d1h1m1s, (trailing junk: 2 bytes)"},
+        {"8f008035000000070000000500000004ffff", 0, 0,
+         "SLARP (length: 14), 0x07 unknown\n\t0x0000:  0000 0005 0000 0004 ffff"},
+        {"8f008035000000020000000500000004ff", 0, 0, "SLARP (length: 13), [|slarp]"},
+        // The OSI byte pair: an IS-IS-like NLPID after a pad byte.
+        {"0f00fefe 00 83 01", 0, 0, "OSI NLPID 0x83 unknown, length: 2\n\t0x0000:  8301"},
+        {"0f00fefe 00", 0, 0, "[|chdlc]"},
+        {"0f001234 0102", 0, 0, "unknown CHDLC protocol (0x1234)"},
+        {"0f001234 0102", 1, 0, "unicast, ethertype Unknown (0x1234), length 6: "},
+        {"0f00", 0, 0, "[|chdlc]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(line(CHDLC, c.hex, opts(c.e, c.v)), c.expect) << c.hex;
+    // Cisco HDLC inside link type 50.
+    EXPECT_EQ(line(50, SLARP_REPLY, opts(0, 0)), "SLARP (length: 14), reply 10.1.1.1/255.255.255.252");
+}
+
+TEST(Mpls, Stacks)
+{
+    struct {
+        std::string hex;
+        int v;
+        std::string expect;
+    } cases[] = {
+        // (scapy)
+        {MPLS_IP, 0, "MPLS (label 0, exp 0, [S], ttl 64) " + UDP_LINE},
+        {MPLS_IP, 1, "MPLS (label 0 (IPv4 explicit NULL), exp 0, [S], ttl 64)\n\tIP " + IP_HDR +
+                         "\n    10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
+        {MPLS_IP6, 0,
+         "MPLS (label 100, exp 0, ttl 64) (label 200, exp 5, [S], ttl 63) "
+         "IP6 2001:db8::1.1000 > 2001:db8::2.2000: UDP, length 0"},
+        {MPLS_OSI, 0,
+         "MPLS (label 100, exp 0, [S], ttl 10) "
+         "CLNP, 49.0001.2222.2222.2222.00 > 49.0001.1111.1111.1111.00, Data, length 35"},
+        // By hand: implicit NULL, a payload nobody claims, truncation.
+        {std::string("00003140") + IP_UDP, 1,
+         "MPLS (label 3 (implicit NULL), exp 0, [S], ttl 64)\n\tIP " + IP_HDR +
+             "\n    10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
+        {"00064140 0001", 0, "MPLS (label 100, exp 0, [S], ttl 64)\n\t0x0000:  0001                                     .."},
+        {"00064040 000641", 0, "MPLS (label 100, exp 0, ttl 64)[|MPLS]"},
+        {"00064140", 0, "MPLS (label 100, exp 0, [S], ttl 64)[|MPLS]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(line(ETHER, std::string(ETH) + "8847" + c.hex, opts(0, c.v)), c.expect) << c.hex;
+    // A quiet run prints no payload dump.
+    packet_options q = opts(0, 0);
+    q.quiet = 1;
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "8848 00064140 0001", q), "MPLS (label 100, exp 0, [S], ttl 64)");
+    // A stack entry that passes the frame length.
+    captured_context c;
+    std::vector<uint8_t> stack = hex_bytes("00064040 00064140");
+    c.packet(stack.data(), stack.size());
+    mpls_print(&c.ctx, stack.data(), 6);
+    EXPECT_EQ(c.text, "MPLS (label 100, exp 0, ttl 64)[|MPLS], length 2");
+}
+
+TEST(Medsa, Tags)
+{
+    // Byte 2: type, tagged, device; 3: port, trunk, code, CFI; 4: priority,
+    // code, VLAN high; 5: VLAN low; 6-7: ethertype.
+    struct {
+        const char *tag;
+        int e;
+        std::string expect;
+    } cases[] = {
+        {"0000 232b600a 0800", 0, "MEDSA 3.5:10: " + UDP_LINE},
+        {"0000 232b600a 0800", 1,
+         "To_CPU, tagged, dev.port:vlan 3.5:10, IGMP/MLD, CFI, pri 3: ethertype IPv4 (0x0800) " + IP_HDR.substr(0, 0) +
+             "10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
+        {"0000 4328700a 0800", 1,
+         "From_CPU, untagged, dev.port:vlan 3.5:10, pri 3: ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
+        {"0000 032c700a 0800", 1,
+         "To_CPU, untagged, dev.port:vlan 3.5:10, Unknown (5), pri 3: ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
+        {"0000 c32c600a 0800", 1,
+         "Forward, untagged, dev.trunk:vlan 3.5:10, pri 3: ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
+        {"0000 c328600a 0800", 1,
+         "Forward, untagged, dev.port:vlan 3.5:10, pri 3: ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
+        {"0000 232b600a 1234", 0,
+         "MEDSA 3.5:10: ethertype Unknown (0x1234) \n\t0x0000:  4500 001c 0001 0000 4011 66ce 0a00 0001  "
+         "E.......@.f.....\n\t0x0010:  0a00 0002 03e8 07d0 0008 e023            ...........#"},
+        {"0000 232b60", 0, "[|MEDSA]"},
+    };
+    for (const auto &c : cases) {
+        std::string frame = std::string(ETH) + "dada" + c.tag;
+        if (std::string(c.tag).size() > 12)
+            frame += IP_UDP;
+        std::string text = line(ETHER, frame, opts(c.e, 0));
+        if (c.e) // the Ethernet header line comes first
+            text = text.substr(text.find(": ") + 2);
+        EXPECT_EQ(text, c.expect) << c.tag;
+    }
+    // Type 2 under -e: the tag and frame dumped, then the frame printed.
+    std::string t2 = line(ETHER, std::string(ETH) + "dada 0000 832b600a 0800" + IP_UDP, opts(1, 0));
+    EXPECT_NE(t2.find("Unknown (2)"), std::string::npos);
+    EXPECT_NE(t2.find("0x0000:  0000 832b 600a 0800"), std::string::npos);
+    EXPECT_NE(t2.find("ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000"), std::string::npos);
+
+    // An inner frame shorter than the tag, with the tag's bytes captured.
+    captured_context c;
+    std::vector<uint8_t> tag = hex_bytes("0000 232b600a 0800");
+    c.packet(tag.data(), tag.size());
+    medsa_print(&c.ctx, tag.data(), 6, 8, nullptr, nullptr);
+    EXPECT_EQ(c.text, "[|MEDSA]");
+}
+
+TEST(Osi, TruncationSweeps)
+{
+    packet_options o[] = {opts(1, 0), opts(0, 1), opts(1, 2)};
+    for (const char *pdu : {CLNP_DATA, CLNP_OPTIONS, CLNP_ERROR, ESIS_ESH, ESIS_ISH, ESIS_REDIRECT})
+        for (const packet_options &opt : o) {
+            std::vector<std::string> lines =
+                truncation_sweep(CHDLC, hex_bytes((std::string("0f00fefe00") + pdu).c_str()), opt);
+            EXPECT_EQ(lines.back().find("[|"), std::string::npos) << pdu;
+        }
+    for (const char *f : {CHDLC_IP, SLARP_REPLY, SLARP_KEEPALIVE})
+        for (const packet_options &opt : o)
+            truncation_sweep(CHDLC, hex_bytes(f), opt);
+    for (const char *m : {MPLS_IP, MPLS_IP6, MPLS_OSI})
+        for (const packet_options &opt : o)
+            truncation_sweep(ETHER, hex_bytes((std::string(ETH) + "8847" + m).c_str()), opt);
+    for (const packet_options &opt : o)
+        truncation_sweep(ETHER, hex_bytes((std::string(ETH) + "dada 0000 232b600a 0800" + IP_UDP).c_str()), opt);
+}
