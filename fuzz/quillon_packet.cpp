@@ -11,10 +11,18 @@
 #include "engine/addrtoname.h"
 #include "engine/dispatch.h"
 #include "engine/print-packet.h"
+#include "printers/security/esp.h"
 
 namespace {
 
 int discard_printf(print_context *, const char *, ...) { return 0; }
+
+// ESP and IKEv2 secrets, so that the decrypting paths run: a default
+// association, one by SPI and an IKEv2 line.
+const char fuzz_secrets[] =
+    "aes-128-cbc-hmac96:0x0102030405060708090a0b0c0d0e0f10,"
+    "0x1001@10.0.0.2 3des:0x404142434445464748494a4b4c4d4e4f5051525354555657,"
+    "ikev2 I 0x0102030405060708 0x1112131415161718 sha1:s aes-128-cbc:0xd0d1d2d3d4d5d6d7d8d9dadbdcdddedf";
 
 } // namespace
 
@@ -30,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<uint8_t> packet(data + 2, data + size);
 
     static bool initialised;
+    static void *sa_list, *default_sa;
     print_context ctx;
     memset(&ctx, 0, sizeof ctx);
     set_output_hooks(&ctx);
@@ -37,8 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ctx.numeric = 1;
     if (!initialised) {
         init_name_caches(&ctx, 0, 0);
+        ctx.esp_secret = strdup(fuzz_secrets);
+        esp_sa_list_build(&ctx);
+        sa_list = ctx.esp_sa_list;
+        default_sa = ctx.esp_default_sa;
         initialised = true;
     }
+    ctx.esp_sa_list = sa_list;
+    ctx.esp_default_sa = default_sa;
     ctx.print_link_header = opt & 1;
     ctx.quiet = (opt >> 1) & 1;
     ctx.verbose = (opt >> 2) & 3;

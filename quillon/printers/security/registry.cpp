@@ -4,6 +4,7 @@
 #include "printers/security/ah.h"
 #include "printers/security/esp.h"
 #include "printers/security/netbios.h"
+#include "printers/security/isakmp.h"
 
 void register_security_printers(printer_registry *r)
 {
@@ -17,4 +18,8 @@ void register_security_printers(printer_registry *r)
     add_udp_port(r, 138, "nbt-dgm", nbt_udp138_port_print);
     add_llc_sap(r, 0xf0, "netbeui", netbeui_llc_print);
     add_payload_printer(r, "ipx_netbios", ipx_netbios_print);
+    add_udp_port(r, 500, "isakmp", isakmp_udp_print);
+    add_udp_port(r, 4500, "isakmp-nat-t", isakmp_rfc3948_udp_print);
+    add_udp_port(r, 7500, "isakmp", isakmp_udp_print);
+    add_udp_port(r, 8500, "isakmp", isakmp_udp_print);
 }

@@ -1,0 +1,326 @@
+// ISAKMP, IKEv1 and IKEv2: message lines at each verbosity, the cookie
+// cache, NAT-traversal framing, IKEv2 decryption, bounds of payloads and
+// nesting.
+#include <gtest/gtest.h>
+
+#include "printers/security/isakmp.h"
+#include "quillon_printers_ipsec/isakmp_vectors.h"
+#include "quillon_printers_ipsec/secrets.h"
+#include "quillon_printers_ipsec/vectors.h"
+
+namespace {
+
+const int RAW = 12;
+const char *IKEV2_SECRET =
+    "ikev2 I 0x0102030405060708 0x1112131415161718 sha1:secret aes-128-cbc:0xd0d1d2d3d4d5d6d7d8d9dadbdcdddedf";
+
+packet_options verbose(int v)
+{
+    packet_options o;
+    o.verbose = v;
+    return o;
+}
+
+// The line of one message with the cookie cache empty, without the -v IP
+// header line.
+std::string message(const char *vector, int v, const char *secrets = nullptr)
+{
+    isakmp_cookie_cache_reset();
+    std::string s = print_with_secrets(RAW, hex_bytes(vector), secrets, verbose(v)).text;
+    if (v > 0) {
+        size_t nl = s.find("\n    ");
+        if (nl != std::string::npos)
+            s = s.substr(nl + 5);
+    }
+    return s;
+}
+
+const std::string MAIN_SA_BODY =
+    "\n    (sa: doi=ipsec situation=identity"
+    "\n        (p: #1 protoid=isakmp transform=1"
+    "\n            (t: #1 id=ike (type=enc value=aes)(type=keylen value=0080)(type=hash value=sha1)"
+    "(type=auth value=preshared)(type=group desc value=modp1024)(type=lifetype value=sec)"
+    "(type=lifeduration value=7080))))"
+    "\n    (vid: len=16)\n";
+
+} // namespace
+
+TEST(Isakmp, Ikev1Messages)
+{
+    struct {
+        const char *vector;
+        int v;
+        std::string expect;
+    } cases[] = {
+        {IKEV1_MAIN_SA, 0, "IP 10.0.0.1.500 > 10.0.0.2.500: isakmp: phase 1 I ident\n"},
+        {IKEV1_MAIN_SA, 1, "10.0.0.1.500 > 10.0.0.2.500: isakmp 1.0 msgid 00000000: phase 1 I ident:" + MAIN_SA_BODY},
+        {IKEV1_MAIN_KE, 1,
+         "10.0.0.1.500 > 10.0.0.2.500: isakmp 1.0 msgid 00000000: phase 1 ? ident:"
+         "\n    (ke: key len=16)\n    (nonce: n len=32)"
+         "\n    (id: idtype=IPv4 protoid=17 port=500 len=4 10.0.0.1)\n    (hash: len=20)\n"},
+        {IKEV1_MAIN_KE, 2,
+         "10.0.0.1.500 > 10.0.0.2.500: [udp sum ok] isakmp 1.0 msgid 00000000 cookie "
+         "0102030405060708->1112131415161718: phase 1 ? ident:"
+         "\n    (ke: key len=16)"
+         "\n    (nonce: n len=32  data=(40414243444546474849...4c4d4e4f505152535455565758595a5b5c5d5e5f))"
+         "\n    (id: idtype=IPv4 protoid=17 port=500 len=4 10.0.0.1)\n    (hash: len=20)\n"},
+        {IKEV1_MAIN_KE, 3,
+         "10.0.0.1.500 > 10.0.0.2.500: [udp sum ok] isakmp 1.0 msgid 00000000 cookie "
+         "0102030405060708->1112131415161718: phase 1 ? ident:"
+         "\n    (ke: key len=16 000102030405060708090a0b0c0d0e0f)"
+         "\n    (nonce: n len=32 404142434445464748494a4b4c4d4e4f505152535455565758595a5b5c5d5e5f)"
+         "\n    (id: idtype=IPv4 protoid=17 port=500 len=4 10.0.0.1)"
+         "\n    (hash: len=20 808182838485868788898a8b8c8d8e8f90919293)\n"},
+        {IKEV1_QUICK, 1,
+         "10.0.0.1.500 > 10.0.0.2.500: isakmp 1.0 msgid 01020304: phase 2/others ? oakley-quick:"
+         "\n    (hash: len=20)"
+         "\n    (sa: doi=ipsec situation=identity"
+         "\n        (p: #1 protoid=ipsec-esp transform=1 spi=c0ffee01"
+         "\n            (t: #1 id=aes (type=enc mode value=tunnel)(type=auth value=hmac-sha1)"
+         "(type=keylen value=0080)(type=lifetype value=sec)(type=life len=4 value=00000e10))))"
+         "\n    (nonce: n len=16)"
+         "\n    (id: idtype=IPv4net protoid=0 port=0 len=8 192.168.1.0/255.255.255.0)"
+         "\n    (id: idtype=FQDN protoid=6 port=80 len=11 vpn.example)\n"},
+        {IKEV1_INFO, 1,
+         "10.0.0.1.500 > 10.0.0.2.500: isakmp 1.0 msgid 0a0b0c0d: phase 2/others ? inf:"
+         "\n    (n: doi=ipsec proto=isakmp type=INITIAL-CONTACT spi=01020304050607081112131415161718)"
+         "\n    (d: doi=ipsec proto=ipsec-esp spilen=4 nspi=2 spi=aabbccdd,11223344)"
+         "\n    (n: doi=ipsec proto=ipsec-esp type=REPLAY-STATUS spi=c0ffee01 status=(replay detection enabled))"
+         "\n    (n: doi=ipsec proto=ipsec-esp type=RESPONDER-LIFETIME spi=c0ffee01 "
+         "attrs=((type=lifetype value=sec)(type=lifeduration len=4 value=00000258)))\n"},
+        // 16385 is "#1" above the status range's base; another DOI shows
+        // no data.
+        {IKEV1_NOTIFY_RANGES, 1,
+         "10.0.0.1.500 > 10.0.0.2.500: isakmp 1.0 msgid 0a0b0c0e: phase 2/others ? inf:"
+         "\n    (n: doi=ipsec proto=isakmp type=#1)\n    (n: doi=7 proto=3 type=INVALID-MESSAGE-ID)\n"},
+        {IKEV1_ENCRYPTED, 0, "IP 10.0.0.1.500 > 10.0.0.2.500: isakmp: phase 2/others ? oakley-quick[EC]\n"},
+        {IKEV1_ENCRYPTED, 1,
+         "10.0.0.1.500 > 10.0.0.2.500: isakmp 1.0 msgid 01020304: phase 2/others ? oakley-quick[EC]: [encrypted hash]\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(message(c.vector, c.v), c.expect) << c.vector << " -v" << c.v;
+
+    // Without -n the ID's protocol is named.
+    isakmp_cookie_cache_reset();
+    packet_options o = verbose(1);
+    o.numeric = 0;
+    EXPECT_NE(print_with_secrets(RAW, hex_bytes(IKEV1_MAIN_KE), nullptr, o).text.find("protoid=udp port=500"),
+              std::string::npos);
+}
+
+TEST(Isakmp, CookieCache)
+{
+    isakmp_cookie_cache_reset();
+    secret_print r = print_with_secrets(
+        RAW, {hex_bytes(IKEV1_MAIN_SA), hex_bytes(IKEV1_MAIN_SA_REPLY), hex_bytes(IKEV1_MAIN_SA_THIRD),
+              hex_bytes(IKEV1_QUICK)},
+        nullptr, {});
+    EXPECT_EQ(r.text, "IP 10.0.0.1.500 > 10.0.0.2.500: isakmp: phase 1 I ident\n"
+                      "IP 10.0.0.2.500 > 10.0.0.1.500: isakmp: phase 1 R ident\n"
+                      "IP 10.0.0.9.500 > 10.0.0.2.500: isakmp: phase 1 ? ident\n"
+                      "IP 10.0.0.1.500 > 10.0.0.2.500: isakmp: phase 2/others I oakley-quick\n");
+
+    // Twenty more exchanges reuse the oldest slot: the first exchange's
+    // reply is then unknown.
+    std::vector<std::vector<uint8_t>> frames{hex_bytes(IKEV1_MAIN_SA)};
+    for (int i = 0; i < 20; i++) {
+        std::vector<uint8_t> f = hex_bytes(IKEV1_MAIN_SA);
+        f[28] = (uint8_t)(0x80 + i); // another initiator cookie
+        frames.push_back(f);
+    }
+    frames.push_back(hex_bytes(IKEV1_MAIN_SA_REPLY));
+    isakmp_cookie_cache_reset();
+    r = print_with_secrets(RAW, frames, nullptr, {});
+    EXPECT_EQ(r.text.substr(r.text.rfind("IP ")), "IP 10.0.0.2.500 > 10.0.0.1.500: isakmp: phase 1 ? ident\n");
+    // With 19 more, it is still there.
+    frames.erase(frames.begin() + 20);
+    isakmp_cookie_cache_reset();
+    r = print_with_secrets(RAW, frames, nullptr, {});
+    EXPECT_EQ(r.text.substr(r.text.rfind("IP ")), "IP 10.0.0.2.500 > 10.0.0.1.500: isakmp: phase 1 R ident\n");
+}
+
+TEST(Isakmp, Ikev2Messages)
+{
+    const std::string init_sa = "\n    (v2sa: len=40"
+                                "\n        (p: #1 protoid=isakmp transform=4 len=40"
+                                "\n            (t: #1 type=encr id=aes )"
+                                "\n            (t: #2 type=prf id=hmac-sha )"
+                                "\n            (t: #3 type=integ id=hmac-sha )"
+                                "\n            (t: #4 type=dh id=modp2048 )))";
+    struct {
+        const char *vector;
+        int v;
+        const char *secrets;
+        std::string expect;
+    } cases[] = {
+        {IKEV2_INIT, 0, nullptr, "IP 10.0.0.1.500 > 10.0.0.2.500: isakmp: parent_sa ikev2_init[I]\n"},
+        {IKEV2_INIT, 1, nullptr,
+         "10.0.0.1.500 > 10.0.0.2.500: isakmp 2.0 msgid 00000000: parent_sa ikev2_init[I]:" + init_sa +
+             "\n    (v2ke: len=32 group=modp2048)"
+             "\n    (nonce: len=32 data=(50515253545556575859...5c5d5e5f606162636465666768696a6b6c6d6e6f))"
+             "\n    (n: prot_id=#0 type=16388(nat_detection_source_ip))"
+             "\n    (v2vid: len=12 vid=quillon-test)\n"},
+        {IKEV2_INIT, 4, nullptr,
+         "10.0.0.1.500 > 10.0.0.2.500: [udp sum ok] isakmp 2.0 msgid 00000000 cookie "
+         "0102030405060708->0000000000000000: parent_sa ikev2_init[I]:" + init_sa +
+             "\n    (v2ke: len=32 group=modp2048 000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f)"
+             "\n    (nonce: len=32 nonce=(505152535455565758595a5b5c5d5e5f606162636465666768696a6b6c6d6e6f) )"
+             "\n    (n: prot_id=#0 type=16388(nat_detection_source_ip) data=(000102030405060708090a0b0c0d0e0f10111213))"
+             "\n    (v2vid: len=12 vid=quillon-test 7175696c6c6f6e2d74657374)\n"},
+        // A transform of type 7; the cookie's 32 bytes in part at -v, all
+        // at -vvvv.
+        {IKEV2_COOKIE, 1, nullptr,
+         "10.0.0.2.500 > 10.0.0.1.500: isakmp 2.0 msgid 00000000: parent_sa ikev2_init[R]:"
+         "\n    (v2sa: len=20"
+         "\n        (p: #1 protoid=ipsec-esp transform=1 len=20 spi=c0ffee02"
+         "\n            (t: #1 type=#7 id=99 )))"
+         "\n    (n: prot_id=#0 type=16390(cookie) data=(a0a1a2a3a4a5a6a7a8a9...acadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf))\n"},
+        {IKEV2_COOKIE, 4, nullptr,
+         "10.0.0.2.500 > 10.0.0.1.500: [udp sum ok] isakmp 2.0 msgid 00000000 cookie "
+         "0102030405060708->1112131415161718: parent_sa ikev2_init[R]:"
+         "\n    (v2sa: len=20"
+         "\n        (p: #1 protoid=ipsec-esp transform=1 len=20 spi=c0ffee02"
+         "\n            (t: #1 type=#7 id=99 )))"
+         "\n    (n: prot_id=#0 type=16390(cookie) data=(a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf))\n"},
+        // The encrypted payload: its length only without a matching line.
+        {IKEV2_AUTH, 0, nullptr, "IP 10.0.0.1.500 > 10.0.0.2.500: isakmp: child_sa  ikev2_auth[I]\n"},
+        {IKEV2_AUTH, 1, nullptr,
+         "10.0.0.1.500 > 10.0.0.2.500: isakmp 2.0 msgid 00000001: child_sa  ikev2_auth[I]:\n    (v2e: len=92)\n"},
+        {IKEV2_AUTH, 1, "ikev2 R 0x0102030405060708 0x1112131415161718 sha1:s aes-128-cbc:0xd0d1d2d3d4d5d6d7d8d9dadbdcdddedf",
+         "10.0.0.1.500 > 10.0.0.2.500: isakmp 2.0 msgid 00000001: child_sa  ikev2_auth[I]:\n    (v2e: len=92)\n"},
+        {IKEV2_AUTH, 1, IKEV2_SECRET,
+         "10.0.0.1.500 > 10.0.0.2.500: isakmp 2.0 msgid 00000001: child_sa  ikev2_auth[I]:"
+         "\n    (v2e: len=92"
+         "\n            (v2IDi: len=17 fqdn:alice.example)"
+         "\n            (v2auth: len=24 method=shared-secret data=(00010203040506070809...0a0b0c0d0e0f10111213)))\n"},
+        {IKEV2_AUTH, 2, IKEV2_SECRET,
+         "10.0.0.1.500 > 10.0.0.2.500: [udp sum ok] isakmp 2.0 msgid 00000001 cookie "
+         "0102030405060708->1112131415161718: child_sa  ikev2_auth[I]:"
+         "\n    (v2e: len=92"
+         "\n            (v2IDi: len=17 fqdn:alice.example)"
+         "\n            (v2auth: len=24 method=shared-secret authdata=(000102030405060708090a0b0c0d0e0f10111213) ))\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(message(c.vector, c.v, c.secrets), c.expect) << c.vector << " -v" << c.v;
+}
+
+TEST(Isakmp, DecryptedPayloadsInTheDump)
+{
+    packet_options o = verbose(1);
+    o.hex_dump = 2;
+    secret_print r = print_with_secrets(RAW, hex_bytes(IKEV2_AUTH), IKEV2_SECRET, o);
+    // "alice.example" in the dump of the decrypted message.
+    EXPECT_NE(r.text.find("616c 6963 652e 6578 616d 706c"), std::string::npos) << r.text;
+}
+
+TEST(Isakmp, NestedEncryptedPayloadsStop)
+{
+    secret_print r = print_with_secrets(RAW, hex_bytes(IKEV2_NESTED), IKEV2_SECRET, verbose(1));
+    EXPECT_NE(r.text.find("[|nesting too deep]"), std::string::npos);
+    EXPECT_EQ(r.text.find("innermost"), std::string::npos);
+}
+
+TEST(Isakmp, NestedIkev1ChainsStop)
+{
+    // An SA whose transform chain names a further SA, 60 levels deep.
+    std::vector<uint8_t> sa = hex_bytes("0d000008 00000000"); // a vendor id at the bottom
+    for (int i = 0; i < 60; i++) {
+        // T (next: SA), 8 bytes; then the inner SA inside the proposal.
+        std::vector<uint8_t> p = hex_bytes("00000000 01010001 01000008 01010000");
+        p.insert(p.end(), sa.begin(), sa.end());
+        p[2] = (uint8_t)(p.size() >> 8);
+        p[3] = (uint8_t)p.size();
+        std::vector<uint8_t> s = hex_bytes("00000000 00000001 00000001");
+        s.insert(s.end(), p.begin(), p.end());
+        s[2] = (uint8_t)(s.size() >> 8);
+        s[3] = (uint8_t)s.size();
+        sa = s;
+    }
+    std::vector<uint8_t> msg = hex_bytes("0102030405060708 0000000000000000 01 10 02 00 00000000 00000000");
+    uint32_t len = (uint32_t)(msg.size() + sa.size());
+    msg[24] = (uint8_t)(len >> 24);
+    msg[25] = (uint8_t)(len >> 16);
+    msg[26] = (uint8_t)(len >> 8);
+    msg[27] = (uint8_t)len;
+    msg.insert(msg.end(), sa.begin(), sa.end());
+    std::vector<uint8_t> f = hex_bytes("45000000 00010000 4011 0000 0a000001 0a000002 01f4 01f4 0000 0000");
+    size_t total = f.size() + msg.size();
+    f[2] = (uint8_t)(total >> 8);
+    f[3] = (uint8_t)total;
+    f[24] = (uint8_t)((total - 20) >> 8);
+    f[25] = (uint8_t)(total - 20);
+    f.insert(f.end(), msg.begin(), msg.end());
+    isakmp_cookie_cache_reset();
+    std::string s = print_packet(RAW, f, verbose(1));
+    EXPECT_NE(s.find("[|nesting too deep]"), std::string::npos);
+}
+
+TEST(Isakmp, PayloadsBoundedByTheirLength)
+{
+    // An ID payload of length 6 (too short for its own fields) followed by
+    // a hash: the ID's marker, and nothing of the hash read as ID data.
+    std::vector<uint8_t> f = hex_bytes(IKEV1_MAIN_KE);
+    // The ID payload starts after KE (20 bytes) and nonce (36 bytes).
+    size_t id = 20 + 8 + 28 + 20 + 36;
+    f[id + 2] = 0;
+    f[id + 3] = 6;
+    isakmp_cookie_cache_reset();
+    std::string s = print_packet(RAW, f, verbose(1));
+    EXPECT_NE(s.find("(id: [|id])"), std::string::npos) << s;
+
+    // IKEv2 KE of length 6: no wrapped "len=".
+    std::vector<uint8_t> g = hex_bytes(IKEV2_INIT);
+    size_t ke = 20 + 8 + 28 + 44;
+    g[ke + 2] = 0;
+    g[ke + 3] = 6;
+    s = print_packet(RAW, g, verbose(1));
+    EXPECT_NE(s.find("(v2ke: [|v2ke])"), std::string::npos) << s;
+
+    // A payload of length 4 ends the chain after "()".
+    std::vector<uint8_t> h = hex_bytes(IKEV1_MAIN_KE);
+    h[20 + 8 + 28 + 2] = 0;
+    h[20 + 8 + 28 + 3] = 4;
+    s = print_packet(RAW, h, verbose(1));
+    EXPECT_NE(s.find("phase 1 ? ident:\n    ()\n"), std::string::npos) << s;
+}
+
+TEST(Isakmp, NatTraversal)
+{
+    EXPECT_EQ(print_packet(RAW, hex_bytes(NAT_KEEPALIVE), {}),
+              "IP 10.0.0.1.4500 > 10.0.0.2.4500: isakmp-nat-keep-alive\n");
+    std::vector<uint8_t> other = hex_bytes(NAT_KEEPALIVE);
+    other.back() = 0xfe;
+    EXPECT_EQ(print_packet(RAW, other, {}), "IP 10.0.0.1.4500 > 10.0.0.2.4500: [|isakmp]\n");
+    EXPECT_EQ(message(NONESP_INIT, 0),
+              "IP 10.0.0.1.4500 > 10.0.0.2.4500: NONESP-encap: isakmp: parent_sa ikev2_init[I]\n");
+
+    // ESP in UDP, decrypted with the association of its SPI.
+    std::string sa = "0x1001@10.0.0.2 aes-128-cbc-hmac96:0x0102030405060708090a0b0c0d0e0f10";
+    EXPECT_EQ(print_with_secrets(RAW, hex_bytes(ESP_IN_UDP), sa.c_str()).text,
+              "IP 10.0.0.1.4500 > 10.0.0.2.4500: UDP-encap: ESP(spi=0x00001001,seq=0x1), length 68: "
+              "10.0.0.1.1234 > 10.0.0.2.53: UDP, length 9\n");
+    EXPECT_EQ(print_with_secrets(RAW, hex_bytes(ESP_IN_UDP), nullptr).text,
+              "IP 10.0.0.1.4500 > 10.0.0.2.4500: UDP-encap: ESP(spi=0x00001001,seq=0x1), length 68\n");
+}
+
+TEST(Isakmp, TruncationSweep)
+{
+    const char *vectors[] = {IKEV1_MAIN_SA, IKEV1_MAIN_KE, IKEV1_QUICK, IKEV1_INFO, IKEV1_NOTIFY_RANGES,
+                             IKEV2_INIT, IKEV2_COOKIE, IKEV2_AUTH, NONESP_INIT, ESP_IN_UDP};
+    for (const char *v : vectors) {
+        std::vector<uint8_t> f = hex_bytes(v);
+        for (int level : {1, 4}) {
+            isakmp_cookie_cache_reset();
+            for (const std::string &s : truncation_sweep(RAW, f, verbose(level)))
+                EXPECT_FALSE(s.empty());
+        }
+        // And with secrets, so the decryption runs at each length.
+        for (size_t n = 0; n < f.size(); n++) {
+            secret_print r = print_with_secrets(RAW, f, IKEV2_SECRET, verbose(3), n);
+            EXPECT_EQ(r.text.find("alice"), std::string::npos) << n;
+        }
+    }
+    std::vector<uint8_t> f = hex_bytes(IKEV1_QUICK);
+    EXPECT_NE(print_packet(RAW, f, verbose(1), 20 + 8 + 27).find("[|isakmp]"), std::string::npos);
+    EXPECT_NE(print_packet(RAW, f, verbose(1), 20 + 8 + 40).find(" [|hash]"), std::string::npos);
+}
