@@ -1,10 +1,12 @@
 // Dispatch rows of the file-sharing and security printers: one line per row.
 #include "engine/dispatch.h"
 #include "engine/ip-security.h"
+#include "engine/transport-hooks.h"
 #include "printers/security/ah.h"
 #include "printers/security/esp.h"
 #include "printers/security/netbios.h"
 #include "printers/security/isakmp.h"
+#include "printers/security/nfs.h"
 
 void register_security_printers(printer_registry *r)
 {
@@ -22,4 +24,8 @@ void register_security_printers(printer_registry *r)
     add_udp_port(r, 4500, "isakmp-nat-t", isakmp_rfc3948_udp_print);
     add_udp_port(r, 7500, "isakmp", isakmp_udp_print);
     add_udp_port(r, 8500, "isakmp", isakmp_udp_print);
+    add_rpc_printer(r, "sunrpc", sunrpc_print);
+    add_rpc_printer(r, "nfsreq_noaddr", nfsreq_noaddr_print);
+    add_rpc_printer(r, "nfsreply_noaddr", nfsreply_noaddr_print);
+    add_rpc_printer(r, "nfsreply", nfsreply_print);
 }
