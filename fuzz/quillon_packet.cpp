@@ -1,7 +1,8 @@
 // pretty_print_packet on arbitrary bytes, for every link type in the
 // printer table. The first two bytes pick the link type's row and the
 // options; the rest is the packet, its captured length the rest of the
-// input and its wire length taken from the options.
+// input and its wire length taken from the options. A first byte of 0xc0
+// or more also sets -T rpc.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -62,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ctx.mesh_header = ((opt >> 1) ^ (opt >> 4)) & 1;
     ctx.suppress_default_print = ctx.quiet + ctx.hex_ascii_dump;
     ctx.timestamp_mode = 1;
+    ctx.nfs_raw_handles = (opt >> 6) & 1;                              // -u
+    ctx.packet_type = (data[0] & 0xc0) == 0xc0 ? PACKET_TYPE_RPC : 0; // -T rpc
     ctx.link_printer = row.fn;
 
     vesk_packet_header h;
