@@ -212,7 +212,7 @@ TEST(Icmp6, RouterAdvertisementWithEveryOption)
         "\t  route info option (24), length 24 (3):  2001:db8::3/64, pref=medium, lifetime=7s\n"
         "\t  rdnss option (25), length 24 (3):  lifetime 600s, addr: 2001:db8::2\n"
         "\t  rdnss option (25), length 40 (5):  lifetime 60s, addr: 2001:db8::2 addr: 2001:db8::3\n"
-        "\t  dnssl option (31), length 16 (2):  lifetime 300s, domain(s):\n";
+        "\t  dnssl option (31), length 16 (2):  lifetime 300s, domain(s): home.\n";
     EXPECT_EQ(body6(ra, opts(1)), expect);
     EXPECT_EQ(body6(ra), "ICMP6, router advertisement, length 200\n");
 

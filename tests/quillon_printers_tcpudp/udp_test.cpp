@@ -52,8 +52,8 @@ TEST(Udp, Lengths)
         {"field below 8", udp4(1025, 2000, abcd, 5), {}, ADDR + "truncated-udplength 5\n"},
         {"IP length below 8", ipv4(17, 0, 1, 2, six), {}, ADDR + "truncated-udp 6\n"},
         {"-q", udp4(1025, 2000, abcd), q, ADDR + "UDP, length 4\n"},
-        {"no printer on the port", udp4(53, 2000, abcd), {},
-         "IP 10.9.0.1.53 > 10.9.0.2.2000: UDP, length 4\n"},
+        {"the port's printer", udp4(53, 2000, abcd), {},
+         "IP 10.9.0.1.53 > 10.9.0.2.2000: [|domain]\n"},
     };
     for (const auto &k : cases)
         EXPECT_EQ(print_packet(RAW, k.d, k.o), k.expect) << k.what;

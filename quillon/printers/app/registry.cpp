@@ -1,5 +1,6 @@
 // Dispatch rows of the network, tunnel, application and media printers: one line per row.
 #include "engine/dispatch.h"
+#include "printers/app/dns.h"
 #include "printers/app/ipx.h"
 
 void register_app_printers(printer_registry *r)
@@ -7,4 +8,7 @@ void register_app_printers(printer_registry *r)
     add_payload_printer(r, "ipx", ipx_print);
     add_ethertype(r, 0x8137, "ipx", ipx_ethertype_print);
     add_llc_sap(r, 0xe0, "ipx", ipx_llc_print);
+    add_udp_port(r, 53, "domain", dns_udp_print);
+    add_udp_port(r, 5353, "mdns", mdns_udp_print);
+    add_tcp_port(r, 53, "domain", dns_tcp_print);
 }

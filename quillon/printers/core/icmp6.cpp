@@ -10,6 +10,7 @@
 #include "engine/checksum.h"
 #include "engine/names.h"
 #include "engine/reader.h"
+#include "printers/app/dns.h"
 #include "printers/core/ip6.h"
 #include "printers/core/rpl.h"
 
@@ -356,12 +357,24 @@ void icmp6_opt_print(print_context *ctx, const uint8_t *options, int residual)
             break;
         }
         case ND_OPT_DNSSL: {
-            // The names need the DNS printer's name decoder, which is not
-            // part of this program yet: they are left undecoded (-vv dumps
-            // them below).
             uint32_t lifetime = 0;
             rd_be32_at(&o, 4, &lifetime);
             out(" lifetime %us, domain(s):", lifetime);
+            // Names in wire form; pointers count from the first option and
+            // stay inside the options up to this one's end.
+            const uint8_t *opt_end = opt + size;
+            const uint8_t *name = opt + 8;
+            packet_reader n = reader_of(ctx, name, size - 8);
+            uint8_t first;
+            while (rd_u8_at(&n, 0, &first) && first != 0) {
+                out(" ");
+                name = ns_nprint(ctx, name, options, opt_end);
+                if (name == nullptr) {
+                    out("%s", OPT_TRUNC);
+                    return;
+                }
+                n = rd_sub(&o, (size_t)(name - opt), size - (size_t)(name - opt));
+            }
             break;
         }
         default:

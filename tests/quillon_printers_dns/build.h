@@ -1,0 +1,122 @@
+// Building DNS messages and the IPv4/UDP, TCP and IPv6 packets around them
+// for the tests, and cutting the DNS text out of a printed line.
+#ifndef TESTS_QUILLON_PRINTERS_DNS_BUILD_H
+#define TESTS_QUILLON_PRINTERS_DNS_BUILD_H
+
+#include <stdint.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "printer_support/packet.h"
+
+typedef std::vector<uint8_t> bytes_t;
+
+const int RAW_IP = 12;
+
+inline bytes_t cat(std::initializer_list<bytes_t> parts)
+{
+    bytes_t v;
+    for (const bytes_t &p : parts)
+        v.insert(v.end(), p.begin(), p.end());
+    return v;
+}
+
+inline bytes_t be16(uint16_t v) { return {(uint8_t)(v >> 8), (uint8_t)v}; }
+inline bytes_t be32(uint32_t v)
+{
+    return {(uint8_t)(v >> 24), (uint8_t)(v >> 16), (uint8_t)(v >> 8), (uint8_t)v};
+}
+inline bytes_t zeros(size_t n) { return bytes_t(n, 0); }
+
+// "www.example.com" in wire form with its zero byte ("" is the root).
+inline bytes_t wire_name(const std::string &dotted)
+{
+    bytes_t v;
+    size_t at = 0;
+    while (at < dotted.size()) {
+        size_t dot = dotted.find('.', at);
+        if (dot == std::string::npos)
+            dot = dotted.size();
+        v.push_back((uint8_t)(dot - at));
+        v.insert(v.end(), dotted.begin() + (long)at, dotted.begin() + (long)dot);
+        at = dot + 1;
+    }
+    v.push_back(0);
+    return v;
+}
+
+// The 12-byte header.
+inline bytes_t dns_header(uint16_t id, uint16_t flags, uint16_t qd, uint16_t an, uint16_t ns,
+                          uint16_t ar)
+{
+    return cat({be16(id), be16(flags), be16(qd), be16(an), be16(ns), be16(ar)});
+}
+
+// A record's fixed part and data after its owner name.
+inline bytes_t rr_tail(uint16_t type, uint16_t klass, uint32_t ttl, const bytes_t &data)
+{
+    return cat({be16(type), be16(klass), be32(ttl), be16((uint16_t)data.size()), data});
+}
+
+// IPv4 + UDP from 10.0.0.1 to 10.0.0.2 (no UDP checksum); `trailer`
+// follows the datagram, outside the IP length.
+inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload,
+                    const bytes_t &trailer = {})
+{
+    bytes_t udp = cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0)});
+    bytes_t ip = cat({{0x45, 0}, be16((uint16_t)(28 + payload.size())), be16(1), be16(0), {64, 17},
+                      be16(0), {10, 0, 0, 1}, {10, 0, 0, 2}});
+    uint32_t s = 0;
+    for (size_t i = 0; i < ip.size(); i += 2)
+        s += (uint32_t)ip[i] << 8 | ip[i + 1];
+    while (s >> 16)
+        s = (s & 0xffff) + (s >> 16);
+    ip[10] = (uint8_t)(~s >> 8);
+    ip[11] = (uint8_t)~s;
+    return cat({ip, udp, payload, trailer});
+}
+
+// IPv4 + TCP (ACK+PSH, no checksum) carrying `payload`.
+inline bytes_t tcp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
+{
+    bytes_t tcp = cat({be16(sport), be16(dport), be32(1), be32(1), {0x50, 0x18}, be16(512), be16(0),
+                       be16(0)});
+    bytes_t ip = cat({{0x45, 0}, be16((uint16_t)(40 + payload.size())), be16(1), be16(0), {64, 6},
+                      be16(0), {10, 0, 0, 1}, {10, 0, 0, 2}});
+    return cat({ip, tcp, payload});
+}
+
+inline packet_options verbosity(int v)
+{
+    packet_options o;
+    o.verbose = v;
+    o.no_checksum_verify = 1;
+    return o;
+}
+
+// What follows "10.0.0.2.<port>: " in the printed text, without its
+// newline.
+inline std::string dns_part(const std::string &printed)
+{
+    size_t at = printed.find("10.0.0.2.");
+    if (at == std::string::npos)
+        return "(no address) " + printed;
+    at = printed.find(": ", at);
+    if (at == std::string::npos)
+        return "(no colon) " + printed;
+    std::string s = printed.substr(at + 2);
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+// The DNS text of a message sent from port 53 (a response) or to it.
+inline std::string dns_text(const bytes_t &message, int verbose, uint16_t sport = 53,
+                            uint16_t dport = 40000)
+{
+    return dns_part(print_packet(RAW_IP, udp4(sport, dport, message), verbosity(verbose)));
+}
+
+#endif
