@@ -10,6 +10,10 @@ done
 # scapy without its recommendations (they pull in a capture library).
 norec=()
 dpkg -s python3-scapy >/dev/null 2>&1 || norec+=(python3-scapy)
+# DNS test traffic: dig and dnsmasq (no service is started).
+for pkg in bind9-dnsutils dnsmasq-base; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || norec+=("$pkg")
+done
 # FRR for the EIGRP live test, without recommendations and without its
 # service: the test runs its daemons in namespaces of its own.
 nostart=()

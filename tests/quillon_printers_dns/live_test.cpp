@@ -1,0 +1,221 @@
+// Real DNS traffic: dig against dnsmasq across a veth pair. The test runs
+// in a network namespace of its own holding dn1 (10.53.0.2); dnsmasq runs
+// in a child namespace holding dn0 (10.53.0.1), so the queries cross the
+// pair. The frames on dn1 are read with a packet socket and printed.
+// Skips without root or without the two programs.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <net/if.h>
+#include <netpacket/packet.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "build.h"
+
+namespace {
+
+bool have(const char *program)
+{
+    std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return system(cmd.c_str()) == 0;
+}
+
+int packet_socket(const char *ifname)
+{
+    int fd = socket(AF_PACKET, SOCK_RAW, htons(0x0003 /* every protocol */));
+    if (fd < 0)
+        return -1;
+    sockaddr_ll at{};
+    at.sll_family = AF_PACKET;
+    at.sll_protocol = htons(0x0003);
+    at.sll_ifindex = (int)if_nametoindex(ifname);
+    if (bind(fd, (sockaddr *)&at, sizeof at) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::vector<bytes_t> drain(int fd, int quiet_ms)
+{
+    std::vector<bytes_t> frames;
+    for (;;) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, quiet_ms) <= 0)
+            break;
+        uint8_t buf[4096];
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n > 0)
+            frames.emplace_back(buf, buf + n);
+    }
+    return frames;
+}
+
+// dnsmasq in a namespace of its own, holding dn0; killed on destruction.
+class dns_server {
+  public:
+    bool start(std::string &why)
+    {
+        int go[2], ready[2];
+        if (pipe(go) != 0 || pipe(ready) != 0) {
+            why = "pipe";
+            return false;
+        }
+        pid_ = fork();
+        if (pid_ < 0) {
+            why = "fork";
+            return false;
+        }
+        if (pid_ == 0) {
+            char c = unshare(CLONE_NEWNET) == 0 ? 'y' : 'n';
+            (void)!write(ready[1], &c, 1);
+            if (read(go[0], &c, 1) != 1 || c != 'y')
+                _exit(2);
+            if (system("ip link set lo up && ip addr add 10.53.0.1/24 dev dn0 && "
+                       "ip link set dn0 up") != 0)
+                _exit(3);
+            execlp("dnsmasq", "dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
+                   "--no-resolv", "--no-hosts", "--user=root", "--group=root",
+                   "--pid-file=/dev/null", "--listen-address=10.53.0.1", "--bind-interfaces",
+                   "--address=/a.test/10.53.0.7", "--mx-host=mx.test,mail.test,10",
+                   "--txt-record=t.test,hello,world",
+                   "--srv-host=_sip._udp.s.test,sip.s.test,5060,1,2",
+                   "--host-record=h.test,10.53.0.8,2001:db8::8", (char *)nullptr);
+            _exit(127);
+        }
+        char c = 0;
+        bool ok = read(ready[0], &c, 1) == 1 && c == 'y';
+        if (ok) {
+            std::string move = "ip link set dn0 netns " + std::to_string(pid_);
+            ok = system(move.c_str()) == 0;
+        }
+        c = ok ? 'y' : 'n';
+        (void)!write(go[1], &c, 1);
+        close(go[0]);
+        close(go[1]);
+        close(ready[0]);
+        close(ready[1]);
+        if (!ok)
+            why = "cannot give dn0 to the server's namespace";
+        return ok;
+    }
+    ~dns_server()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+bool has(const std::vector<std::string> &lines, const std::string &text)
+{
+    for (const auto &l : lines)
+        if (l.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string all;
+    for (const auto &l : lines)
+        all += l;
+    return all;
+}
+
+} // namespace
+
+TEST(DnsLive, DigAgainstDnsmasqOverUdpAndTcp)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    if (!have("dig") || !have("dnsmasq"))
+        GTEST_SKIP() << "needs dig (bind9-dnsutils) and dnsmasq (dnsmasq-base)";
+    ASSERT_EQ(unshare(CLONE_NEWNET), 0) << strerror(errno);
+    ASSERT_EQ(system("ip link set lo up && ip link add dn0 type veth peer name dn1 && "
+                     "ip addr add 10.53.0.2/24 dev dn1 && ip link set dn1 up"),
+              0);
+    dns_server server;
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    // Until the server answers (a query before it listens is refused).
+    bool up = false;
+    for (int i = 0; i < 50 && !up; i++) {
+        up = system("dig @10.53.0.1 -b 10.53.0.2 +tries=1 +time=1 a.test A >/dev/null 2>&1") == 0;
+        if (!up)
+            usleep(100 * 1000);
+    }
+    ASSERT_TRUE(up) << "dnsmasq does not answer";
+    int fd = packet_socket("dn1");
+    ASSERT_GE(fd, 0) << strerror(errno);
+
+    const char *queries[] = {
+        "a.test A", "mx.test MX", "t.test TXT", "_sip._udp.s.test SRV", "h.test AAAA",
+        "nothere.test A", "a.test A +tcp", "mx.test MX +tcp",
+    };
+    for (const char *q : queries) {
+        std::string cmd = std::string("dig @10.53.0.1 -b 10.53.0.2 +tries=5 +time=1 ") + q +
+                          " >/dev/null 2>&1";
+        EXPECT_EQ(system(cmd.c_str()), 0) << q;
+    }
+    std::vector<bytes_t> frames = drain(fd, 300);
+    close(fd);
+
+    std::vector<std::string> v0, v1, v2, v3;
+    for (const bytes_t &f : frames) {
+        // (The veth pair leaves the checksums of sent frames to offload.)
+        packet_options o = verbosity(0);
+        v0.push_back(print_packet(1, f, o));
+        o.verbose = 1;
+        v1.push_back(print_packet(1, f, o));
+        o.verbose = 2;
+        v2.push_back(print_packet(1, f, o));
+        o.verbose = 3;
+        v3.push_back(print_packet(1, f, o));
+    }
+    std::string all = joined(v0);
+    // Queries over UDP (dig adds an OPT record: one additional record).
+    EXPECT_TRUE(has(v0, "> 10.53.0.1.53: ")) << all;
+    EXPECT_TRUE(has(v0, "+ [1au] A? a.test. (")) << all;
+    EXPECT_TRUE(has(v0, "+ [1au] MX? mx.test. (")) << all;
+    // Answers.
+    EXPECT_TRUE(has(v0, " 1/0/1 A 10.53.0.7 (")) << all;
+    EXPECT_TRUE(has(v0, " 1/0/1 MX mail.test. 10 (")) << all;
+    EXPECT_TRUE(has(v0, " 1/0/1 TXT \"hello\" \"world\" (")) << all;
+    EXPECT_TRUE(has(v0, " 1/0/1 SRV sip.s.test.:5060 1 2 (")) << all;
+    EXPECT_TRUE(has(v0, " 1/0/1 AAAA 2001:db8::8 (")) << all;
+    // A name it does not know, with no upstream: refused.
+    EXPECT_TRUE(has(v0, " Refused 0/0/1 (")) << all;
+    // The same over TCP, after the segment's length.
+    bool tcp_query = false, tcp_answer = false;
+    for (const auto &l : v0) {
+        if (l.find("Flags [P") == std::string::npos)
+            continue;
+        tcp_query |= l.find("+ [1au] A? a.test. (") != std::string::npos;
+        tcp_answer |= l.find(" 1/0/1 MX mail.test. 10 (") != std::string::npos;
+    }
+    EXPECT_TRUE(tcp_query) << all;
+    EXPECT_TRUE(tcp_answer) << all;
+    // -v: owner names; -vv: the questions of responses and the OPT
+    // records; -vvv: TTLs.
+    EXPECT_TRUE(has(v1, " a.test. A 10.53.0.7 (")) << joined(v1);
+    EXPECT_TRUE(has(v2, " q: A? a.test. 1/0/1 a.test. A 10.53.0.7 ar: . OPT UDPsize=")) << joined(v2);
+    EXPECT_TRUE(has(v3, " a.test. [0s] A 10.53.0.7 ar: . OPT UDPsize=")) << joined(v3);
+    EXPECT_FALSE(has(v3, "[|domain]")) << joined(v3);
+    EXPECT_FALSE(has(v3, "BAD PTR")) << joined(v3);
+}
