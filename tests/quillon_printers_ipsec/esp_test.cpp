@@ -17,7 +17,7 @@ const char *AES = "0x0102030405060708090a0b0c0d0e0f10";
 const std::string SA_1001 = std::string("0x1001@10.0.0.2 aes-128-cbc-hmac96:") + AES;
 
 const std::string UDP_LINE = "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001001,seq=0x1), length 68: "
-                             "1234 > 53: UDP, length 9\n";
+                             "1234 > 53: [|domain]\n";
 const std::string UDP_HEADER_ONLY = "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001001,seq=0x1), length 68\n";
 
 std::vector<uint8_t> frame(const char *hex) { return hex_bytes(hex); }
@@ -58,15 +58,15 @@ TEST(Esp, DecryptsEachCipher)
         // Blowfish and CAST take the secret's own length.
         {ESP_BLOWFISH_SHA1,
          "4100@10.0.0.2 blowfish-cbc-hmac96:0x606162636465666768696a6b6c6d6e6f70717273",
-         "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001004,seq=0x1), length 52: 1234 > 53: UDP, length 9\n"},
+         "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001004,seq=0x1), length 52: 1234 > 53: [|domain]\n"},
         {ESP_CAST, "010005@10.0.0.2 cast-cbc:0x80818283848586878889",
-         "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001005,seq=0x1), length 40: 1234 > 53: UDP, length 9\n"},
+         "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001005,seq=0x1), length 40: 1234 > 53: [|domain]\n"},
         {ESP6_AES_TUNNEL, std::string("0x2001@2001:db8::2 aes-128-cbc-hmac96:") + AES,
          "IP6 2001:db8::1 > 2001:db8::2: ESP(spi=0x00002001,seq=0x1), length 100: IP6 "
          "2001:db8:1::1.5000 > 2001:db8:2::1.5001: UDP, length 3\n"},
         // A secret without "0x" is the key's bytes.
         {ESP_TEXT_KEY, "aes-128-cbc:quillon-text-key",
-         "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001006,seq=0x1), length 56: 1234 > 53: UDP, length 9\n"},
+         "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001006,seq=0x1), length 56: 1234 > 53: [|domain]\n"},
     };
     for (const auto &c : cases) {
         secret_print r = print_with_secrets(RAW, frame(c.vector), c.secret.c_str());
@@ -110,7 +110,7 @@ TEST(Esp, ChoiceOfAssociation)
         RAW, {frame(ESP_AES_SHA1_TRANSPORT), frame(ESP_CAST)},
         (SA_1001 + ",0x1005@10.0.0.2 cast:0x80818283848586878889").c_str(), {});
     EXPECT_EQ(two.text, UDP_LINE + "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001005,seq=0x1), length 40: "
-                                   "1234 > 53: UDP, length 9\n");
+                                   "1234 > 53: [|domain]\n");
 }
 
 TEST(Esp, PacketsThatAreNotDecrypted)
