@@ -5,30 +5,9 @@
 
 #include <stdint.h>
 
-#include <initializer_list>
 #include <string>
-#include <vector>
 
-#include "printer_support/packet.h"
-
-typedef std::vector<uint8_t> bytes_t;
-
-const int RAW_IP = 12;
-
-inline bytes_t cat(std::initializer_list<bytes_t> parts)
-{
-    bytes_t v;
-    for (const bytes_t &p : parts)
-        v.insert(v.end(), p.begin(), p.end());
-    return v;
-}
-
-inline bytes_t be16(uint16_t v) { return {(uint8_t)(v >> 8), (uint8_t)v}; }
-inline bytes_t be32(uint32_t v)
-{
-    return {(uint8_t)(v >> 24), (uint8_t)(v >> 16), (uint8_t)(v >> 8), (uint8_t)v};
-}
-inline bytes_t zeros(size_t n) { return bytes_t(n, 0); }
+#include "quillon_printers_icmp/build.h"
 
 // "www.example.com" in wire form with its zero byte ("" is the root).
 inline bytes_t wire_name(const std::string &dotted)
@@ -66,26 +45,14 @@ inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload,
                     const bytes_t &trailer = {})
 {
     bytes_t udp = cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0)});
-    bytes_t ip = cat({{0x45, 0}, be16((uint16_t)(28 + payload.size())), be16(1), be16(0), {64, 17},
-                      be16(0), {10, 0, 0, 1}, {10, 0, 0, 2}});
-    uint32_t s = 0;
-    for (size_t i = 0; i < ip.size(); i += 2)
-        s += (uint32_t)ip[i] << 8 | ip[i + 1];
-    while (s >> 16)
-        s = (s & 0xffff) + (s >> 16);
-    ip[10] = (uint8_t)(~s >> 8);
-    ip[11] = (uint8_t)~s;
-    return cat({ip, udp, payload, trailer});
+    return cat({ipv4(17, cat({udp, payload})), trailer});
 }
 
 // IPv4 + TCP (ACK+PSH, no checksum) carrying `payload`.
 inline bytes_t tcp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
 {
-    bytes_t tcp = cat({be16(sport), be16(dport), be32(1), be32(1), {0x50, 0x18}, be16(512), be16(0),
-                       be16(0)});
-    bytes_t ip = cat({{0x45, 0}, be16((uint16_t)(40 + payload.size())), be16(1), be16(0), {64, 6},
-                      be16(0), {10, 0, 0, 1}, {10, 0, 0, 2}});
-    return cat({ip, tcp, payload});
+    return ipv4(6, cat({be16(sport), be16(dport), be32(1), be32(1), {0x50, 0x18}, be16(512),
+                        be16(0), be16(0), payload}));
 }
 
 inline packet_options verbosity(int v)

@@ -9,14 +9,10 @@
 
 namespace {
 
-// An IPv6 router advertisement from fe80::1 to ff02::1 carrying `options`
-// (checksum not verified).
+// An IPv6 router advertisement carrying `options`.
 bytes_t router_advert(const bytes_t &options)
 {
-    bytes_t icmp = cat({{134, 0, 0, 0}, {64, 0}, be16(1800), be32(0), be32(0), options});
-    bytes_t src = cat({be16(0xfe80), zeros(13), {1}});
-    bytes_t dst = cat({be16(0xff02), zeros(13), {1}});
-    return cat({{0x60, 0, 0, 0}, be16((uint16_t)icmp.size()), {58, 255}, src, dst, icmp});
+    return icmp6(134, 0, cat({{64, 0}, be16(1800), be32(0), be32(0), options}));
 }
 
 // A DNS search list option of `names` (padded to 8 bytes).

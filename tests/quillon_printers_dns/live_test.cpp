@@ -2,19 +2,16 @@
 // in a network namespace of its own holding dn1 (10.53.0.2); dnsmasq runs
 // in a child namespace holding dn0 (10.53.0.1), so the queries cross the
 // pair. The frames on dn1 are read with a packet socket and printed.
-// Skips without root or without the two programs.
+// Skips without root; as root a set-up that fails (the two programs
+// missing included) fails the test.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <errno.h>
-#include <net/if.h>
-#include <netpacket/packet.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +19,8 @@
 #include <vector>
 
 #include "build.h"
+#include "live_support/gate.h"
+#include "live_support/packet-socket.h"
 
 namespace {
 
@@ -29,22 +28,6 @@ bool have(const char *program)
 {
     std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
     return system(cmd.c_str()) == 0;
-}
-
-int packet_socket(const char *ifname)
-{
-    int fd = socket(AF_PACKET, SOCK_RAW, htons(0x0003 /* every protocol */));
-    if (fd < 0)
-        return -1;
-    sockaddr_ll at{};
-    at.sll_family = AF_PACKET;
-    at.sll_protocol = htons(0x0003);
-    at.sll_ifindex = (int)if_nametoindex(ifname);
-    if (bind(fd, (sockaddr *)&at, sizeof at) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 std::vector<bytes_t> drain(int fd, int quiet_ms)
@@ -142,17 +125,19 @@ std::string joined(const std::vector<std::string> &lines)
 
 TEST(DnsLive, DigAgainstDnsmasqOverUdpAndTcp)
 {
-    if (geteuid() != 0)
+    if (!live_gate::running_as_root())
         GTEST_SKIP() << "needs root";
     if (!have("dig") || !have("dnsmasq"))
-        GTEST_SKIP() << "needs dig (bind9-dnsutils) and dnsmasq (dnsmasq-base)";
-    ASSERT_EQ(unshare(CLONE_NEWNET), 0) << strerror(errno);
-    ASSERT_EQ(system("ip link set lo up && ip link add dn0 type veth peer name dn1 && "
-                     "ip addr add 10.53.0.2/24 dev dn1 && ip link set dn1 up"),
-              0);
+        LIVE_SETUP_FAILED("needs dig (bind9-dnsutils) and dnsmasq (dnsmasq-base)");
+    if (unshare(CLONE_NEWNET) != 0)
+        LIVE_SETUP_FAILED(std::string("unshare: ") + strerror(errno));
+    if (system("ip link set lo up && ip link add dn0 type veth peer name dn1 && "
+               "ip addr add 10.53.0.2/24 dev dn1 && ip link set dn1 up") != 0)
+        LIVE_SETUP_FAILED("cannot make the veth pair");
     dns_server server;
     std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+    if (!server.start(why))
+        LIVE_SETUP_FAILED(why);
     // Until the server answers (a query before it listens is refused).
     bool up = false;
     for (int i = 0; i < 50 && !up; i++) {
@@ -160,9 +145,11 @@ TEST(DnsLive, DigAgainstDnsmasqOverUdpAndTcp)
         if (!up)
             usleep(100 * 1000);
     }
-    ASSERT_TRUE(up) << "dnsmasq does not answer";
+    if (!up)
+        LIVE_SETUP_FAILED("dnsmasq does not answer");
     int fd = packet_socket("dn1");
-    ASSERT_GE(fd, 0) << strerror(errno);
+    if (fd < 0)
+        LIVE_SETUP_FAILED(std::string("packet socket: ") + strerror(errno));
 
     const char *queries[] = {
         "a.test A", "mx.test MX", "t.test TXT", "_sip._udp.s.test SRV", "h.test AAAA",

@@ -23,6 +23,7 @@
 
 #include "build.h"
 #include "live_support/gate.h"
+#include "live_support/packet-socket.h"
 
 namespace {
 
@@ -49,22 +50,6 @@ bool namespace_ready(std::string &why)
         return false;
     }
     return true;
-}
-
-int packet_socket(const char *ifname)
-{
-    int fd = socket(AF_PACKET, SOCK_RAW, htons(0x0003 /* every protocol */));
-    if (fd < 0)
-        return -1;
-    sockaddr_ll at{};
-    at.sll_family = AF_PACKET;
-    at.sll_protocol = htons(0x0003);
-    at.sll_ifindex = (int)if_nametoindex(ifname);
-    if (bind(fd, (sockaddr *)&at, sizeof at) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 void send_frame(int fd, const bytes_t &frame)
