@@ -298,7 +298,7 @@ TEST(Isakmp, NatTraversal)
     std::string sa = "0x1001@10.0.0.2 aes-128-cbc-hmac96:0x0102030405060708090a0b0c0d0e0f10";
     EXPECT_EQ(print_with_secrets(RAW, hex_bytes(ESP_IN_UDP), sa.c_str()).text,
               "IP 10.0.0.1.4500 > 10.0.0.2.4500: UDP-encap: ESP(spi=0x00001001,seq=0x1), length 68: "
-              "10.0.0.1.1234 > 10.0.0.2.53: UDP, length 9\n");
+              "10.0.0.1.1234 > 10.0.0.2.53: [|domain]\n");
     EXPECT_EQ(print_with_secrets(RAW, hex_bytes(ESP_IN_UDP), nullptr).text,
               "IP 10.0.0.1.4500 > 10.0.0.2.4500: UDP-encap: ESP(spi=0x00001001,seq=0x1), length 68\n");
 }
