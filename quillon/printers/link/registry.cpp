@@ -6,7 +6,9 @@
 #include "printers/link/pppoe.h"
 #include "printers/link/capture-headers.h"
 #include "printers/link/ieee802_11.h"
+#include "printers/link/lldp.h"
 #include "printers/link/radio-headers.h"
+#include "printers/link/switch-protocols.h"
 
 void register_link_printers(printer_registry *r)
 {
@@ -34,4 +36,9 @@ void register_link_printers(printer_registry *r)
     add_ethertype(r, 0x8848, "mpls-multicast", mpls_ethertype_print);
     add_payload_printer(r, "mpls", mpls_print);
     add_ethertype(r, 0xdada, "medsa", medsa_ethertype_print);
+    add_ethertype(r, 0x88cc, "lldp", lldp_ethertype_print);
+    add_snap_code(r, 0x00000c, 0x2000, "cdp", cdp_snap_print);
+    add_snap_code(r, 0x00000c, 0x010b, "stp-pvst", stp_snap_print);
+    add_snap_code(r, 0x00000c, 0x010c, "stp-vlan-bridge", stp_snap_print);
+    add_llc_sap(r, 0x42, "stp", stp_llc_print);
 }
