@@ -1,0 +1,229 @@
+// Spanning-tree BPDUs of every version and CDP PDUs with their TLVs.
+#include <gtest/gtest.h>
+
+#include "vectors.h"
+
+namespace {
+
+// A BPDU in 802.3 with the LLC header 42 42 03 (or another control).
+std::vector<uint8_t> stp_frame(const std::string &bpdu_hex, const char *control = "03")
+{
+    std::vector<uint8_t> bpdu = hex_bytes(bpdu_hex.c_str());
+    char len[8];
+    snprintf(len, sizeof len, "%04x", (unsigned)(bpdu.size() + 3));
+    std::string s = std::string("0180c2000000 001122334455 ") + len + "4242" + control + bpdu_hex;
+    return hex_bytes(s.c_str());
+}
+
+// The common part of the MSTP BPDUs: CIST, timers, version 3 length
+// (hex), MST configuration identifier and the CIST bridge.
+std::string mstp(const char *version, const char *v1len, const char *v3len)
+{
+    return std::string("0000") + version + "02 7c 8000001122334455 00000000 8000001122334455 8001 " +
+           "0000 1400 0200 0f00 " + v1len + v3len + " 00 " + "726567696f6e31" +
+           std::string(2 * 25, '0') + " 0001 00112233445566778899aabbccddeeff 00000014 " +
+           "800000aabbccddee 14";
+}
+
+const char *MSTI = "7c 800100aabbccddee 00000014 80 90 14";
+
+const char *MSTP_TEXT =
+    "\n\tport-role Designated, CIST root-id 8000.00:11:22:33:44:55, CIST ext-pathcost 0"
+    "\n\tCIST regional-root-id 8000.00:11:22:33:44:55, CIST port-id 8001,"
+    "\n\tmessage-age 0.00s, max-age 20.00s, hello-time 2.00s, forwarding-delay 15.00s"
+    "\n\tv3len %d, MCID Name region1, rev 1,\n\t\tdigest 00112233445566778899aabbccddeeff, "
+    "CIST int-root-pathcost 20,\n\tCIST bridge-id 8000.00:aa:bb:cc:dd:ee, CIST remaining-hops 20";
+
+std::string mstp_text(int v3len)
+{
+    char buf[1024];
+    snprintf(buf, sizeof buf, MSTP_TEXT, v3len);
+    return buf;
+}
+
+// SPB record with the given version 4 length.
+std::string spb(const char *v4len)
+{
+    return std::string(v4len) + "00 " + "617578" + std::string(2 * 29, '0') +
+           " 0002 ffeeddccbbaa99887766554433221100 e8 00 12 34 0005 " + std::string(2 * 8, '0') +
+           "0102030405060708090a0b0c0d0e0f1011121314";
+}
+
+} // namespace
+
+TEST(Stp, BpduForms)
+{
+    const char *config_text =
+        "STP 802.1d, Config, Flags [Topology change], bridge-id 8001.00:aa:bb:cc:dd:ee.8002, length 35";
+    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::stp_config), {}), std::string(config_text) + "\n");
+    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::stp_config), verbosity(1)),
+              std::string(config_text) +
+                  "\n\tmessage-age 1.00s, max-age 20.00s, hello-time 2.00s, forwarding-delay 15.00s"
+                  "\n\troot-id 8000.00:11:22:33:44:55, root-pathcost 4\n");
+    struct {
+        std::string bpdu;
+        int v;
+        std::string expect;
+    } cases[] = {
+        {"0000 00 80", 0, "STP 802.1d, Topology Change"},
+        {"0000 01 00", 0, "STP Unknown STP protocol (0x01)"},
+        {"0000 05 02", 0, "STP Unknown STP protocol (0x05)"},
+        {"0001 00 00", 0, "unknown STP version, length 4"},
+        {"0000 00 07", 0, "STP 802.1d, Unknown BPDU Type (0x07)"},
+        {"0000 00 02", 0, "STP 802.1d, Rapid STP"},
+        {"0000", 0, "[|stp 2]"},
+        {"0000 00", 0, "[|stp 3]"},
+        // 34 bytes of configuration BPDU.
+        {"0000 00 00 01 8000001122334455 00000004 800100aabbccddee 8002 0100 1400 0200 0f", 0,
+         "STP 802.1d, Config[|stp 34]"},
+        // RSTP: the port role at -v.
+        {"0000 02 02 3c 8000001122334455 00000004 800100aabbccddee 8002 0100 1400 0200 0f00 00", 1,
+         "STP 802.1w, Rapid STP, Flags [Learn, Forward], bridge-id 8001.00:aa:bb:cc:dd:ee.8002, length 36"
+         "\n\tmessage-age 1.00s, max-age 20.00s, hello-time 2.00s, forwarding-delay 15.00s"
+         "\n\troot-id 8000.00:11:22:33:44:55, root-pathcost 4, port-role Designated"},
+        {"0000 02 02 3c 8000001122334455 00000004 800100aabbccddee 8002 0100 1400 0200 0f00", 0,
+         "STP 802.1w, Rapid STP[|stp 35]"},
+        // MSTP: no MSTI at version 3 length 64, one at 80, none at 79.
+        {mstp("03", "00", "0040"), 0, "STP 802.1s, Rapid STP, CIST Flags [Learn, Forward, Agreement], length 102"},
+        {mstp("03", "00", "0040"), 1,
+         "STP 802.1s, Rapid STP, CIST Flags [Learn, Forward, Agreement], length 102" + mstp_text(64)},
+        {mstp("03", "00", "0050") + MSTI, 1,
+         "STP 802.1s, Rapid STP, CIST Flags [Learn, Forward, Agreement], length 118" + mstp_text(80) +
+             "\n\tMSTI 1, Flags [Learn, Forward, Agreement], port-role Designated"
+             "\n\t\tMSTI regional-root-id 8001.00:aa:bb:cc:dd:ee, pathcost 20"
+             "\n\t\tMSTI bridge-prio 8, port-prio 9, hops 20"},
+        {mstp("03", "00", "004f") + "7c 800100aabbccddee 00000014 80 90", 1,
+         "STP 802.1s, Rapid STP, CIST Flags [Learn, Forward, Agreement], length 117" + mstp_text(79)},
+        // Version 3 length beyond the BPDU; a version 1 length not 0.
+        {mstp("03", "00", "0050"), 0, "STP 802.1s, Rapid STP[|stp 102]"},
+        {mstp("03", "01", "0040"), 0, "STP 802.1s, Rapid STP[|stp 102]"},
+        // SPB: version 4 length 84 is too short, after the whole MSTP part.
+        {mstp("04", "00", "0040") + spb("0054"), 1,
+         "STP 802.1aq, Rapid STP, CIST Flags [Learn, Forward, Agreement], length 189" + mstp_text(64) +
+             "[|stp 189]"},
+        {mstp("04", "00", "0040") + spb("0055"), 1,
+         "STP 802.1aq, Rapid STP, CIST Flags [Learn, Forward, Agreement], length 189" + mstp_text(64) +
+             "\n\tv4len 85, AUXMCID Name aux, Rev 2,\n\t\tdigest ffeeddccbbaa99887766554433221100"
+             "\n\tAgreement num 3, Discarded Agreement num 2, Agreement valid-flag 1,\n\tRestricted "
+             "role-flag: 0, Format id 1 cap 2, Convention id 3 cap 4,\n\tEdge count 5, Agreement digest "
+             "0102030405060708090a0b0c0d0e0f1011121314\n"},
+        {mstp("04", "00", "0040") + spb("0055"), 0,
+         "STP 802.1aq, Rapid STP, CIST Flags [Learn, Forward, Agreement], length 189"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(print_packet(DLT_EN10MB, stp_frame(c.bpdu), verbosity(c.v)), c.expect + "\n") << c.bpdu;
+}
+
+TEST(Stp, OnlyUiFramesAndSnap)
+{
+    // Another LLC control: the LLC printer shows the frame undecoded.
+    std::string line = print_packet(DLT_EN10MB, stp_frame("0000 00 80", "13"), {});
+    EXPECT_EQ(line.find("STP 802.1d"), std::string::npos) << line;
+    // Cisco's PVST+ over SNAP.
+    std::vector<uint8_t> pvst = hex_bytes("01000ccccccd 001122334455 000c aaaa03 00000c 010b 0000 00 80");
+    EXPECT_EQ(print_packet(DLT_EN10MB, pvst, {}), "STP 802.1d, Topology Change\n");
+}
+
+TEST(Cdp, Tlvs)
+{
+    std::vector<uint8_t> f = hex_bytes(vec::cdp);
+    EXPECT_EQ(print_packet(DLT_EN10MB, f, {}), "CDPv2, ttl: 180s, Device-ID 'router1', length 132\n");
+    EXPECT_EQ(print_packet(DLT_EN10MB, f, verbosity(1)),
+              "CDPv2, ttl: 180s, checksum: 0xf016 (unverified), length 132"
+              "\n\tDevice-ID (0x01), value length: 7 bytes: 'router1'"
+              "\n\tAddress (0x02), value length: 41 bytes: IPv4 (2) 10.0.0.1 IPv6 (1) 2001:db8::1"
+              "\n\tPort-ID (0x03), value length: 5 bytes: 'Gi0/1'"
+              "\n\tCapability (0x04), value length: 4 bytes: (0x00000029): Router, L2 Switch, IGMP snooping"
+              "\n\tVersion String (0x05), value length: 16 bytes: \n\t  IOS 15.2\n\t  Release"
+              "\n\tPlatform (0x06), value length: 5 bytes: 'C2960'"
+              "\n\tPrefixes (0x07), value length: 5 bytes:  IPv4 Prefixes (1): 192.168.1.0/24"
+              "\n\tNative VLAN ID (0x0a), value length: 2 bytes: 10"
+              "\n\tDuplex (0x0b), value length: 1 byte: full"
+              "\n\tpower consumption (0x10), value length: 2 bytes: 8.00W\n");
+}
+
+namespace {
+
+// A CDP PDU in SNAP with the given TLVs (hex).
+std::vector<uint8_t> cdp_frame(const std::string &tlvs)
+{
+    std::string pdu = "02 b4 0000 " + tlvs;
+    size_t n = hex_bytes(pdu.c_str()).size() + 8;
+    char len[8];
+    snprintf(len, sizeof len, "%04x", (unsigned)n);
+    return hex_bytes(("01000ccccccc 001122334455 " + std::string(len) + "aaaa03 00000c 2000 " + pdu).c_str());
+}
+
+} // namespace
+
+TEST(Cdp, LengthsAndLists)
+{
+    struct {
+        std::string tlvs;
+        int v;
+        const char *expect;
+    } cases[] = {
+        {"0001 0003", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 8\n\tDevice-ID (0x01), TLV "
+                         "length: 3 bytes (too short)"},
+        {"0001 0001", 0, "CDPv2, ttl: 180s, Device-ID TLV length 1 too short, length 8"},
+        {"0004 0008 00000001 0001 0006 6162", 0, "CDPv2, ttl: 180s, Device-ID 'ab', length 18"},
+        // A TLV running past the PDU length is not read from what follows.
+        {"0001 0010 6162", 0, "CDPv2, ttl: 180s[|cdp]"},
+        {"000b 0005 00", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 9\n\tDuplex (0x0b), "
+                            "value length: 1 byte: half"},
+        {"000a 0005 00", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 9\n\tNative VLAN ID "
+                            "(0x0a), value length: 1 byte: [|cdp]"},
+        {"0007 000b 0a00000008 0a01", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 15\n"
+                                           "\tPrefixes (0x07), value length: 7 bytes: [|cdp]"},
+        {"0010 0008 00001f40", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 12\n\tpower "
+                                  "consumption (0x10), value length: 4 bytes: 8.00W"},
+        {"000e 0007 01 0064", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 11\n\tATA-186 "
+                                 "VoIP VLAN request (0x0e), value length: 3 bytes: app 1, vlan 100"},
+        {"0011 0008 000005dc", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 12\n\tMTU "
+                                  "(0x11), value length: 4 bytes: 1500 bytes"},
+        {"0012 0005 01 0013 0005 02", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 14\n"
+                                         "\tAVVID trust bitmap (0x12), value length: 1 byte: 0x01\n\tAVVID "
+                                         "untrusted ports CoS (0x13), value length: 1 byte: 0x02"},
+        {"0017 0007 05 6162", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 11\n\tPhysical "
+                                 "Location (0x17), value length: 3 bytes: 0x05/ab"},
+        {"0014 0006 6162 0009 0005 64 0008 0004", 1,
+         "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 19\n\tSystem Name (0x14), value length: 2 "
+         "bytes: 'ab'\n\tVTP Management Domain (0x09), value length: 1 byte: 'd'\n\tProtocol-Hello option "
+         "(0x08), value length: 0 bytes: "},
+        {"0015 0006 abcd", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 10\n\tSystem Object "
+                              "ID (not decoded) (0x15), value length: 2 bytes: \n\t  0x0000:  abcd"},
+        {"0063 0005 ab", 1, "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 9\n\tunknown field "
+                            "type (0x63), value length: 1 byte: \n\t  0x0000:  ab"},
+        // Count 1 with two entries: both, the second with counter 0; a blank
+        // follows each entry after which the counter is not 0.
+        {"0002 001a 00000001 0101cc 0004 0a000001 0101cc 0004 0a000002", 1,
+         "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 30\n\tAddress (0x02), value length: 22 "
+         "bytes: IPv4 (1) 10.0.0.1IPv4 (0) 10.0.0.2 "},
+        // A count with its top bit set prints nothing.
+        {"0016 0011 80000001 0101cc 0004 0a000001", 1,
+         "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 21\n\tManagement Addresses (0x16), value "
+         "length: 13 bytes: "},
+        {"0002 0010 00000001 0102 cc00 0002 0102", 1,
+         "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 20\n\tAddress (0x02), value length: 12 "
+         "bytes: pt=0x01, pl=2, pb= cc 00, al=2, a= 01 02"},
+        {"0002 000f 00000001 0101cc 0004 0a00", 1,
+         "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 19\n\tAddress (0x02), value length: 11 "
+         "bytes: [|cdp]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(print_packet(DLT_EN10MB, cdp_frame(c.tlvs), verbosity(c.v)), std::string(c.expect) + "\n")
+            << c.tlvs;
+}
+
+TEST(SwitchSweep, EveryCapturedLength)
+{
+    std::vector<std::vector<uint8_t>> frames = {
+        hex_bytes(vec::cdp), hex_bytes(vec::stp_config),
+        stp_frame(mstp("03", "00", "0050") + MSTI), stp_frame(mstp("04", "00", "0040") + spb("0055")),
+        cdp_frame("0002 001a 00000001 0101cc 0004 0a000001 0101cc 0004 0a000002 0007 0009 0a00000008 0017 0007 05 6162"),
+    };
+    for (const auto &f : frames)
+        for (int v = 0; v < 3; v++)
+            for (const std::string &line : truncation_sweep(DLT_EN10MB, f, verbosity(v)))
+                EXPECT_FALSE(line.empty());
+}
