@@ -2,27 +2,10 @@
 // crash, read out of bounds or leak, whatever the text.
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
-#include <netdb.h>
 #include <string>
 
+#include "numeric_resolver.h"
 #include "vesk-int.h"
-
-// Host names in the fuzzed text must not turn into queries to the network:
-// the resolver of this program accepts numeric addresses only.
-extern "C" int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints,
-                           struct addrinfo **result)
-{
-    using real_fn = int (*)(const char *, const char *, const struct addrinfo *, struct addrinfo **);
-    static real_fn real = reinterpret_cast<real_fn>(dlsym(RTLD_NEXT, "getaddrinfo"));
-    struct addrinfo numeric {};
-    if (hints != nullptr)
-        numeric = *hints;
-    numeric.ai_flags |= AI_NUMERICHOST;
-    return real(node, service, &numeric, result);
-}
-
-extern "C" struct hostent *gethostbyname(const char *) { return nullptr; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

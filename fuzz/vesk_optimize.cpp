@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric_resolver.h"
 #include "vesk-int.h"
 
 namespace {
