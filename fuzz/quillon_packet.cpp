@@ -1,8 +1,17 @@
 // pretty_print_packet on arbitrary bytes, for every link type in the
-// printer table. The first two bytes pick the link type's row and the
-// options; the rest is the packet, its captured length the rest of the
-// input and its wire length taken from the options. A first byte of 0xc0
-// or more also sets -T rpc.
+// printer table. The input, so that seeds keep their meaning as the table
+// grows (seeds live in fuzz/seeds/fuzz_quillon_packet/, one input a file):
+//   bytes 0-1  the link-type number, big-endian (1 Ethernet, 0 null,
+//              12 raw IP, 113 Linux cooked ...): that link type's row; when
+//              no row has that number, the row at the number modulo the
+//              count of rows, so that every row stays reachable. A first
+//              byte of 0xc0 or more (no link type is that high) also sets
+//              -T rpc
+//   byte 2     options: bit 0 -e, bit 1 -q, bits 2-3 -v count, bits 4-5
+//              -X count, bit 6 -u and a wire length of half the captured
+//              length, bit 7 a wire length 1000 bytes beyond it; -H is
+//              bit 1 xor bit 4
+//   the rest   the packet, all of it captured
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -29,14 +38,19 @@ const char fuzz_secrets[] =
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
     const printer_registry *r = printers();
-    if (r->link_types.rows.empty())
+    const auto &rows = r->link_types.rows;
+    if (rows.empty())
         return 0;
-    const auto &row = r->link_types.rows[data[0] % r->link_types.rows.size()];
-    uint8_t opt = data[1];
-    std::vector<uint8_t> packet(data + 2, data + size);
+    uint16_t link_type = (uint16_t)(data[0] << 8 | data[1]);
+    const auto *row = &rows[link_type % rows.size()];
+    for (const auto &candidate : rows)
+        if (candidate.key == link_type)
+            row = &candidate;
+    uint8_t opt = data[2];
+    std::vector<uint8_t> packet(data + 3, data + size);
 
     static bool initialised;
     static void *sa_list, *default_sa;
@@ -65,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ctx.timestamp_mode = 1;
     ctx.nfs_raw_handles = (opt >> 6) & 1;                              // -u
     ctx.packet_type = (data[0] & 0xc0) == 0xc0 ? PACKET_TYPE_RPC : 0; // -T rpc
-    ctx.link_printer = row.fn;
+    ctx.link_printer = row->fn;
 
     vesk_packet_header h;
     h.ts_seconds = 0;
