@@ -70,7 +70,9 @@ class dns_server {
                 _exit(3);
             execlp("dnsmasq", "dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
                    "--no-resolv", "--no-hosts", "--user=root", "--group=root",
-                   "--pid-file=/dev/null", "--listen-address=10.53.0.1", "--bind-interfaces",
+                   // No pid file: dnsmasq replaces the file it is given and removes
+                   // it at exit, which took /dev/null away from the whole machine.
+                   "--pid-file", "--listen-address=10.53.0.1", "--bind-interfaces",
                    "--address=/a.test/10.53.0.7", "--mx-host=mx.test,mail.test,10",
                    "--txt-record=t.test,hello,world",
                    "--srv-host=_sip._udp.s.test,sip.s.test,5060,1,2",
