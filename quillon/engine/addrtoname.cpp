@@ -16,6 +16,7 @@
 
 #include "engine/addrtext.h"
 #include "engine/etc-files.h"
+#include "printers/link/fr.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ hname_entry *ipxsap_table[HASHNAMESIZE];
 std::map<std::array<uint8_t, 6>, const char *> *mac_cache;
 std::map<std::string, const char *> *nsap_cache;
 std::map<std::string, const char *> *bytestring_cache;
+std::map<std::string, const char *> *q922_cache;
 
 uint32_t local_net;  // -f: the local network (network order)
 uint32_t local_mask; // and its mask; both 0 without -f
@@ -333,8 +335,20 @@ const char *linkaddr_string(print_context *ctx, const uint8_t *bytes, unsigned k
         return "<empty>";
     if (kind == ADDR_KIND_MAC && length == 6)
         return etheraddr_string(ctx, bytes);
-    // The Q.922 (frame-relay DLCI) form belongs to the frame-relay printer,
-    // which is not part of this build; such addresses show as bytes.
+    if (kind == ADDR_KIND_Q922) {
+        // The frame-relay printer's text lives in one buffer that its next
+        // call overwrites; the cache keeps each one, so that two addresses
+        // can show in one line.
+        auto *cache = cache_of(ctx, q922_cache, "lookup_bytestring: calloc");
+        std::string key((const char *)bytes, length);
+        auto it = cache->find(key);
+        if (it != cache->end())
+            return it->second;
+        const char *text = copy_text(ctx, q922_dlci_string(ctx, bytes, length),
+                                     "linkaddr_string: strdup");
+        (*cache)[key] = text;
+        return text;
+    }
     return bytes_as_hex(ctx, bytes, length, "linkaddr_string: malloc");
 }
 
@@ -440,5 +454,7 @@ void reset_name_caches(void)
         nsap_cache->clear();
     if (bytestring_cache != nullptr)
         bytestring_cache->clear();
+    if (q922_cache != nullptr)
+        q922_cache->clear();
     local_net = local_mask = 0;
 }

@@ -73,11 +73,14 @@ int local_utc_offset(int64_t t)
     return off + 86400 * d;
 }
 
-void ts_print(print_context *ctx, const vesk_packet_header *h)
+namespace {
+
+// One time stamp in the run's style; `update_base` lets it set the delta
+// base of styles 3 and 5 as a packet's own time stamp does.
+void ts_format(print_context *ctx, uint32_t s, uint32_t f, bool update_base)
 {
     printer_out out{ctx, "ts_print"};
     char text[TS_CLOCK_TEXT_SIZE];
-    uint32_t s = h->ts_seconds, f = h->ts_microseconds;
     switch (ctx->timestamp_mode) {
     case 0: {
         int64_t t = (int64_t)s + local_zone_offset;
@@ -92,7 +95,7 @@ void ts_print(print_context *ctx, const vesk_packet_header *h)
         break;
     case 3:
     case 5: {
-        if (base_seconds == 0 && base_fraction == 0) {
+        if (update_base && base_seconds == 0 && base_fraction == 0) {
             base_seconds = s;
             base_fraction = f;
         }
@@ -111,7 +114,7 @@ void ts_print(print_context *ctx, const vesk_packet_header *h)
         }
         out("%s", earlier ? "-" : " ");
         out("%s ", ts_clock_text(ctx, ds, (uint32_t)df, text));
-        if (ctx->timestamp_mode == 3) {
+        if (update_base && ctx->timestamp_mode == 3) {
             base_seconds = s;
             base_fraction = f;
         }
@@ -133,6 +136,18 @@ void ts_print(print_context *ctx, const vesk_packet_header *h)
     default:
         break;
     }
+}
+
+} // namespace
+
+void ts_print(print_context *ctx, const vesk_packet_header *h)
+{
+    ts_format(ctx, h->ts_seconds, h->ts_microseconds, true);
+}
+
+void ts_print_time(print_context *ctx, uint32_t seconds, uint32_t microseconds)
+{
+    ts_format(ctx, seconds, microseconds, false);
 }
 
 namespace {

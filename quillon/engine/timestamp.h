@@ -11,6 +11,11 @@
 // the style of ctx->timestamp_mode, followed by a blank (style 1: nothing).
 void ts_print(print_context *ctx, const vesk_packet_header *h);
 
+// A time stamp read from inside a packet, in the same style, that leaves
+// the delta base of the run's later lines alone (the delta styles print it
+// against the base as it stands).
+void ts_print_time(print_context *ctx, uint32_t seconds, uint32_t microseconds);
+
 // "%02d:%02d:%02d.%06u" of a count of seconds (hours may exceed 99) and a
 // fraction, into a 21-byte buffer; returns buf.
 #define TS_CLOCK_TEXT_SIZE 21

@@ -65,3 +65,12 @@ show('chdlc_osi', raw(CHDLC(proto=0xfefe)) + b'\x00' + esis(4, bytes([len(SRC)])
 show('mpls_ip', MPLS(label=0, s=1, ttl=64) / ip)
 show('mpls_ip6', MPLS(label=100, s=0, ttl=64) / MPLS(label=200, cos=5, s=1, ttl=63) / ip6)
 show('mpls_osi', MPLS(label=100, s=1, ttl=10) / data)
+
+# Frame Relay: Q.922 address 0x18 0x41 (DLCI 100), UI, NLPID 0x80 (SNAP:
+# organisation 0, protocol 0x0806) and an inverse ARP request whose
+# hardware addresses are the Q.922 addresses of DLCIs 100 and 200.
+invarp = ARP(hwtype=15, ptype=0x0800, hwlen=2, plen=4, op=8,
+             hwsrc=b'\x18\x41', psrc='10.0.0.1', hwdst=b'\x30\x81', pdst='0.0.0.0')
+show('fr_invarp', bytes.fromhex('1841 03 00 80 000000 0806') + raw(invarp))
+# RFC-style SNAP with IPv4 behind it.
+show('fr_snap_ip', bytes.fromhex('1841 03 00 80 000000 0800') + raw(ip))

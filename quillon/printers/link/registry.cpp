@@ -1,6 +1,7 @@
 // Dispatch rows of the link-layer, wireless and switch-management printers: one line per row.
 #include "engine/dispatch.h"
 #include "printers/link/chdlc.h"
+#include "printers/link/fr.h"
 #include "printers/link/mpls.h"
 #include "printers/link/ppp.h"
 #include "printers/link/pppoe.h"
@@ -41,4 +42,6 @@ void register_link_printers(printer_registry *r)
     add_snap_code(r, 0x00000c, 0x010b, "stp-pvst", stp_snap_print);
     add_snap_code(r, 0x00000c, 0x010c, "stp-vlan-bridge", stp_snap_print);
     add_llc_sap(r, 0x42, "stp", stp_llc_print);
+    add_link_type(r, 107, "frelay", fr_if_print);
+    add_link_type(r, 182, "mfr", mfr_if_print);
 }

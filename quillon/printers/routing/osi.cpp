@@ -9,6 +9,7 @@
 #include "engine/reader.h"
 #include "printers/core/ip.h"
 #include "printers/core/ip6.h"
+#include "printers/link/fr.h"
 #include "printers/link/ppp.h"
 
 namespace {
@@ -575,6 +576,9 @@ void isoclns_print(print_context *ctx, const uint8_t *bytes, uint32_t length)
     switch (nlpid) {
     case 0x00:
         out("%slength: %u", prefix(ctx), length);
+        return;
+    case 0x08:
+        q933_print(ctx, bytes + 1, length - 1);
         return;
     case NLPID_CLNP:
         if (!clnp_print(ctx, bytes, length))
