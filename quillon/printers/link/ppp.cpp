@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "engine/dispatch.h"
 #include "engine/nesting.h"
 #include "engine/reader.h"
 #include "printers/core/ip.h"
+#include "printers/app/ipx.h"
 #include "printers/core/ip6.h"
 #include "printers/link/chdlc.h"
 #include "printers/link/mpls.h"
@@ -72,17 +72,6 @@ const value_name mlppp_flag_names[] = {
 // A length that may have gone below zero, for printers that count unsigned.
 uint32_t unsigned_length(int length) { return length > 0 ? (uint32_t)length : 0; }
 
-// A payload printer that another subsystem registers by name; without it
-// the payload prints as an unknown protocol.
-bool by_name(print_context *ctx, const char *name, const uint8_t *bytes, int length)
-{
-    payload_fn fn = find_payload_printer(name);
-    if (fn == nullptr)
-        return false;
-    fn(ctx, bytes, unsigned_length(length));
-    return true;
-}
-
 } // namespace
 
 void handle_mlppp(print_context *ctx, const uint8_t *bytes, int length)
@@ -124,9 +113,8 @@ void handle_ppp(print_context *ctx, uint16_t protocol, const uint8_t *bytes, int
         return;
     case 0x002b:
     case 0x8137:
-        if (by_name(ctx, "ipx", bytes, length))
-            return;
-        break;
+        ipx_print(ctx, bytes, unsigned_length(length));
+        return;
     case 0x0281:
     case 0x0283:
         mpls_print(ctx, bytes, unsigned_length(length));
