@@ -3,10 +3,14 @@
 #include "engine/ip-security.h"
 #include "engine/transport-hooks.h"
 #include "printers/security/ah.h"
+#include "printers/security/aoe.h"
+#include "printers/security/eap.h"
 #include "printers/security/esp.h"
 #include "printers/security/netbios.h"
 #include "printers/security/isakmp.h"
 #include "printers/security/nfs.h"
+#include "printers/security/krb.h"
+#include "printers/security/radius.h"
 
 void register_security_printers(printer_registry *r)
 {
@@ -28,4 +32,15 @@ void register_security_printers(printer_registry *r)
     add_rpc_printer(r, "nfsreq_noaddr", nfsreq_noaddr_print);
     add_rpc_printer(r, "nfsreply_noaddr", nfsreply_noaddr_print);
     add_rpc_printer(r, "nfsreply", nfsreply_print);
+    add_udp_port(r, 88, "kerberos", krb_udp_print);
+    add_udp_port(r, 750, "kerberos-iv", krb_udp_print);
+    add_udp_port(r, 1645, "radius", radius_udp_print);
+    add_udp_port(r, 1646, "radius-acct", radius_udp_print);
+    add_udp_port(r, 1812, "radius", radius_udp_print);
+    add_udp_port(r, 1813, "radius-acct", radius_udp_print);
+    add_udp_port(r, 1700, "radius-dynauth", radius_udp_print);
+    add_udp_port(r, 3799, "radius-dynauth", radius_udp_print);
+    add_udp_packet_type(r, PACKET_TYPE_RADIUS, "radius", radius_udp_print);
+    add_ethertype(r, 0x888e, "eapol", eap_ethertype_print);
+    add_ethertype(r, 0x88a2, "aoe", aoe_ethertype_print);
 }
