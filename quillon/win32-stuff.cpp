@@ -307,7 +307,8 @@ void show_supported_oids(PacketAdapter *adapter, void *airvesk_handle)
             // Never more than the buffer holds, whatever length came back.
             uint32_t length = std::min(request->length, supported_list_size);
             oids.resize(length / 4);
-            memcpy(oids.data(), request->data, oids.size() * 4);
+            if (!oids.empty())
+                memcpy(oids.data(), request->data, oids.size() * 4);
         }
     }
     if (oids.empty()) {
