@@ -12,6 +12,10 @@ struct ip_adapter_addresses;
 
 // The -D -v block of one device (standard output).
 void show_device_details(print_context *context, const vesk_device *device);
+// Its parts: the description line (through the context's hook) and the
+// addresses and link properties IP Helper reports.
+void show_description(print_context *context, const ip_adapter_addresses *adapter, const vesk_device *device);
+void show_adapter_addresses(print_context *context, const ip_adapter_addresses *adapter);
 // The OIDs an adapter answers, by name (-D -vv).
 void show_supported_oids(PacketAdapter *adapter, void *airvesk_handle);
 // Writes the native 802.11 packet filter to a plain adapter: 1 when the
