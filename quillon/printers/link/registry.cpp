@@ -44,4 +44,12 @@ void register_link_printers(printer_registry *r)
     add_llc_sap(r, 0x42, "stp", stp_llc_print);
     add_link_type(r, 107, "frelay", fr_if_print);
     add_link_type(r, 182, "mfr", mfr_if_print);
+    add_ethertype(r, 0x8899, "rrcp", rrcp_ethertype_print);
+    add_ethertype(r, 0x8808, "mpcp", mpcp_ethertype_print);
+    add_ethertype(r, 0x9000, "loopback", loopback_ethertype_print);
+    add_ethertype(r, 0x8809, "slow", slow_ethertype_print);
+    add_snap_code(r, 0x00000c, 0x2003, "vtp", vtp_snap_print);
+    add_snap_code(r, 0x00000c, 0x2004, "dtp", dtp_snap_print);
+    add_snap_code(r, 0x00000c, 0x0111, "udld", udld_snap_print);
+    add_udp_port(r, 1589, "vqp", vqp_udp_print);
 }
