@@ -11,6 +11,7 @@
 #include "engine/names.h"
 #include "engine/reader.h"
 #include "engine/transport-hooks.h"
+#include "printers/security/net-addresses.h"
 #include "printers/security/nfs.h"
 
 namespace {
@@ -140,34 +141,6 @@ uint32_t word_le(print_context *ctx, const uint8_t *p, size_t i)
     uint32_t v = 0;
     rd_le32_at(&r, 4 * i, &v);
     return v;
-}
-
-// The network header's addresses: version 4 or 6 and the 4 or 16 bytes of
-// each, or version 0 when neither.
-struct net_addresses {
-    uint32_t version;
-    const uint8_t *src;
-    const uint8_t *dst;
-};
-
-net_addresses addresses_of(print_context *ctx, const uint8_t *ip)
-{
-    net_addresses a = {0, nullptr, nullptr};
-    packet_reader r = reader_of_captured(ctx, ip);
-    uint8_t first;
-    if (!rd_u8_at(&r, 0, &first))
-        return a;
-    if ((first >> 4) == 4 && rd_has(&r, 20)) {
-        a = {4, ip + 12, ip + 16};
-    } else if ((first >> 4) == 6 && rd_has(&r, 40)) {
-        a = {6, ip + 8, ip + 24};
-    }
-    return a;
-}
-
-size_t address_size(uint32_t version)
-{
-    return version == 6 ? 16 : 4;
 }
 
 const char *host_text(print_context *ctx, const net_addresses &a, const uint8_t *addr)

@@ -11,6 +11,7 @@
 #include "printers/security/nfs.h"
 #include "printers/security/krb.h"
 #include "printers/security/radius.h"
+#include "printers/security/rx.h"
 
 void register_security_printers(printer_registry *r)
 {
@@ -43,4 +44,14 @@ void register_security_printers(printer_registry *r)
     add_udp_packet_type(r, PACKET_TYPE_RADIUS, "radius", radius_udp_print);
     add_ethertype(r, 0x888e, "eapol", eap_ethertype_print);
     add_ethertype(r, 0x88a2, "aoe", aoe_ethertype_print);
+    add_udp_port(r, 7000, "rx", rx_udp_print);
+    add_udp_port(r, 7001, "rx", rx_udp_print);
+    add_udp_port(r, 7002, "rx", rx_udp_print);
+    add_udp_port(r, 7003, "rx", rx_udp_print);
+    add_udp_port(r, 7004, "rx", rx_udp_print);
+    add_udp_port(r, 7005, "rx", rx_udp_print);
+    add_udp_port(r, 7006, "rx", rx_udp_print);
+    add_udp_port(r, 7007, "rx", rx_udp_print);
+    add_udp_port(r, 7008, "rx", rx_udp_print);
+    add_udp_port(r, 7009, "rx", rx_udp_print);
 }
