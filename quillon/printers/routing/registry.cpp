@@ -1,5 +1,6 @@
 // Dispatch rows of the routing and label-distribution printers: one line per row.
 #include "engine/dispatch.h"
+#include "printers/routing/bgp.h"
 #include "printers/routing/egp.h"
 #include "printers/routing/eigrp.h"
 #include "printers/routing/igrp.h"
@@ -10,6 +11,7 @@ void register_routing_printers(printer_registry *r)
     add_ip_protocol(r, 88, "eigrp", eigrp_protocol_print);
     add_ip_protocol(r, 9, "igrp", igrp_protocol_print);
     add_ip_protocol(r, 8, "egp", egp_protocol_print);
+    add_tcp_port(r, 179, "bgp", bgp_tcp_port_print);
     add_ethertype(r, 0xfefe, "osi", osi_ethertype_print);
     add_llc_sap(r, 0xfe, "osi", osi_llc_print);
     add_payload_printer(r, "isoclns", isoclns_print);
