@@ -18,6 +18,11 @@ done
 # service: the test runs its daemons in namespaces of its own.
 nostart=()
 dpkg -s frr >/dev/null 2>&1 || nostart+=(frr)
+# Security-printer live tests: an AoE target, a Kerberos KDC and client,
+# an 802.1X authenticator and supplicant (no service is started).
+for pkg in vblade krb5-kdc krb5-admin-server krb5-user hostapd wpasupplicant; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
+done
 if [ ${#need[@]} -gt 0 ] || [ ${#norec[@]} -gt 0 ] || [ ${#nostart[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo

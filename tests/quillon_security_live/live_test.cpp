@@ -1,0 +1,257 @@
+// Real traffic for the security printers, each test in a network
+// namespace of its own (the test process enters a new one per test):
+//   - an AoE target (vblade) on one end of a veth pair answers a Query
+//     Config request sent into the other end;
+//   - a Kerberos KDC (krb5kdc) on the namespace's loopback and kinit
+//     getting a ticket: the version-5 messages.
+// Frames are read with packet sockets and printed as the analyser would.
+// Skips without root; as root a failed set-up fails. Daemons are started
+// in the foreground of a child and ended by the test.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <netpacket/packet.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "live_support/gate.h"
+#include "printer_support/packet.h"
+
+extern char **environ;
+
+namespace {
+
+typedef std::vector<uint8_t> bytes_t;
+
+bool new_namespace(std::string &why)
+{
+    if (geteuid() != 0) {
+        why = "needs root";
+        return false;
+    }
+    if (unshare(CLONE_NEWNET) != 0) {
+        why = std::string("unshare: ") + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+int packet_socket(const char *ifname)
+{
+    int fd = socket(AF_PACKET, SOCK_RAW, htons(0x0003));
+    if (fd < 0)
+        return -1;
+    sockaddr_ll at{};
+    at.sll_family = AF_PACKET;
+    at.sll_protocol = htons(0x0003);
+    at.sll_ifindex = (int)if_nametoindex(ifname);
+    if (bind(fd, (sockaddr *)&at, sizeof at) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Frames read within `ms` milliseconds (outgoing ones only when asked:
+// on the loopback each frame is seen twice).
+std::vector<bytes_t> read_frames(int fd, int ms, bool outgoing_only)
+{
+    std::vector<bytes_t> frames;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
+                       end - std::chrono::steady_clock::now())
+                       .count();
+        if (left <= 0)
+            break;
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, left) <= 0)
+            continue;
+        uint8_t buf[4096];
+        sockaddr_ll from{};
+        socklen_t fl = sizeof from;
+        ssize_t n = recvfrom(fd, buf, sizeof buf, 0, (sockaddr *)&from, &fl);
+        if (n > 0 && (!outgoing_only || from.sll_pkttype == PACKET_OUTGOING))
+            frames.emplace_back(buf, buf + n);
+    }
+    return frames;
+}
+
+// A program run in the background with its output in `log`; ended by
+// stop().
+struct daemon_process {
+    pid_t pid = -1;
+    bool start(const std::vector<std::string> &args, const std::string &log)
+    {
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0)
+            pid = -1;
+        return rc == 0;
+    }
+    void stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    ~daemon_process() { stop(); }
+};
+
+std::string temp_dir()
+{
+    std::string t = std::string(testing::TempDir()) + "quillon-sec-XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    return mkdtemp(buf.data()) != nullptr ? std::string(buf.data()) : std::string();
+}
+
+packet_options verbose(int v)
+{
+    packet_options o;
+    o.verbose = v;
+    return o;
+}
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string s;
+    for (const std::string &l : lines)
+        s += l;
+    return s;
+}
+
+} // namespace
+
+TEST(SecurityLive, AoeTargetAnswersQueryConfig)
+{
+    std::string why;
+    if (!new_namespace(why))
+        LIVE_SETUP_FAILED(why);
+    if (system("ip link add ae0 type veth peer name ae1 && "
+               "ip link set ae0 address 02:00:00:00:0a:01 && ip link set ae1 address 02:00:00:00:0a:02 && "
+               "ip link set ae0 up && ip link set ae1 up") != 0)
+        LIVE_SETUP_FAILED("cannot make the veth pair");
+    std::string dir = temp_dir();
+    ASSERT_FALSE(dir.empty());
+    std::string disk = dir + "/disk";
+    {
+        std::ofstream f(disk, std::ios::binary);
+        std::vector<char> zeros(64 * 512);
+        f.write(zeros.data(), (std::streamsize)zeros.size());
+    }
+    int fd = packet_socket("ae0");
+    ASSERT_GE(fd, 0) << strerror(errno);
+    daemon_process vblade;
+    ASSERT_TRUE(vblade.start({"vblade", "7", "1", "ae1", disk}, dir + "/vblade.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // Query Config Information, read config string, to every target.
+    bytes_t q = hex_bytes("ffffffffffff 020000000a01 88a2 10 00 ffff ff 01 00000042 "
+                          "0000 0000 00 00 0000");
+    q.resize(60, 0);
+    sockaddr_ll to{};
+    to.sll_family = AF_PACKET;
+    to.sll_ifindex = (int)if_nametoindex("ae0");
+    to.sll_halen = 6;
+    memset(to.sll_addr, 0xff, 6);
+    ASSERT_EQ(sendto(fd, q.data(), q.size(), 0, (sockaddr *)&to, sizeof to), (ssize_t)q.size());
+    std::vector<bytes_t> frames = read_frames(fd, 1500, false);
+    vblade.stop();
+    close(fd);
+
+    std::vector<std::string> lines;
+    for (const bytes_t &f : frames)
+        lines.push_back(print_packet(1, f, verbose(1)));
+    std::string all = joined(lines);
+    // The target's response to our tag, with its shelf and slot.
+    EXPECT_NE(all.find("Flags: [Response]\n\tMajor: 0x0007, Minor: 0x01, Command: Query Config Information, "
+                       "Tag: 0x00000042\n\tBuffer Count: "),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(all.find("[|aoe]"), std::string::npos) << all;
+    EXPECT_EQ(all.find("(invalid)"), std::string::npos) << all;
+    system(("rm -rf " + dir).c_str());
+}
+
+TEST(SecurityLive, KerberosTicketExchange)
+{
+    std::string why;
+    if (!new_namespace(why))
+        LIVE_SETUP_FAILED(why);
+    if (system("ip link set lo up") != 0)
+        LIVE_SETUP_FAILED("cannot bring up the loopback");
+    std::string dir = temp_dir();
+    ASSERT_FALSE(dir.empty());
+    std::ofstream(dir + "/krb5.conf") << "[libdefaults]\n default_realm = QUILLON.TEST\n"
+                                         " dns_lookup_kdc = false\n dns_lookup_realm = false\n rdns = false\n"
+                                         " udp_preference_limit = 1465\n"
+                                         "[realms]\n QUILLON.TEST = {\n  kdc = 127.0.0.1:88\n }\n";
+    std::ofstream(dir + "/kdc.conf") << "[kdcdefaults]\n kdc_ports = 88\n kdc_tcp_ports = 88\n"
+                                        "[realms]\n QUILLON.TEST = {\n  database_name = " << dir << "/principal\n"
+                                        "  key_stash_file = " << dir << "/stash\n  acl_file = " << dir << "/kadm5.acl\n }\n"
+                                        "[logging]\n kdc = FILE:" << dir << "/kdc.log\n";
+    setenv("KRB5_CONFIG", (dir + "/krb5.conf").c_str(), 1);
+    setenv("KRB5_KDC_PROFILE", (dir + "/kdc.conf").c_str(), 1);
+    setenv("KRB5CCNAME", ("FILE:" + dir + "/ccache").c_str(), 1);
+    if (system(("kdb5_util create -s -r QUILLON.TEST -P masterpw >" + dir + "/create.log 2>&1 && "
+                "kadmin.local -r QUILLON.TEST -q 'addprinc -pw alicepw alice' >" + dir + "/addprinc.log 2>&1")
+                   .c_str()) != 0)
+        LIVE_SETUP_FAILED("cannot create the KDC database");
+    int fd = packet_socket("lo");
+    ASSERT_GE(fd, 0) << strerror(errno);
+    daemon_process kdc;
+    ASSERT_TRUE(kdc.start({"krb5kdc", "-n", "-r", "QUILLON.TEST"}, dir + "/krb5kdc.out"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int rc = system(("echo alicepw | timeout 10 kinit alice@QUILLON.TEST >" + dir + "/kinit.log 2>&1").c_str());
+    std::vector<bytes_t> frames = read_frames(fd, 300, true);
+    kdc.stop();
+    close(fd);
+    unsetenv("KRB5_CONFIG");
+    unsetenv("KRB5_KDC_PROFILE");
+    unsetenv("KRB5CCNAME");
+    ASSERT_EQ(rc, 0) << "kinit failed";
+
+    std::vector<std::string> lines;
+    for (const bytes_t &f : frames)
+        lines.push_back(print_packet(1, f, {}));
+    std::string all = joined(lines);
+    // Requests (0x6a) to the KDC and the ticket reply (0x6b) from it; the
+    // pre-authentication error (0x7e) is not named.
+    EXPECT_NE(all.find(" > 127.0.0.1.88:  v5\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("127.0.0.1.88 > 127.0.0.1."), std::string::npos) << all;
+    size_t replies = 0;
+    for (const std::string &l : lines)
+        if (l.find("IP 127.0.0.1.88 > ") == 0 && l.find(":  v5\n") != std::string::npos)
+            replies++;
+    EXPECT_GE(replies, 1u) << all;
+    EXPECT_EQ(all.find("[|kerberos]"), std::string::npos) << all;
+    system(("rm -rf " + dir).c_str());
+}
