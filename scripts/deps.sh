@@ -10,8 +10,9 @@ done
 # scapy without its recommendations (they pull in a capture library).
 norec=()
 dpkg -s python3-scapy >/dev/null 2>&1 || norec+=(python3-scapy)
-# DNS test traffic: dig and dnsmasq (no service is started).
-for pkg in bind9-dnsutils dnsmasq-base; do
+# DNS and DHCP test traffic: dig, dnsmasq and dhclient (no service is
+# started).
+for pkg in bind9-dnsutils dnsmasq-base isc-dhcp-client; do
   dpkg -s "$pkg" >/dev/null 2>&1 || norec+=("$pkg")
 done
 # FRR for the EIGRP live test, without recommendations and without its

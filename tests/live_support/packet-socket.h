@@ -6,8 +6,12 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netpacket/packet.h>
+#include <poll.h>
+#include <stdint.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <vector>
 
 // The socket, or -1 (errno set).
 inline int packet_socket(const char *ifname)
@@ -24,6 +28,22 @@ inline int packet_socket(const char *ifname)
         return -1;
     }
     return fd;
+}
+
+// The frames that arrive until none has for `quiet_ms` milliseconds.
+inline std::vector<std::vector<uint8_t>> read_frames(int fd, int quiet_ms)
+{
+    std::vector<std::vector<uint8_t>> frames;
+    for (;;) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, quiet_ms) <= 0)
+            break;
+        uint8_t buf[4096];
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n > 0)
+            frames.emplace_back(buf, buf + n);
+    }
+    return frames;
 }
 
 #endif

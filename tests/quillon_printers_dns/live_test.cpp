@@ -7,12 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
-#include <poll.h>
 #include <sched.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -20,125 +17,35 @@
 
 #include "build.h"
 #include "live_support/gate.h"
+#include "live_support/lines.h"
 #include "live_support/packet-socket.h"
-
-namespace {
-
-bool have(const char *program)
-{
-    std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return system(cmd.c_str()) == 0;
-}
-
-std::vector<bytes_t> drain(int fd, int quiet_ms)
-{
-    std::vector<bytes_t> frames;
-    for (;;) {
-        pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, quiet_ms) <= 0)
-            break;
-        uint8_t buf[4096];
-        ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n > 0)
-            frames.emplace_back(buf, buf + n);
-    }
-    return frames;
-}
-
-// dnsmasq in a namespace of its own, holding dn0; killed on destruction.
-class dns_server {
-  public:
-    bool start(std::string &why)
-    {
-        int go[2], ready[2];
-        if (pipe(go) != 0 || pipe(ready) != 0) {
-            why = "pipe";
-            return false;
-        }
-        pid_ = fork();
-        if (pid_ < 0) {
-            why = "fork";
-            return false;
-        }
-        if (pid_ == 0) {
-            char c = unshare(CLONE_NEWNET) == 0 ? 'y' : 'n';
-            (void)!write(ready[1], &c, 1);
-            if (read(go[0], &c, 1) != 1 || c != 'y')
-                _exit(2);
-            if (system("ip link set lo up && ip addr add 10.53.0.1/24 dev dn0 && "
-                       "ip link set dn0 up") != 0)
-                _exit(3);
-            execlp("dnsmasq", "dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
-                   "--no-resolv", "--no-hosts", "--user=root", "--group=root",
-                   // No pid file: dnsmasq replaces the file it is given and removes
-                   // it at exit, which took /dev/null away from the whole machine.
-                   "--pid-file", "--listen-address=10.53.0.1", "--bind-interfaces",
-                   "--address=/a.test/10.53.0.7", "--mx-host=mx.test,mail.test,10",
-                   "--txt-record=t.test,hello,world",
-                   "--srv-host=_sip._udp.s.test,sip.s.test,5060,1,2",
-                   "--host-record=h.test,10.53.0.8,2001:db8::8", (char *)nullptr);
-            _exit(127);
-        }
-        char c = 0;
-        bool ok = read(ready[0], &c, 1) == 1 && c == 'y';
-        if (ok) {
-            std::string move = "ip link set dn0 netns " + std::to_string(pid_);
-            ok = system(move.c_str()) == 0;
-        }
-        c = ok ? 'y' : 'n';
-        (void)!write(go[1], &c, 1);
-        close(go[0]);
-        close(go[1]);
-        close(ready[0]);
-        close(ready[1]);
-        if (!ok)
-            why = "cannot give dn0 to the server's namespace";
-        return ok;
-    }
-    ~dns_server()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
-
-bool has(const std::vector<std::string> &lines, const std::string &text)
-{
-    for (const auto &l : lines)
-        if (l.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
-std::string joined(const std::vector<std::string> &lines)
-{
-    std::string all;
-    for (const auto &l : lines)
-        all += l;
-    return all;
-}
-
-} // namespace
+#include "live_support/peer-process.h"
 
 TEST(DnsLive, DigAgainstDnsmasqOverUdpAndTcp)
 {
     if (!live_gate::running_as_root())
         GTEST_SKIP() << "needs root";
-    if (!have("dig") || !have("dnsmasq"))
+    if (!have_program("dig") || !have_program("dnsmasq"))
         LIVE_SETUP_FAILED("needs dig (bind9-dnsutils) and dnsmasq (dnsmasq-base)");
     if (unshare(CLONE_NEWNET) != 0)
         LIVE_SETUP_FAILED(std::string("unshare: ") + strerror(errno));
     if (system("ip link set lo up && ip link add dn0 type veth peer name dn1 && "
                "ip addr add 10.53.0.2/24 dev dn1 && ip link set dn1 up") != 0)
         LIVE_SETUP_FAILED("cannot make the veth pair");
-    dns_server server;
+    peer_process server;
     std::string why;
-    if (!server.start(why))
+    if (!server.start("dn0", "ip addr add 10.53.0.1/24 dev dn0 && ip link set dn0 up",
+                      {"dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv",
+                       "--no-hosts", "--user=root", "--group=root",
+                       // No pid file: dnsmasq replaces the file it is given and
+                       // removes it at exit (given /dev/null, the machine's).
+                       "--pid-file",
+                       "--listen-address=10.53.0.1", "--bind-interfaces",
+                       "--address=/a.test/10.53.0.7", "--mx-host=mx.test,mail.test,10",
+                       "--txt-record=t.test,hello,world",
+                       "--srv-host=_sip._udp.s.test,sip.s.test,5060,1,2",
+                       "--host-record=h.test,10.53.0.8,2001:db8::8"},
+                      why))
         LIVE_SETUP_FAILED(why);
     // Until the server answers (a query before it listens is refused).
     bool up = false;
@@ -162,7 +69,7 @@ TEST(DnsLive, DigAgainstDnsmasqOverUdpAndTcp)
                           " >/dev/null 2>&1";
         EXPECT_EQ(system(cmd.c_str()), 0) << q;
     }
-    std::vector<bytes_t> frames = drain(fd, 300);
+    std::vector<bytes_t> frames = read_frames(fd, 300);
     close(fd);
 
     std::vector<std::string> v0, v1, v2, v3;

@@ -1,5 +1,7 @@
 // Dispatch rows of the network, tunnel, application and media printers: one line per row.
 #include "engine/dispatch.h"
+#include "printers/app/bootp.h"
+#include "printers/app/dhcp6.h"
 #include "printers/app/dns.h"
 #include "printers/app/ipx.h"
 
@@ -11,4 +13,8 @@ void register_app_printers(printer_registry *r)
     add_udp_port(r, 53, "domain", dns_udp_print);
     add_udp_port(r, 5353, "mdns", mdns_udp_print);
     add_tcp_port(r, 53, "domain", dns_tcp_print);
+    add_udp_port(r, 67, "bootps", bootp_udp_print);
+    add_udp_port(r, 68, "bootpc", bootp_udp_print);
+    add_udp_port(r, 546, "dhcpv6-client", dhcp6_udp_print);
+    add_udp_port(r, 547, "dhcpv6-server", dhcp6_udp_print);
 }
