@@ -3,7 +3,10 @@
 //   - an AoE target (vblade) on one end of a veth pair answers a Query
 //     Config request sent into the other end;
 //   - a Kerberos KDC (krb5kdc) on the namespace's loopback and kinit
-//     getting a ticket: the version-5 messages.
+//     getting a ticket: the version-5 messages;
+//   - an 802.1X authenticator (hostapd, wired driver, its own EAP server)
+//     and a supplicant (wpa_supplicant, wired driver) on the two ends of a
+//     veth pair: EAPOL start, identity and an EAP-TTLS exchange.
 // Frames are read with packet sockets and printed as the analyser would.
 // Skips without root; as root a failed set-up fails. Daemons are started
 // in the foreground of a child and ended by the test.
@@ -253,5 +256,67 @@ TEST(SecurityLive, KerberosTicketExchange)
             replies++;
     EXPECT_GE(replies, 1u) << all;
     EXPECT_EQ(all.find("[|kerberos]"), std::string::npos) << all;
+    system(("rm -rf " + dir).c_str());
+}
+
+TEST(SecurityLive, EapolAuthenticationOverWire)
+{
+    std::string why;
+    if (!new_namespace(why))
+        LIVE_SETUP_FAILED(why);
+    if (system("ip link add hw0 type veth peer name hw1 && "
+               "ip link set hw0 address 02:00:00:00:0b:01 && ip link set hw1 address 02:00:00:00:0b:02 && "
+               "ip link set hw0 up && ip link set hw1 up") != 0)
+        LIVE_SETUP_FAILED("cannot make the veth pair");
+    std::string dir = temp_dir();
+    ASSERT_FALSE(dir.empty());
+    // The authenticator's certificate for the TTLS tunnel.
+    if (system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                "-subj /CN=quillon-auth -keyout " + dir + "/server.key -out " + dir + "/server.pem "
+                ">" + dir + "/openssl.log 2>&1").c_str()) != 0)
+        LIVE_SETUP_FAILED("cannot make the server certificate");
+    std::ofstream(dir + "/users") << "* TTLS\n\"alice\" TTLS-PAP \"alicepw\" [2]\n";
+    std::ofstream(dir + "/hostapd.conf") << "interface=hw0\ndriver=wired\nieee8021x=1\neap_server=1\n"
+                                            "eapol_version=2\neap_user_file=" << dir << "/users\n"
+                                            "server_cert=" << dir << "/server.pem\nprivate_key=" << dir << "/server.key\n";
+    std::ofstream(dir + "/wpa.conf") << "ap_scan=0\nnetwork={\n key_mgmt=IEEE8021X\n eap=TTLS\n identity=\"alice\"\n"
+                                        " anonymous_identity=\"alice\"\n password=\"alicepw\"\n phase2=\"auth=PAP\"\n"
+                                        " eapol_flags=0\n}\n";
+    int fd = packet_socket("hw0");
+    ASSERT_GE(fd, 0) << strerror(errno);
+    daemon_process authenticator, supplicant;
+    ASSERT_TRUE(authenticator.start({"hostapd", dir + "/hostapd.conf"}, dir + "/hostapd.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(supplicant.start({"wpa_supplicant", "-D", "wired", "-i", "hw1", "-c", dir + "/wpa.conf"},
+                                 dir + "/wpa.log"));
+    std::vector<bytes_t> frames;
+    // Until the exchange ends with a success, at most a few seconds.
+    for (int i = 0; i < 10; i++) {
+        for (bytes_t &f : read_frames(fd, 500, false))
+            frames.push_back(f);
+        bool done = false;
+        for (const bytes_t &f : frames)
+            if (f.size() >= 19 && f[12] == 0x88 && f[13] == 0x8e && f[15] == 0 && f[18] == 3)
+                done = true;
+        if (done)
+            break;
+    }
+    supplicant.stop();
+    authenticator.stop();
+    close(fd);
+
+    std::vector<std::string> lines;
+    for (const bytes_t &f : frames)
+        if (f.size() >= 14 && f[12] == 0x88 && f[13] == 0x8e)
+            lines.push_back(print_packet(1, f, verbose(1)));
+    std::string all = joined(lines);
+    EXPECT_NE(all.find("EAPOL start (1) v"), std::string::npos) << all;
+    EXPECT_NE(all.find(", Request (1), id "), std::string::npos) << all;
+    EXPECT_NE(all.find("\n\t\t Type Identity (1)\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\n\t\t Type Identity (1), Identity: alice\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\n\t\t Type TTLS (21) TTLSv0 flags [Start bit] 0x20,\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(", Success (3), id "), std::string::npos) << all;
+    EXPECT_EQ(all.find("[|EAP]"), std::string::npos) << all;
+    EXPECT_EQ(all.find("(invalid)"), std::string::npos) << all;
     system(("rm -rf " + dir).c_str());
 }
