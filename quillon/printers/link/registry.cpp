@@ -52,4 +52,5 @@ void register_link_printers(printer_registry *r)
     add_snap_code(r, 0x00000c, 0x2004, "dtp", dtp_snap_print);
     add_snap_code(r, 0x00000c, 0x0111, "udld", udld_snap_print);
     add_udp_port(r, 1589, "vqp", vqp_udp_print);
+    add_ethertype(r, 0x8902, "cfm", cfm_ethertype_print);
 }

@@ -100,4 +100,21 @@ void dtp_snap_print(print_context *ctx, const snap_payload *p);
 void udld_snap_print(print_context *ctx, const snap_payload *p);
 void vqp_udp_print(print_context *ctx, const port_payload *p);
 
+// CFM.
+extern const value_name cfm_opcode_names[];
+extern const value_name cfm_ltm_flag_names[];
+extern const value_name cfm_ltr_flag_names[];
+extern const value_name cfm_relay_action_names[];
+extern const value_name cfm_md_name_format_names[];
+extern const value_name cfm_ma_name_format_names[];
+extern const value_name cfm_tlv_names[];
+extern const value_name cfm_port_status_names[];
+extern const value_name cfm_interface_status_names[];
+extern const value_name cfm_chassis_id_subtype_names[];
+
+void cfm_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
+// A network address (family byte, address); 1 when it is not decoded.
+int cfm_network_addr_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
+void cfm_ethertype_print(print_context *ctx, const ethertype_payload *p);
+
 #endif
