@@ -4,6 +4,9 @@
 #include "printers/app/dhcp6.h"
 #include "printers/app/dns.h"
 #include "printers/app/ipx.h"
+#include "printers/app/lwapp.h"
+#include "printers/app/mobility.h"
+#include "printers/app/msnlb.h"
 
 void register_app_printers(printer_registry *r)
 {
@@ -17,4 +20,10 @@ void register_app_printers(printer_registry *r)
     add_udp_port(r, 68, "bootpc", bootp_udp_print);
     add_udp_port(r, 546, "dhcpv6-client", dhcp6_udp_print);
     add_udp_port(r, 547, "dhcpv6-server", dhcp6_udp_print);
+    add_ip_protocol(r, 55, "mobile", mobile_protocol_print);
+    add_ip_protocol(r, 135, "mobility", mobility_protocol_print);
+    add_ip_protocol(r, 62, "mobility-old", mobility_protocol_print);
+    add_udp_port(r, 12223, "lwapp-control", lwapp_control_udp_print);
+    add_udp_port(r, 12222, "lwapp-data", lwapp_data_udp_print);
+    add_ethertype(r, 0x886f, "msnlb", msnlb_ethertype_print);
 }
