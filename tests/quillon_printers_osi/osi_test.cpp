@@ -261,7 +261,7 @@ TEST(Chdlc, FramesAndSlarp)
          "SLARP (length: 14), 0x07 unknown\n\t0x0000:  0000 0005 0000 0004 ffff"},
         {"8f008035000000020000000500000004ff", 0, 0, "SLARP (length: 13), [|slarp]"},
         // The OSI byte pair: an IS-IS-like NLPID after a pad byte.
-        {"0f00fefe 00 83 01", 0, 0, "OSI NLPID 0x83 unknown, length: 2\n\t0x0000:  8301"},
+        {"0f00fefe 00 83 01", 0, 0, " [|isis]"},
         {"0f00fefe 00", 0, 0, "[|chdlc]"},
         {"0f001234 0102", 0, 0, "unknown CHDLC protocol (0x1234)"},
         {"0f001234 0102", 1, 0, "unicast, ethertype Unknown (0x1234), length 6: "},

@@ -11,6 +11,7 @@
 #include "printers/core/ip6.h"
 #include "printers/link/fr.h"
 #include "printers/link/ppp.h"
+#include "printers/routing/isis.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ const value_name esis_option_names[] = {
 
 const uint8_t NLPID_CLNP = 0x81;
 const uint8_t NLPID_ESIS = 0x82;
+const uint8_t NLPID_ISIS = 0x83;
 const uint32_t FIXED_LEN = 9; // the fixed part of CLNP and ES-IS
 const uint8_t CLNP_SEGMENTATION = 0x80;
 const uint8_t CLNP_ERROR_REPORT = 1;
@@ -586,6 +588,10 @@ void isoclns_print(print_context *ctx, const uint8_t *bytes, uint32_t length)
         return;
     case NLPID_ESIS:
         esis_print(ctx, bytes, length);
+        return;
+    case NLPID_ISIS:
+        if (!isis_print(ctx, bytes, length))
+            print_unknown_data(ctx, bytes, "\n\t", (int)length);
         return;
     case 0x8e:
         ip6_print(ctx, bytes + 1, length - 1);
