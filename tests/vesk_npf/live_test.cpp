@@ -297,18 +297,35 @@ TEST(NpfLive, DeviceListAndNetworks)
     EXPECT_TRUE(found_ipv6);
     vesk_freealldevs(devices);
 
-    uint32_t net = 1, mask = 1;
-    ASSERT_EQ(vesk_lookupnet(adapter_of(sender_if()).c_str(), &net, &mask, errbuf), 0) << errbuf;
-    EXPECT_EQ(net, inet_addr("10.77.5.0"));
-    EXPECT_EQ(mask, inet_addr("255.255.255.0"));
-    // No IPv4 address, or no such device: a failure, not a network of 0.
-    net = mask = 1;
-    EXPECT_EQ(vesk_lookupnet(adapter_of(capture_if()).c_str(), &net, &mask, errbuf), -1);
-    EXPECT_EQ(net, 0u);
-    EXPECT_EQ(mask, 0u);
-    EXPECT_EQ(std::string(errbuf), adapter_of(capture_if()) + ": no IPv4 address assigned");
-    EXPECT_EQ(vesk_lookupnet("\\Device\\NPF_none-such", &net, &mask, errbuf), -1);
-    EXPECT_NE(strstr(errbuf, "PacketGetNetInfoEx failed"), nullptr) << errbuf;
+    // A one-character interface name ("z") is an 8-bit name like any
+    // other: its second byte is its end, which must not make it a UTF-16
+    // name. Its copy is exactly two bytes, so a read past it shows.
+    ASSERT_EQ(system("ip link add z type veth peer name z-peer && ip addr add 10.78.0.9/16 dev z"), 0);
+    struct lookup_row {
+        std::string device;
+        int result;
+        const char *net, *mask;
+        std::string message; /* the start of the error text */
+    } rows[] = {
+        {adapter_of(sender_if()), 0, "10.77.5.0", "255.255.255.0", ""},
+        {"z", 0, "10.78.0.0", "255.255.0.0", ""},
+        // No IPv4 address, or no such device: a failure, not a network of 0.
+        {adapter_of(capture_if()), -1, "0.0.0.0", "0.0.0.0", adapter_of(capture_if()) + ": no IPv4 address assigned"},
+        {"\\Device\\NPF_none-such", -1, "0.0.0.0", "0.0.0.0", "\\Device\\NPF_none-such: PacketGetNetInfoEx failed"},
+        {"q", -1, "0.0.0.0", "0.0.0.0", "q: PacketGetNetInfoEx failed"},
+    };
+    for (const lookup_row &row : rows) {
+        SCOPED_TRACE(row.device);
+        std::unique_ptr<char[]> device(new char[row.device.size() + 1]);
+        memcpy(device.get(), row.device.c_str(), row.device.size() + 1);
+        uint32_t net = 1, mask = 1;
+        errbuf[0] = '\0';
+        EXPECT_EQ(vesk_lookupnet(device.get(), &net, &mask, errbuf), row.result) << errbuf;
+        EXPECT_EQ(net, inet_addr(row.net));
+        EXPECT_EQ(mask, inet_addr(row.mask));
+        EXPECT_EQ(std::string(errbuf).substr(0, row.message.size()), row.message);
+    }
+    EXPECT_EQ(system("ip link del z"), 0);
 
     // The default device: the first name, in 16-bit characters.
     char *first = vesk_lookupdev(errbuf);
