@@ -103,13 +103,9 @@ vesk_t *open_interface(const char *device, print_context *context, char *errbuf)
     int status = vesk_activate(handle);
     if (status < 0) {
         const char *text = vesk_geterr(handle);
-        // An adapter that does not open is a device that was not found, as
-        // when vesk_create says so: the name may still be a device number.
-        if (status == VESK_ERROR && strstr(text, "Error opening adapter") != nullptr) {
-            snprintf(errbuf, VESK_ERRBUF_SIZE, "%s", text);
-            vesk_close(handle);
-            return nullptr;
-        }
+        // An adapter the library does not know comes back as "no such
+        // device" (and the name may still be a device number); any other
+        // failure ends the run.
         if (status == VESK_ERROR)
             fatal_error("%s", text);
         if (status == VESK_ERROR_NO_DEVICE) {
