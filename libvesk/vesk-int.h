@@ -176,6 +176,13 @@ extern const capture_source capture_sources[];
    in errbuf and 1; else 0. */
 int refuse_if_activated(vesk_t *p);
 
+/* The failure text of opening a local device that vesk_activate (or an
+   option call before it) refused with `status`, the device named as
+   `shown`: the handle's own text for a generic error, the status text and
+   the handle's text for no such device and the permission errors, else the
+   status text. vesk_open_live and vesk_open use it. */
+void format_open_failure(char *errbuf, const char *shown, int status, const vesk_t *p);
+
 vesk_device *add_dev(vesk_device **list, const char *name, uint32_t flags, const char *description,
                      char *errbuf);
 vesk_device *find_dev(vesk_device **list, const char *name);

@@ -366,6 +366,13 @@ extern "C" vesk_t *vesk_open_live(const char *source, int snaplen, int promisc, 
         status = vesk_activate(p);
     if (status >= 0)
         return p;
+    format_open_failure(errbuf, shown, status, p);
+    vesk_close(p);
+    return nullptr;
+}
+
+void format_open_failure(char *errbuf, const char *shown, int status, const vesk_t *p)
+{
     if (status == VESK_ERROR)
         vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s", shown, p->errbuf);
     else if (status == VESK_ERROR_NO_DEVICE || status == VESK_ERROR_PERMISSION ||
@@ -373,8 +380,6 @@ extern "C" vesk_t *vesk_open_live(const char *source, int snaplen, int promisc, 
         vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s (%s)", shown, vesk_statustostr(status), p->errbuf);
     else
         vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s", shown, vesk_statustostr(status));
-    vesk_close(p);
-    return nullptr;
 }
 
 extern "C" vesk_t *vesk_open_dead_with_tstamp_precision(int linktype, int snaplen, unsigned precision)

@@ -45,14 +45,7 @@ vesk_t *open_local(const char *device, int snaplen, int flags, int read_timeout_
         return p;
     // A URL of another scheme is a device name here, but user information
     // in it is still not shown.
-    std::string shown = source_without_userinfo(device);
-    if (status == VESK_ERROR)
-        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s", shown.c_str(), p->errbuf);
-    else if (status == VESK_ERROR_NO_DEVICE || status == VESK_ERROR_PERMISSION ||
-             status == VESK_ERROR_PROMISC_PERMISSION)
-        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s (%s)", shown.c_str(), vesk_statustostr(status), p->errbuf);
-    else
-        vesk_format(errbuf, VESK_ERRBUF_SIZE, "%s: %s", shown.c_str(), vesk_statustostr(status));
+    format_open_failure(errbuf, source_without_userinfo(device).c_str(), status, p);
     vesk_close(p);
     return nullptr;
 }
