@@ -197,3 +197,23 @@ TEST(BgpNlri, AddressTextAndAsNumbers)
     EXPECT_STREQ(as_number_string(&c.ctx, buf, sizeof buf, 65535), "65535");
     EXPECT_STREQ(as_number_string(&c.ctx, buf, sizeof buf, 0xffffffff), "65535.65535");
 }
+
+// A host name longer than any address text fits whole.
+TEST(BgpNlri, AddressTextHoldsAHostName)
+{
+    static const std::string name = std::string(200, 'h') + ".example";
+    name_resolver r = {[](const uint8_t *, char *host, size_t size) {
+                           snprintf(host, size, "%s", name.c_str());
+                           return 1;
+                       },
+                       nullptr};
+    name_resolver old = set_name_resolver(&r);
+    reset_name_caches();
+    captured_context c;
+    c.ctx.numeric = 0;
+    uint8_t a[4] = {192, 0, 2, 77};
+    c.packet(a, 4);
+    EXPECT_EQ(std::string(bgp_vpn_address_string(&c.ctx, a, 32)), name);
+    set_name_resolver(&old);
+    reset_name_caches();
+}
