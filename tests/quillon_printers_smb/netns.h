@@ -1,0 +1,175 @@
+// Real traffic for the printer tests: the test process moves into a
+// network namespace of its own, makes a veth pair (client end qc0 with
+// 10.77.0.1, server end qs0 with 10.77.0.2 in a second, named namespace),
+// runs a daemon in the server's namespace and clients in its own, and
+// reads every frame on qc0 with a packet socket. Nothing leaves the
+// machine. Needs root; a failed set-up as root fails the test.
+//
+//     live_net net;
+//     ASSERT_TRUE(net.up()) << net.why;
+//     net.server("smbd --foreground ...");        // started, stopped at the end
+//     net.client("smbclient -L 10.77.0.2 -N");    // run to its end
+//     for (const auto &f : net.frames()) ...
+#ifndef TESTS_QUILLON_PRINTERS_SMB_NETNS_H
+#define TESTS_QUILLON_PRINTERS_SMB_NETNS_H
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <net/if.h>
+#include <netpacket/packet.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+// A temporary folder, removed with what is in it. Declare it before the
+// live_net whose daemons write there, so that they are stopped first.
+struct temp_dir {
+    std::string path;
+
+    explicit temp_dir(const char *prefix)
+    {
+        std::string t = std::string("/tmp/") + prefix + "-XXXXXX";
+        std::vector<char> buf(t.begin(), t.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()) != nullptr)
+            path = buf.data();
+    }
+    ~temp_dir()
+    {
+        if (!path.empty())
+            (void)!system(("rm -rf " + path).c_str());
+    }
+};
+
+class live_net {
+  public:
+    std::string why; // what failed
+
+    live_net() : ns_("quillon-live-" + std::to_string(getpid())) {}
+    ~live_net()
+    {
+        for (pid_t p : servers_) {
+            kill(-p, SIGTERM);
+            int st;
+            for (int i = 0; i < 50 && waitpid(p, &st, WNOHANG) == 0; i++)
+                usleep(20000);
+            kill(-p, SIGKILL);
+            waitpid(p, &st, 0);
+        }
+        if (fd_ >= 0)
+            close(fd_);
+        if (made_ns_)
+            run("ip netns del " + ns_);
+    }
+
+    // The namespaces, the pair and the capture socket.
+    bool up()
+    {
+        if (unshare(CLONE_NEWNET) != 0)
+            return fail(std::string("unshare: ") + strerror(errno));
+        if (!run("ip link set lo up && ip link add qc0 type veth peer name qs0"))
+            return fail("cannot make the veth pair");
+        if (!run("ip netns add " + ns_))
+            return fail("cannot make the server namespace");
+        made_ns_ = true;
+        if (!run("ip link set qs0 netns " + ns_ + " && ip addr add 10.77.0.1/24 dev qc0 && "
+                 "ip link set qc0 address 02:00:00:00:77:01 up && " +
+                 in_server("ip link set lo up && ip link set qs0 address 02:00:00:00:77:02 && "
+                           "ip addr add 10.77.0.2/24 dev qs0 && ip link set qs0 up")))
+            return fail("cannot set the addresses");
+        fd_ = socket(AF_PACKET, SOCK_RAW, htons(0x0003));
+        if (fd_ < 0)
+            return fail(std::string("packet socket: ") + strerror(errno));
+        int size = 8 << 20;
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size);
+        sockaddr_ll at{};
+        at.sll_family = AF_PACKET;
+        at.sll_protocol = htons(0x0003);
+        at.sll_ifindex = (int)if_nametoindex("qc0");
+        if (bind(fd_, (sockaddr *)&at, sizeof at) != 0)
+            return fail(std::string("bind: ") + strerror(errno));
+        return true;
+    }
+
+    // A command prefixed to run in the server's namespace.
+    std::string in_server(const std::string &cmd) const
+    {
+        return "ip netns exec " + ns_ + " sh -c '" + cmd + "'";
+    }
+
+    // Starts a daemon in the server's namespace (its own process group).
+    bool server(const std::string &cmd)
+    {
+        pid_t p = fork();
+        if (p < 0)
+            return fail("fork");
+        if (p == 0) {
+            setpgid(0, 0);
+            execl("/bin/sh", "sh", "-c", in_server("exec " + cmd).c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        setpgid(p, p);
+        servers_.push_back(p);
+        return true;
+    }
+
+    // Runs a command in the client's namespace; true when it exits 0.
+    bool client(const std::string &cmd) { return run(cmd); }
+
+    // Waits until `cmd` succeeds, up to `ms` milliseconds.
+    bool wait_for(const std::string &cmd, int ms)
+    {
+        for (int t = 0; t < ms; t += 100) {
+            if (run(cmd))
+                return true;
+            usleep(100000);
+        }
+        return false;
+    }
+
+    // Every frame read so far on qc0, both directions.
+    std::vector<std::vector<uint8_t>> frames(int quiet_ms = 300)
+    {
+        std::vector<std::vector<uint8_t>> out;
+        for (;;) {
+            pollfd p = {fd_, POLLIN, 0};
+            if (poll(&p, 1, quiet_ms) <= 0)
+                break;
+            uint8_t buf[65536];
+            ssize_t n = recv(fd_, buf, sizeof buf, 0);
+            if (n > 0)
+                out.emplace_back(buf, buf + n);
+        }
+        return out;
+    }
+
+  private:
+    std::string ns_;
+    bool made_ns_ = false;
+    int fd_ = -1;
+    std::vector<pid_t> servers_;
+
+    bool fail(const std::string &w)
+    {
+        why = w;
+        return false;
+    }
+
+    static bool run(const std::string &cmd)
+    {
+        std::string quiet = "( " + cmd + " ) >/dev/null 2>&1";
+        return system(quiet.c_str()) == 0;
+    }
+};
+
+#endif
