@@ -24,6 +24,11 @@ dpkg -s frr >/dev/null 2>&1 || nostart+=(frr)
 for pkg in vblade krb5-kdc krb5-admin-server krb5-user hostapd wpasupplicant; do
   dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
 done
+# File-sharing live tests: Samba (SMB1, NetBIOS), rpcbind and rpcinfo,
+# OpenAFS's database servers and clients (no service is started).
+for pkg in samba smbclient rpcbind openafs-dbserver; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
+done
 if [ ${#need[@]} -gt 0 ] || [ ${#norec[@]} -gt 0 ] || [ ${#nostart[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
