@@ -29,42 +29,27 @@ TEST(BgpLive, SessionFromFrr)
     std::string why = skip_reason("bgpd");
     if (!why.empty())
         GTEST_SKIP() << why;
-    const std::string near_end = "bg" + std::to_string(getpid()) + "a";
-    const std::string far_end = "bg" + std::to_string(getpid()) + "b";
-    pid_t holder = start_namespace_holder();
-    ASSERT_GT(holder, 0);
-    ASSERT_TRUE(make_link(near_end, far_end, holder, ""));
-
-    temp_dir dir;
-    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
-    running q;
-    bool listening = start_capture(q, near_end, {"tcp", "port", "179"}, dir.path);
-    router near{dir.path + "/near"}, far{dir.path + "/far", holder};
-    bool started =
-        listening &&
-        near.start_daemons("bgpd", bgp_config(65001, 65002, "10.77.0.1", "10.77.0.2", "10.91.0.0/24")) &&
-        far.start_daemons("bgpd", bgp_config(65002, 65001, "10.77.0.2", "10.77.0.1", "10.92.0.0/24"));
+    router_pair pair;
+    bool started = pair.begin("bg", "", {"tcp", "port", "179"}, "bgpd",
+                              bgp_config(65001, 65002, "10.77.0.1", "10.77.0.2", "10.91.0.0/24"),
+                              bgp_config(65002, 65001, "10.77.0.2", "10.77.0.1", "10.92.0.0/24"));
+    const running &q = pair.capture;
     bool established = started && wait_output(q, 15000, [](const std::string &out) {
         return out.find("10.91.0.0/24") != std::string::npos &&
                out.find("10.92.0.0/24") != std::string::npos;
     });
-    bool refreshed = established && near.vtysh({"clear bgp 10.77.0.2 soft in"}) == 0 &&
+    bool refreshed = established && pair.near.vtysh({"clear bgp 10.77.0.2 soft in"}) == 0 &&
                      wait_output(q, 5000, [](const std::string &out) {
                          return out.find("Route Refresh Message (5)") != std::string::npos;
                      });
     bool shut = refreshed &&
-                near.vtysh({"configure terminal", "router bgp 65001",
-                            "neighbor 10.77.0.2 shutdown message maintenance window"}) == 0 &&
+                pair.near.vtysh({"configure terminal", "router bgp 65001",
+                                 "neighbor 10.77.0.2 shutdown message maintenance window"}) == 0 &&
                 wait_output(q, 5000, [](const std::string &out) {
                     return out.find("Shutdown Communication") != std::string::npos;
                 });
-    kill(q.pid, SIGINT);
-    run_result r = wait_quillon(q);
-    near.stop_daemons();
-    far.stop_daemons();
-    stop(holder);
-    ASSERT_TRUE(listening) << r.err;
-    ASSERT_TRUE(started);
+    run_result r = pair.end();
+    ASSERT_TRUE(started) << r.err;
     const std::string &out = r.out;
     EXPECT_TRUE(established) << out;
     EXPECT_TRUE(refreshed) << out;

@@ -13,34 +13,18 @@ TEST(EigrpLive, HellosAndUpdatesFromFrr)
     std::string why = skip_reason("eigrpd");
     if (!why.empty())
         GTEST_SKIP() << why;
-    const std::string near_end = "eg" + std::to_string(getpid()) + "a";
-    const std::string far_end = "eg" + std::to_string(getpid()) + "b";
-    pid_t holder = start_namespace_holder();
-    ASSERT_GT(holder, 0);
-    ASSERT_TRUE(make_link(near_end, far_end, holder, "10.88.0.1/24"));
-
-    temp_dir dir;
-    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
-    running q;
-    bool listening = start_capture(q, near_end, {"ip", "proto", "88"}, dir.path);
-    router near{dir.path + "/near"}, far{dir.path + "/far", holder};
-    bool started = listening &&
-                   near.start_daemons("eigrpd", "router eigrp 100\n network 10.77.0.0/24\n") &&
-                   far.start_daemons("eigrpd", "router eigrp 100\n network 10.77.0.0/24\n network "
-                                               "10.88.0.0/24\n");
+    router_pair pair;
+    bool started = pair.begin("eg", "10.88.0.1/24", {"ip", "proto", "88"}, "eigrpd",
+                              "router eigrp 100\n network 10.77.0.0/24\n",
+                              "router eigrp 100\n network 10.77.0.0/24\n network 10.88.0.0/24\n");
     // The peer's update with its route follows the adjacency within seconds.
     if (started)
-        wait_output(q, 10000, [](const std::string &out) {
+        wait_output(pair.capture, 10000, [](const std::string &out) {
             return out.find("10.88.0.0/24") != std::string::npos &&
                    out.find("opcode: Hello (5)") != std::string::npos;
         });
-    kill(q.pid, SIGINT);
-    run_result r = wait_quillon(q);
-    near.stop_daemons();
-    far.stop_daemons();
-    stop(holder);
-    ASSERT_TRUE(listening) << r.err;
-    ASSERT_TRUE(started);
+    run_result r = pair.end();
+    ASSERT_TRUE(started) << r.err;
 
     const std::string &out = r.out;
     EXPECT_NE(out.find("proto EIGRP (88)"), std::string::npos) << out;

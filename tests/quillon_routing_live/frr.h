@@ -205,6 +205,49 @@ inline bool wait_output(const running &q, int ms, const std::function<bool(const
     return done(read_file(q.out_path));
 }
 
+// Two routers of one daemon on the veth pair, quillon capturing on the
+// near end: set up by begin, stopped (all by process id) by end.
+struct router_pair {
+    std::string near_end, far_end;
+    pid_t holder = -1;
+    temp_dir dir;
+    running capture;
+    router near, far;
+    bool listening = false;
+
+    // Interfaces named from `prefix`; false when any step failed.
+    bool begin(const std::string &prefix, const std::string &far_extra,
+               const std::vector<std::string> &filter, const std::string &daemon,
+               const std::string &near_config, const std::string &far_config)
+    {
+        near_end = prefix + std::to_string(getpid()) + "a";
+        far_end = prefix + std::to_string(getpid()) + "b";
+        holder = start_namespace_holder();
+        if (holder <= 0 || !make_link(near_end, far_end, holder, far_extra) ||
+            chmod(dir.path.c_str(), 0755) != 0)
+            return false;
+        listening = start_capture(capture, near_end, filter, dir.path);
+        near = router{dir.path + "/near"};
+        far = router{dir.path + "/far", holder};
+        return listening && near.start_daemons(daemon, near_config) &&
+               far.start_daemons(daemon, far_config);
+    }
+
+    // What quillon printed, once everything is stopped.
+    run_result end()
+    {
+        run_result r;
+        if (capture.pid > 0) {
+            kill(capture.pid, SIGINT);
+            r = wait_quillon(capture);
+        }
+        near.stop_daemons();
+        far.stop_daemons();
+        stop(holder);
+        return r;
+    }
+};
+
 } // namespace frr_test
 
 #endif
