@@ -1,5 +1,6 @@
 // Dispatch rows of the network, tunnel, application and media printers: one line per row.
 #include "engine/dispatch.h"
+#include "engine/transport-hooks.h"
 #include "printers/app/bootp.h"
 #include "printers/app/dhcp6.h"
 #include "printers/app/dns.h"
@@ -7,6 +8,7 @@
 #include "printers/app/lwapp.h"
 #include "printers/app/mobility.h"
 #include "printers/app/msnlb.h"
+#include "printers/app/overlay.h"
 
 void register_app_printers(printer_registry *r)
 {
@@ -26,4 +28,10 @@ void register_app_printers(printer_registry *r)
     add_udp_port(r, 12223, "lwapp-control", lwapp_control_udp_print);
     add_udp_port(r, 12222, "lwapp-data", lwapp_data_udp_print);
     add_ethertype(r, 0x886f, "msnlb", msnlb_ethertype_print);
+    add_udp_port(r, 4789, "vxlan", vxlan_udp_print);
+    add_udp_port(r, 4790, "vxlan-gpe", vxlan_gpe_udp_print);
+    add_udp_port(r, 6081, "geneve", geneve_udp_print);
+    add_udp_port(r, 8472, "otv", otv_udp_print);
+    add_udp_packet_type(r, PACKET_TYPE_VXLAN, "vxlan", vxlan_udp_print);
+    add_ethertype(r, 0x894f, "nsh", nsh_ethertype_print);
 }
