@@ -22,3 +22,40 @@ msgs = {
 }
 for name, m in msgs.items():
     print('    {"%s", "%s"},' % (name, raw(ip / m).hex()))
+
+# M3UA messages in SCTP DATA chunks of payload protocol 3 (m3ua_test.cpp).
+import struct
+from scapy.layers.inet import IP
+from scapy.layers.sctp import SCTP, SCTPChunkData
+
+
+def m3ua(msg_class, msg_type, params, length=None):
+    body = b"".join(params)
+    return struct.pack(">BBBBI", 1, 0, msg_class, msg_type, 8 + len(body) if length is None else length) + body
+
+
+def param(tag, value, pad=True):
+    p = struct.pack(">HH", tag, 4 + len(value)) + value
+    return p + b"\0" * ((-len(p)) % 4 if pad else 0)
+
+
+def sctp_data(*datas):
+    chunks = None
+    for i, d in enumerate(datas):
+        c = SCTPChunkData(tsn=1 + i, stream_id=0, proto_id=3, data=d)
+        chunks = c if chunks is None else chunks / c
+    return raw(IP(src="10.0.0.1", dst="10.0.0.2") / SCTP(sport=2905, dport=2905, tag=1) / chunks)
+
+
+m3ua_msgs = {
+    "aspup": sctp_data(m3ua(3, 1, [param(0x0011, struct.pack(">I", 1)), param(0x0004, b"a")])),
+    "aspac": sctp_data(m3ua(4, 1, [param(0x0006, struct.pack(">I", 1))])),
+    "class7": sctp_data(m3ua(7, 1, [])),
+    "corrupted": sctp_data(m3ua(3, 1, [], length=100)),
+    # A parameter of 12 bytes in a message of 16: its end lies in the next
+    # chunk.
+    "long_param": sctp_data(struct.pack(">BBBBI", 1, 0, 3, 1, 16) + struct.pack(">HHI", 0x0011, 12, 1),
+                            m3ua(3, 3, [param(0x0009, b"\x01\x02\x03\x04")])),
+}
+for name, m in m3ua_msgs.items():
+    print('    {"%s", "%s"},' % (name, m.hex()))

@@ -1,14 +1,17 @@
 // Dispatch rows of the network, tunnel, application and media printers: one line per row.
 #include "engine/dispatch.h"
 #include "engine/transport-hooks.h"
+#include "printers/app/ahcp.h"
 #include "printers/app/bootp.h"
 #include "printers/app/dhcp6.h"
 #include "printers/app/dns.h"
 #include "printers/app/ipx.h"
 #include "printers/app/lwapp.h"
+#include "printers/app/m3ua.h"
 #include "printers/app/mobility.h"
 #include "printers/app/msnlb.h"
 #include "printers/app/overlay.h"
+#include "printers/app/wb.h"
 
 void register_app_printers(printer_registry *r)
 {
@@ -34,4 +37,8 @@ void register_app_printers(printer_registry *r)
     add_udp_port(r, 8472, "otv", otv_udp_print);
     add_udp_packet_type(r, PACKET_TYPE_VXLAN, "vxlan", vxlan_udp_print);
     add_ethertype(r, 0x894f, "nsh", nsh_ethertype_print);
+    add_udp_port(r, 5359, "ahcp", ahcp_udp_print);
+    add_payload_printer(r, "m3ua", m3ua_print);
+    add_udp_port(r, 4567, "wb", wb_udp_print);
+    add_udp_packet_type(r, PACKET_TYPE_WB, "wb", wb_udp_print);
 }
