@@ -88,6 +88,33 @@ struct indented {
     explicit indented(const char *prefix) { snprintf(text, sizeof text, "%s  ", prefix); }
 };
 
+typedef int (*subtlv_fn)(print_context *ctx, const uint8_t *value, uint8_t type, uint8_t len,
+                         const char *prefix);
+
+// The sub-TLVs of an entry, `sublen` bytes from offset `off`, each printed
+// with the prefix and two more blanks. False when one is not captured, or
+// passes the sub-TLV area (the caller has checked that the area lies
+// inside its TLV), or its printer fails.
+bool walk_subtlvs(print_context *ctx, const uint8_t *entry, size_t off, unsigned sublen,
+                  const char *prefix, subtlv_fn fn)
+{
+    packet_reader r = reader_of_captured(ctx, entry);
+    indented sub(prefix);
+    unsigned left = sublen;
+    while (left > 0) {
+        uint8_t type = 0, len = 0;
+        if (left < 2 || !rd_u8_at(&r, off, &type) || !rd_u8_at(&r, off + 1, &len))
+            return false;
+        if (2u + len > left)
+            return false;
+        if (!fn(ctx, entry + off + 2, type, len, sub.text))
+            return false;
+        left -= 2u + len;
+        off += 2u + len;
+    }
+    return true;
+}
+
 } // namespace
 
 int isis_print_metric_block(print_context *ctx, const uint8_t *metrics)
@@ -271,23 +298,11 @@ int isis_print_ext_is_reach(print_context *ctx, const uint8_t *entry, const char
     if (sublen == 0)
         return (int)off;
     out(" (%u)", sublen);
-    // The sub-TLVs must stay inside the TLV.
     if (off + sublen > room)
         return 0;
-    indented sub(prefix);
-    unsigned left = sublen;
-    while (left > 0) {
-        uint8_t type = 0, len = 0;
-        if (left < 2 || !rd_u8_at(&r, off, &type) || !rd_u8_at(&r, off + 1, &len))
-            return 0;
-        if (2u + len > left)
-            return 0;
-        if (!isis_print_is_reach_subtlv(ctx, entry + off + 2, type, len, sub.text))
-            return 0;
-        left -= 2u + len;
-        off += 2u + len;
-    }
-    return (int)off;
+    if (!walk_subtlvs(ctx, entry, off, sublen, prefix, isis_print_is_reach_subtlv))
+        return 0;
+    return (int)(off + sublen);
 }
 
 int isis_print_ip_reach_subtlv(print_context *ctx, const uint8_t *value, uint8_t type, uint8_t len,
@@ -380,23 +395,11 @@ int isis_print_extd_ip_reach(print_context *ctx, const uint8_t *entry, const cha
         return 0;
     out(" (%u)", sublen);
     size += 1;
-    // The sub-TLVs must stay inside the TLV.
     if (size + sublen > room)
         return 0;
-    indented ind(prefix);
-    unsigned left = sublen;
-    while (left > 0) {
-        uint8_t type = 0, len = 0;
-        if (left < 2 || !rd_u8_at(&r, size, &type) || !rd_u8_at(&r, size + 1, &len))
-            return 0;
-        if (2u + len > left)
-            return 0;
-        if (!isis_print_ip_reach_subtlv(ctx, entry + size + 2, type, len, ind.text))
-            return 0;
-        left -= 2u + len;
-        size += 2u + len;
-    }
-    return (int)size;
+    if (!walk_subtlvs(ctx, entry, size, sublen, prefix, isis_print_ip_reach_subtlv))
+        return 0;
+    return (int)(size + sublen);
 }
 
 int isis_print_tlv_ip_reach(print_context *ctx, const uint8_t *value, const char *prefix,
