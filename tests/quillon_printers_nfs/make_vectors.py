@@ -9,6 +9,10 @@ from scapy.contrib.nfs import (GETATTR_Call, GETATTR_Reply, Fattr3, File_Object,
                                LOOKUP_Reply, READ_Call, READ_Reply, WRITE_Call, WRITE_Reply,
                                ACCESS_Call, ACCESS_Reply, FSINFO_Call, FSINFO_Reply,
                                PATHCONF_Call, PATHCONF_Reply, READDIRPLUS_Call, Object_Name)
+from scapy.contrib.nfs import (SETATTR_Call, SETATTR_Reply, Sattr3, WCC_Attr, CREATE_Call,
+                               CREATE_Reply, READDIR_Call, READDIR_Reply, FSSTAT_Call, FSSTAT_Reply,
+                               READLINK_Call, READLINK_Reply, LINK_Call, LINK_Reply, REMOVE_Call,
+                               REMOVE_Reply, RENAME_Call, RENAME_Reply, COMMIT_Call, COMMIT_Reply)
 from scapy.contrib.portmap import GETPORT_Call, GETPORT_Reply, DUMP_Call
 
 def name(s):
@@ -46,6 +50,25 @@ frames["FSINFO_REPLY"] = reply(0x1006, FSINFO_Reply(status=0, attributes_follow=
 frames["PATHCONF_CALL"] = call(0x1007, 20, PATHCONF_Call(filehandle=fh))
 frames["PATHCONF_REPLY"] = reply(0x1007, PATHCONF_Reply(status=0, attributes_follow=0, linkmax=32000, name_max=255, no_trunc=0, chown_restricted=0, case_insensitive=0, case_preserving=0))
 frames["READDIRPLUS_CALL"] = call(0x1008, 17, READDIRPLUS_Call(filehandle=fh, cookie=0, verifier=0x0102030405060708, dircount=512, maxcount=4096))
+wcc = WCC_Attr(size=4096, mtime_s=1600000001, mtime_ns=7, ctime_s=1600000002, ctime_ns=8)
+frames["SETATTR_CALL"] = call(0x1101, 2, SETATTR_Call(filehandle=fh, attributes=Sattr3(set_mode=1, mode=0o600, set_uid=1, uid=7, set_atime=2, atime_s=100, atime_ns=5)))
+frames["SETATTR_REPLY"] = reply(0x1101, SETATTR_Reply(status=0, af_before=1, attributes_before=wcc, af_after=1, attributes_after=attrs))
+frames["CREATE_CALL"] = call(0x1102, 8, CREATE_Call(dir=fh, filename=name(b"new"), create_mode=0, attributes=Sattr3()))
+frames["CREATE_REPLY"] = reply(0x1102, CREATE_Reply(status=0, handle_follows=1, filehandle=fh, attributes_follow=1, attributes=attrs, af_before=0, af_after=0))
+frames["READDIR_CALL"] = call(0x1103, 16, READDIR_Call(filehandle=fh, cookie=5, verifier=0x0102030405060708, count=1024))
+frames["READDIR_REPLY"] = reply(0x1103, READDIR_Reply(status=0, attributes_follow=0, verifier=0x0102030405060708, value_follows=0, eof=1))
+frames["FSSTAT_CALL"] = call(0x1104, 18, FSSTAT_Call(filehandle=fh))
+frames["FSSTAT_REPLY"] = reply(0x1104, FSSTAT_Reply(status=0, attributes_follow=0, tbytes=10**9, fbytes=5 * 10**8, abytes=4 * 10**8, tfiles=1000, ffiles=500, afiles=400, invarsec=0))
+frames["READLINK_CALL"] = call(0x1105, 5, READLINK_Call(filehandle=fh))
+frames["READLINK_REPLY"] = reply(0x1105, READLINK_Reply(status=0, attributes_follow=0, filename=name(b"/target")))
+frames["LINK_CALL"] = call(0x1106, 15, LINK_Call(filehandle=fh, link_dir=fh, link_name=name(b"hard")))
+frames["LINK_REPLY"] = reply(0x1106, LINK_Reply(status=0, af_file=0, af_link_before=0, af_link_after=0))
+frames["REMOVE_CALL"] = call(0x1107, 12, REMOVE_Call(dir=fh, filename=name(b"old")))
+frames["REMOVE_REPLY"] = reply(0x1107, REMOVE_Reply(status=13, af_before=0, af_after=0))
+frames["RENAME_CALL"] = call(0x1108, 14, RENAME_Call(dir_from=fh, name_from=name(b"a"), dir_to=fh, name_to=name(b"b")))
+frames["RENAME_REPLY"] = reply(0x1108, RENAME_Reply(status=0))
+frames["COMMIT_CALL"] = call(0x1109, 21, COMMIT_Call(filehandle=fh, offset=0, count=8192))
+frames["COMMIT_REPLY"] = reply(0x1109, COMMIT_Reply(status=0, af_before=0, af_after=0, verifier=0))
 frames["GETPORT_CALL"] = call(0x2001, 3, GETPORT_Call(prog=100003, vers=3, prot=17, port=0), vers=2, sport=900, dport=111, prog=100000)
 frames["GETPORT_REPLY"] = reply(0x2001, GETPORT_Reply(port=2049), sport=111, dport=900)
 frames["DUMP_CALL"] = call(0x2002, 4, DUMP_Call(), vers=2, sport=900, dport=111, prog=100000)

@@ -147,6 +147,40 @@ TEST(Nfs, CallsAndRepliesFromScapy)
     EXPECT_EQ(print_packet(EN10MB, hex_bytes(LOOKUP_REPLY_ERR), q), "IP 10.0.0.2.2049 > 10.0.0.1.4098: reply ok 32 lookup\n");
 }
 
+TEST(Nfs, MoreVersion3PairsFromScapy)
+{
+    // Each call, then its reply at -v (the reply's line after the IP line).
+    struct {
+        const char *call;
+        const char *reply;
+        std::string call_text;
+        std::string reply_text;
+    } cases[] = {
+        {SETATTR_CALL, SETATTR_REPLY, "148 setattr fh 8,1/4660", "reply ok 144 setattr POST: REG 644 ids 1000/100 sz 5000"},
+        {CREATE_CALL, CREATE_REPLY, "140 create fh 8,1/4660 \"new\"", "reply ok 164 create fh 8,1/4660 REG 644 ids 1000/100 sz 5000"},
+        {READDIR_CALL, READDIR_REPLY, "124 readdir fh 8,1/4660 1024 bytes @ 5", "reply ok 48 readdir POST: verf 0403020108070605"},
+        {FSSTAT_CALL, FSSTAT_REPLY, "104 fsstat fh 8,1/4660",
+         "reply ok 84 fsstat POST: tbytes 1000000000 fbytes 500000000 abytes 400000000 tfiles 1000 ffiles 500 afiles 400 invar 0"},
+        {READLINK_CALL, READLINK_REPLY, "104 readlink fh 8,1/4660", "reply ok 44 readlink \"/target\""},
+        {LINK_CALL, LINK_REPLY, "148 link fh 8,1/4660 -> fh 8,1/4660 \"hard\"", "reply ok 40 link file POST: dir: POST:"},
+        {REMOVE_CALL, REMOVE_REPLY, "112 remove fh 8,1/4660 \"old\"", "reply ok 36 remove ERROR: Permission denied POST:"},
+        {RENAME_CALL, RENAME_REPLY, "156 rename fh 8,1/4660 \"a\" -> fh 8,1/4660 \"b\"", "reply ok 44 rename from: POST: to: POST:"},
+        {COMMIT_CALL, COMMIT_REPLY, "116 commit fh 8,1/4660 8192 bytes @ 0", "reply ok 44 commit POST:"},
+    };
+    for (const auto &k : cases) {
+        std::string c = line(k.call);
+        EXPECT_EQ(c.substr(c.find(" xid ") + 10), k.call_text + "\n") << k.call;
+        std::string r = line(k.reply, 1);
+        EXPECT_EQ(r.substr(r.find(" xid ") + 10), k.reply_text + "\n") << k.reply;
+    }
+    // At -vv the setattr reply adds the pre-operation times, in nanoseconds.
+    line(SETATTR_CALL);
+    std::string vv = line(SETATTR_REPLY, 2);
+    EXPECT_NE(vv.find("setattr PRE: sz 4096 mtime 1600000001.000000007 ctime 1600000002.000000008 POST:"),
+              std::string::npos)
+        << vv;
+}
+
 TEST(Nfs, RpcPacketType)
 {
     packet_options o = opts(0);
@@ -402,7 +436,9 @@ TEST(Nfs, TruncationSweep)
     const char *pairs[][2] = {
         {GETATTR_CALL, GETATTR_REPLY}, {LOOKUP_CALL, LOOKUP_REPLY_ERR}, {READ_CALL_FH30, READ_REPLY},
         {WRITE_CALL, WRITE_REPLY},     {ACCESS_CALL, ACCESS_REPLY},     {FSINFO_CALL, FSINFO_REPLY},
-        {PATHCONF_CALL, PATHCONF_REPLY},
+        {PATHCONF_CALL, PATHCONF_REPLY}, {SETATTR_CALL, SETATTR_REPLY},   {CREATE_CALL, CREATE_REPLY},
+        {READDIR_CALL, READDIR_REPLY},   {FSSTAT_CALL, FSSTAT_REPLY},     {READLINK_CALL, READLINK_REPLY},
+        {LINK_CALL, LINK_REPLY},         {RENAME_CALL, RENAME_REPLY},     {COMMIT_CALL, COMMIT_REPLY},
     };
     for (int v : {0, 1, 2}) {
         for (const auto &p : pairs) {
@@ -420,7 +456,10 @@ TEST(Nfs, TruncationSweep)
                     // or shows as the marker (unless a status error was
                     // printed, which suppresses it).
                     bool error = out.find("ERROR") != std::string::npos;
-                    if (out != full && !error) {
+                    // A setattr reply cut before its results ends without
+                    // the marker.
+                    bool setattr_cut = out.size() > 9 && out.compare(out.size() - 9, 9, " setattr\n") == 0;
+                    if (out != full && !error && !setattr_cut) {
                         EXPECT_NE(out.find(" [|nfs]"), std::string::npos)
                             << f << " at -v" << v << ", cut at " << n << ": " << out;
                     }

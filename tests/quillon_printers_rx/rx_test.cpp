@@ -354,6 +354,15 @@ TEST(Rx, ProtectionAuthenticationOverseer)
     EXPECT_EQ(pair(7004, 34, words({8}), words({180490}), 4), " rx abort kauth reply get-entry errcode 180490 (32)\n");
     EXPECT_EQ(pair(7002, 35, words({10000, 0, 0, 0, 0, 0, 0}), words({0})), " rx data pt ubik reply vote-beacon vote no (32)\n");
     EXPECT_EQ(pair(7002, 36, words({20004}), words({3, 4})), " rx data pt ubik reply disk-getversion dbversion 3.4 (36)\n");
+    // Ubik on the authentication and volume-location ports too.
+    EXPECT_EQ(rx_text(call_frame(7004, 1037, words({20006, 1, 4096, 5, 6}))),
+              " rx data kauth ubik call disk-sendfile file 1 length 4096 dbversion 5.6 (48)\n");
+    EXPECT_EQ(pair(7004, 1038, words({20002, 1, 2, 0, 0, 10}), words({0})),
+              " rx data kauth ubik reply disk-lock (32)\n");
+    EXPECT_EQ(pair(7003, 1039, words({20009, 1, 2, 0, 8}), words({17}), 4),
+              " rx abort vldb ubik reply disk-truncate errcode 17 (32)\n");
+    EXPECT_EQ(rx_text(call_frame(7003, 1040, words({20002, 1, 2, 0, 0, 10}))),
+              " rx data vldb ubik call disk-lock tid 1.2 file 0 pos 0 length 10 [|ubik] (52)\n");
 }
 
 TEST(Rx, VolumeLocationAndVolume)
