@@ -272,6 +272,26 @@ TEST(Isis, TlvsByHand)
         {"0a05 03 0007 abcd", "\n\t    Authentication TLV #10, length: 5\n\t      Generic Crypto key-id: 7, password: abcd"},
         {"0e02 05dc", "\n\t    LSP Buffersize TLV #14, length: 2\n\t      LSP Buffersize: 1500"},
         {"f104 00000009", "\n\t    Hello PDU Sequence Number TLV #241, length: 4\n\t      Sequence number: 9"},
+        // Prefix and variable-length neighbours, adjacency state, ES neighbours, the
+        // checksum TLV, SPB MCIDs and instances, switching capability, IPv6 sub-TLVs.
+        {"0509 80808080 04 1234 0122",
+         "\n\t    Prefix Neighbors TLV #5, length: 9\n\t      Metric Block, Default Metric: 0, Internal\n\t\tAddress: 12.34/16\n\t\tAddress: prefix length 1 < 2"},
+        {"070d 06 001122334455 66778899aabb",
+         "\n\t    IS Neighbor(s) (variable length) TLV #7, length: 13\n\t      LAN address length 6 bytes \n\t\tIS Neighbor: 0011.2233.4455\n\t\tIS Neighbor: 6677.8899.aabb"},
+        {"f00f 00 00000001 192168001002 00000002",
+         "\n\t    Point-to-point Adjacency State TLV #240, length: 15\n\t      Adjacency State: Up (0)\n\t      Extended Local circuit-ID: 0x00000001\n\t      Neighbor System-ID: 1921.6800.1002\n\t      Neighbor Extended Local circuit-ID: 0x00000002"},
+        {"030a 0a808080 192168001002",
+         "\n\t    ES Neighbor(s) TLV #3, length: 10\n\t      ES Neighbor: 1921.6800.1002, Default Metric: 10, Internal"},
+        {"0c02 0000",
+         "\n\t    Checksum TLV #12, length: 2\n\t      checksum: 0x0000  (unverified)"},
+        {"8f6a 0000 0466 01 6d73746900000000000000000000000000000000000000000000000000000000 0001 00112233445566778899aabbccddeeff 02 6175780000000000000000000000000000000000000000000000000000000000 0002 00112233445566778899aabbccddeeff",
+         "\n\t    Multi-Topology-Aware Port Capability TLV #143, length: 106\n\t       RES: 0, MTID(s): 0\n\t       SPB MCID subTLV #4, length: 102\n\t         MCID: ID: 1, Name: msti\n\t              Lvl: 1, Digest: 00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff \n\t         AUX-MCID: ID: 2, Name: aux\n\t              Lvl: 2, Digest: 00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff "},
+        {"1631 19216800100200 00000a 26 1524 01 01 0000 4cee6b28 4cee6b28 4cee6b28 4cee6b28 4cee6b28 4cee6b28 4cee6b28 4cee6b28",
+         "\n\t    Extended IS Reachability TLV #22, length: 49\n\t      IS Neighbor: 1921.6800.1002.00, Metric: 10, sub-TLVs present (38)\n\t        Interface Switching Capability subTLV #21, length: 36\n\t          Interface Switching Capability:Packet-Switch Capable-1, LSP Encoding: Packet\n\t          Max LSP Bandwidth:\n\t            priority level 0: 1000.000 Mbps\n\t            priority level 1: 1000.000 Mbps\n\t            priority level 2: 1000.000 Mbps\n\t            priority level 3: 1000.000 Mbps\n\t            priority level 4: 1000.000 Mbps\n\t            priority level 5: 1000.000 Mbps\n\t            priority level 6: 1000.000 Mbps\n\t            priority level 7: 1000.000 Mbps"},
+        {"9017 0000 0113 00000001 00000002 00000003 0005 00100064 00",
+         "\n\t    Multi-Topology Capability TLV #144, length: 23\n\t      O: 0, RES: 0, MTID(s): 0\n\t      SPB Instance subTLV #1, length: 19\n\t        CIST Root-ID: 00000001 00000002, Path Cost: 00000003, Prio: 5\n\t        RES: 0, V: 1, SPSource-ID: 100, No of Trees: 0"},
+        {"ec0d 0000000a 60 20 20010db8 02 0100",
+         "\n\t    IPv6 reachability TLV #236, length: 13\n\t      IPv6 prefix: 2001:db8::/32, Distribution: up, Metric: 10, External, sub-TLVs present (2)\n\t        32-Bit Administrative tag subTLV #1, length: 0"},
         // TE sub-TLVs: unreserved bandwidth, link attribute, protection.
         {"1631 19216800100200 00000a 26 0b20 4cee6b28 4cee6b28 4cee6b28 4cee6b28 4cee6b28 4cee6b28 4cee6b28 4cee6b28"
          " 1302 0001",
