@@ -5,6 +5,7 @@
 #include "printers/app/bootp.h"
 #include "printers/app/dhcp6.h"
 #include "printers/app/dns.h"
+#include "printers/app/geonet.h"
 #include "printers/app/ipx.h"
 #include "printers/app/lwapp.h"
 #include "printers/app/m3ua.h"
@@ -41,4 +42,7 @@ void register_app_printers(printer_registry *r)
     add_payload_printer(r, "m3ua", m3ua_print);
     add_udp_port(r, 4567, "wb", wb_udp_print);
     add_udp_packet_type(r, PACKET_TYPE_WB, "wb", wb_udp_print);
+    add_ethertype(r, 0x8947, "geonet", geonet_ethertype_print);
+    add_ethertype(r, 0x0707, "geonet-old", geonet_ethertype_print);
+    add_ethertype(r, 0x1111, "calm-fast", calm_fast_ethertype_print);
 }
