@@ -100,12 +100,17 @@ TEST(Isakmp, Ikev1Messages)
     for (const auto &c : cases)
         EXPECT_EQ(message(c.vector, c.v), c.expect) << c.vector << " -v" << c.v;
 
-    // Without -n the ID's protocol is named.
+    // Without -n the ID's protocol is named (addresses stay numbers: no
+    // reverse lookup is made).
+    name_resolver none = {[](const uint8_t *, char *, size_t) { return 0; },
+                          [](const uint8_t *, char *, size_t) { return 0; }};
+    name_resolver old = set_name_resolver(&none);
     isakmp_cookie_cache_reset();
     packet_options o = verbose(1);
     o.numeric = 0;
     EXPECT_NE(print_with_secrets(RAW, hex_bytes(IKEV1_MAIN_KE), nullptr, o).text.find("protoid=udp port=500"),
               std::string::npos);
+    set_name_resolver(&old);
 }
 
 TEST(Isakmp, CookieCache)

@@ -13,6 +13,7 @@
 #include "printers/app/msnlb.h"
 #include "printers/app/overlay.h"
 #include "printers/app/wb.h"
+#include "printers/app/snmp.h"
 
 void register_app_printers(printer_registry *r)
 {
@@ -45,4 +46,8 @@ void register_app_printers(printer_registry *r)
     add_ethertype(r, 0x8947, "geonet", geonet_ethertype_print);
     add_ethertype(r, 0x0707, "geonet-old", geonet_ethertype_print);
     add_ethertype(r, 0x1111, "calm-fast", calm_fast_ethertype_print);
+    add_udp_port(r, 161, "snmp", snmp_udp_print);
+    add_udp_port(r, 162, "snmp-trap", snmp_udp_print);
+    add_udp_packet_type(r, PACKET_TYPE_SNMP, "snmp", snmp_udp_print);
+    add_payload_printer(r, "snmp", snmp_print);
 }
