@@ -69,8 +69,9 @@ TEST(SmbLive, SambaTrafficDecodes)
 
     live_net net;
     ASSERT_TRUE(net.up()) << net.why;
-    ASSERT_TRUE(net.server("/usr/sbin/smbd --foreground --no-process-group -s " + conf));
-    ASSERT_TRUE(net.server("/usr/sbin/nmbd --foreground --no-process-group -s " + conf));
+    const std::string logs = " -l " + dir.path + " -s " + conf;
+    ASSERT_TRUE(net.server("/usr/sbin/smbd --foreground --no-process-group" + logs));
+    ASSERT_TRUE(net.server("/usr/sbin/nmbd --foreground --no-process-group" + logs));
     const std::string smb1 = " --option=clientminprotocol=NT1 --option=clientmaxprotocol=NT1 ";
     ASSERT_TRUE(net.wait_for("/usr/bin/smbclient -N -L //10.77.0.2" + smb1 + "-s " + conf, 10000))
         << "smbclient never reached smbd";

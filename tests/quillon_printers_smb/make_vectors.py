@@ -45,6 +45,15 @@ words = struct.pack("<HHHHBBHIHHHHHBB", 0, len(browse), 0, 0, 0, 0, 0, 0, 0, 0, 
 trans = SMB_Header(Command=0x25, Flags=0, Flags2=0, PIDLow=0) / Raw(bytes([17]) + words + struct.pack("<H", len(name) + len(browse)) + name + browse)
 frames["NBT_DGM_BROWSE"] = E / IP4 / udp(138, 138) / NBTDatagram(ID=0x0101, SourceIP="10.0.0.1", SourceName="HOST", SUFFIX1=0x4141, DestinationName="WORKGROUP", SUFFIX2=0x4242) / trans
 
+# dpkt's name-service query and SMB header (an ECHO request with one word
+# and four bytes) in the same wrappers.
+import dpkt.netbios
+import dpkt.smb
+ns = dpkt.netbios.NS(id=0x55, op=0x0110, qd=[dpkt.netbios.NS.Q(name=dpkt.netbios.encode_name("QSRV"), type=dpkt.netbios.NS_NB, cls=dpkt.netbios.NS_IN)])
+frames["DPKT_NS_QUERY"] = E / IP4 / udp(137, 137) / Raw(bytes(ns))
+echo = bytes(dpkt.smb.SMB(cmd=0x2B, flags=0x18, flags2=0x0001, tid=1, mid=5)) + bytes([1, 1, 0, 4, 0]) + b"ping"
+frames["DPKT_SMB_ECHO"] = E / IP4 / tcp(40000, 445) / NBTSession() / Raw(echo)
+
 for name, f in frames.items():
     b = raw(f)
     print("const char *const %s =\n    \"%s\";" % (name, b.hex()))

@@ -137,6 +137,18 @@ TEST(SmbPackets, SessionServiceAtVeryVerbose)
               "Length=4 (0x4)\nSession packet:(raw data or continuation?)\n\n\n");
 }
 
+TEST(SmbPackets, DpktFixtures)
+{
+    EXPECT_EQ(from(print_vv(hex_bytes(DPKT_NS_QUERY), "QuestionRecords"), "Question"),
+              "QuestionRecords:\nName=QSRV            NameType=0x00 (Workstation)\nQuestionType=0x20\n"
+              "QuestionClass=0x1\n\n\n");
+    EXPECT_EQ(from(print_vv(hex_bytes(DPKT_SMB_ECHO), "Word Count"), "Word"),
+              "Word Count    =  1 (0x1)\nReverbCount=1 (0x1)\nsmb_bcc=4\nsmb_buf[]=\n"
+              "[000] 70 69 6E 67                                       ping \n\n\n");
+    EXPECT_EQ(from(print_packet(EN10MB, hex_bytes(DPKT_SMB_ECHO), verbosity(0)), " SMB"),
+              " SMB PACKET: SMBecho (REQUEST)\n\n");
+}
+
 TEST(SmbPackets, NegotiateSessionSetupAndChain)
 {
     EXPECT_EQ(from(print_vv(hex_bytes(SMB445_NEGPROT_RESP), "Word Count"), "Word"),
@@ -486,10 +498,10 @@ TEST(SmbPackets, TruncationSweep)
     };
     std::vector<fixture> fixtures;
     for (const char *f : {NBT_KEEPALIVE, NBT_NEGPROT_REQ, SMB445_NEGPROT_RESP, NBT_SESSSETUP_REQ,
-                          NBT_SESSSETUP_RESP, NBT_TCONX_REQ})
+                          NBT_SESSSETUP_RESP, NBT_TCONX_REQ, DPKT_SMB_ECHO})
         fixtures.push_back({hex_bytes(f), true});
     for (const char *f : {NBNS_QUERY, NBNS_QUERY_RESP, NBNS_NODE_STATUS_REQ, NBNS_NODE_STATUS_RESP,
-                          NBNS_REGISTRATION, NBNS_WACK, NBT_DGM_BROWSE})
+                          NBNS_REGISTRATION, NBNS_WACK, NBT_DGM_BROWSE, DPKT_NS_QUERY})
         fixtures.push_back({hex_bytes(f), false});
     fixtures.push_back({tcp_frame(445, 40000, nbt_session(nt_create(true))), true});
     fixtures.push_back({tcp_frame(445, 40000, nbt_session(trans2_request(1, {0x16, 0, 100, 0, 6, 0, 4, 1, 0, 0, 0, 0, '*', 0}, {}))), true});
