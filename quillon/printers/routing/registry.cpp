@@ -4,6 +4,7 @@
 #include "printers/routing/egp.h"
 #include "printers/routing/eigrp.h"
 #include "printers/routing/igrp.h"
+#include "printers/routing/ldp.h"
 #include "printers/routing/osi.h"
 
 void register_routing_printers(printer_registry *r)
@@ -12,6 +13,8 @@ void register_routing_printers(printer_registry *r)
     add_ip_protocol(r, 9, "igrp", igrp_protocol_print);
     add_ip_protocol(r, 8, "egp", egp_protocol_print);
     add_tcp_port(r, 179, "bgp", bgp_tcp_port_print);
+    add_tcp_port(r, 646, "ldp", ldp_port_print);
+    add_udp_port(r, 646, "ldp", ldp_port_print);
     add_ethertype(r, 0xfefe, "osi", osi_ethertype_print);
     add_llc_sap(r, 0xfe, "osi", osi_llc_print);
     add_payload_printer(r, "isoclns", isoclns_print);
