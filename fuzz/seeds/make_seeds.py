@@ -50,7 +50,7 @@ def ipv4_packets():
     return {
         "icmp-echo": ip4(ICMP(type=8, id=1, seq=1) / b"ping"),
         "icmp-unreach": ip4(ICMP(type=3, code=3) / IP(src="10.0.0.2", dst="10.0.0.1") / UDP(sport=5000, dport=53)),
-        "icmp-timestamp": ip4(ICMP(type=13, id=2, seq=3) / (b"\0" * 12)),
+        "icmp-timestamp": ip4(ICMP(type=13, id=2, seq=3, ts_ori=1000, ts_rx=2000, ts_tx=3000)),
         "icmp-redirect": ip4(ICMP(type=5, code=1, gw="10.0.0.9") / IP(src="10.0.0.2", dst="10.0.0.3") / (b"\0" * 8)),
         "tcp-syn": ip4(TCP(sport=40001, dport=80, flags="S", seq=1000,
                            options=[("MSS", 1460), ("SAckOK", b""), ("Timestamp", (1, 0)), ("NOP", None),
@@ -154,6 +154,35 @@ def packet_seeds():
     write(t, "netanalyzer", seed(240, 0x05, bytes.fromhex("01020304") + eth(v4["udp"], 0x0800)))
     write(t, "netanalyzer-transparent", seed(241, 0x05, bytes.fromhex("01020304 55555555555555 d5")
                                              + eth(v4["udp"], 0x0800)))
+
+
+def app_seeds():
+    # Mobility, LWAPP, GeoNetworking, CALM FAST, AHCP, M3UA, heartbeat, wb.
+    t = "fuzz_quillon_packet"
+    seed = lambda link, opt, frame: struct.pack(">HB", link, opt) + frame
+    mobile = bytes.fromhex("0680 0000 0a020202 0a010101 deadbeef")
+    write(t, "ether-ip-mobile", seed(1, 0x05, eth(ip4(mobile, proto=55), 0x0800)))
+    bu = bytes.fromhex("3b0405006cf30007c00000030100031020010db80000000000000000000000090404000100020100")
+    write(t, "ether-ip6-mobility-bu", seed(1, 0x05, eth(ip6(bu, nh=135), 0x86DD)))
+    lwapp_msgs = bytes.fromhex("0103 0004 01020304 09090909 0704 0000 00000000")
+    write(t, "ether-ip-lwapp-control", seed(1, 0x05, eth(ip4(UDP(sport=40000, dport=12223) / (
+        bytes.fromhex("001122334455 1407 0014 0000") + lwapp_msgs)), 0x0800)))
+    write(t, "ether-ip-lwapp-data", seed(1, 0x05, eth(ip4(UDP(sport=12222, dport=40000) / bytes.fromhex(
+        "1007 0004 0000 41424344")), 0x0800)))
+    ahcp = bytes.fromhex("2b01 0507 01020304 0011223344556677 8899aabbccddeeff 0100 0012"
+                         "0204 5e0be100 0304 00000e10 0908 0a000001 0a000002")
+    write(t, "ether-ip-ahcp", seed(1, 0x09, eth(ip4(UDP(sport=5359, dport=5359) / ahcp), 0x0800)))
+    wb = b"\0" * 10 + bytes([0, 0]) + bytes.fromhex("0a010101 00000003 00000001 00000002"
+                                                   "00000001 0001 0002 00000000 00000002 0001 0003 00000000")
+    write(t, "ether-ip-wb", seed(1, 0x05, eth(ip4(UDP(sport=1234, dport=4567) / wb), 0x0800)))
+    m3ua = bytes.fromhex("01000301 00000018 0011 0008 00000001 0004 0005 61000000")
+    write(t, "ether-ip-sctp-m3ua", seed(1, 0x09, eth(ip4(SCTP(sport=2905, dport=2905, tag=1)
+                                                         / SCTPChunkData(tsn=1, proto_id=3, data=m3ua)), 0x0800)))
+    geonet = bytes.fromhex("1210 0000 0006 0001 0102030405060708 00000000 fffe1dc0 0009fbf1 0000000000000000"
+                           "07d1 0000 0100")
+    write(t, "ether-geonet", seed(1, 0x05, eth(geonet, 0x8947)))
+    write(t, "ether-calm-fast", seed(1, 0x05, eth(bytes.fromhex("0102 aabb"), 0x1111)))
+    write(t, "ether-msnlb", seed(1, 0x05, eth(b"\0" * 8 + bytes.fromhex("01000000 0a000064 0a000005"), 0x886F)))
 
 
 def transport_seeds():
@@ -293,6 +322,7 @@ def other_seeds():
 
 if __name__ == "__main__":
     packet_seeds()
+    app_seeds()
     transport_seeds()
     filter_seeds()
     bpf_seeds()

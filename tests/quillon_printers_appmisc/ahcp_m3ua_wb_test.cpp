@@ -2,6 +2,9 @@
 // chunks (scapy, make_vectors.py).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <time.h>
+
 #include "quillon_printers_icmp/build.h"
 
 namespace {
@@ -56,6 +59,21 @@ TEST(Ahcp, Verbosities)
                             "\n\t Unknown-32 (Length 1)"
                             "\n\t Pad"
                             "\n\t Mandatory\n");
+}
+
+TEST(Ahcp, OriginTimeIsUtcWhateverTheLocalZone)
+{
+    const char *old = getenv("TZ");
+    std::string saved = old != nullptr ? old : "";
+    setenv("TZ", "EST5EDT", 1);
+    tzset();
+    std::string line = print_packet(RAW_IP, ahcp(hex_bytes("02 04 5e0be100")), opts(2));
+    if (old != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_NE(line.find("\n\t Origin Time: 2020-01-01 00:00:00 UTC\n"), std::string::npos) << line;
 }
 
 TEST(Ahcp, LengthsThatDoNotFit)
