@@ -6,6 +6,7 @@
 #include "printers/routing/igrp.h"
 #include "printers/routing/ldp.h"
 #include "printers/routing/osi.h"
+#include "printers/routing/rip.h"
 
 void register_routing_printers(printer_registry *r)
 {
@@ -18,4 +19,6 @@ void register_routing_printers(printer_registry *r)
     add_ethertype(r, 0xfefe, "osi", osi_ethertype_print);
     add_llc_sap(r, 0xfe, "osi", osi_llc_print);
     add_payload_printer(r, "isoclns", isoclns_print);
+    add_udp_port(r, 520, "rip", rip_udp_print);
+    add_udp_port(r, 521, "ripng", ripng_udp_print);
 }
