@@ -65,6 +65,7 @@ h6name_entry *host6_table[HASHNAMESIZE];
 hname_entry *tcpport_table[HASHNAMESIZE];
 hname_entry *udpport_table[HASHNAMESIZE];
 hname_entry *ipxsap_table[HASHNAMESIZE];
+hname_entry *dnaddr_table[HASHNAMESIZE];
 
 // MAC addresses, NSAPs and byte strings: keyed by their bytes.
 std::map<std::array<uint8_t, 6>, const char *> *mac_cache;
@@ -399,6 +400,18 @@ const char *ipxsap_string(print_context *ctx, uint16_t type)
     return name;
 }
 
+const char *decnet_addr_string(print_context *ctx, uint16_t addr)
+{
+    hname_entry **slot = &dnaddr_table[addr & (HASHNAMESIZE - 1)];
+    for (hname_entry *e = *slot; e != nullptr; e = e->next)
+        if (e->name != nullptr && e->key == addr)
+            return e->name;
+    char *name = ctx->numeric ? dnnum_string(ctx, addr) : decnet_name_string(ctx, addr);
+    keep(ctx, name, "dnnum_string: malloc");
+    append_entry(ctx, dnaddr_table, addr, name);
+    return name;
+}
+
 void init_name_caches(print_context *ctx, uint32_t local_network, uint32_t netmask)
 {
     if (ctx->no_foreign_names) {
@@ -448,6 +461,7 @@ void reset_name_caches(void)
     memset(tcpport_table, 0, sizeof tcpport_table);
     memset(udpport_table, 0, sizeof udpport_table);
     memset(ipxsap_table, 0, sizeof ipxsap_table);
+    memset(dnaddr_table, 0, sizeof dnaddr_table);
     if (mac_cache != nullptr)
         mac_cache->clear();
     if (nsap_cache != nullptr)

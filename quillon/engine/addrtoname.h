@@ -30,6 +30,13 @@ const char *udpport_string(print_context *ctx, uint16_t port);
 // SAP type as the network-order word the printer holds.
 const char *ipxsap_string(print_context *ctx, uint16_t type);
 
+// Area.node text of a 16-bit DECnet address, cached for the run. A miss
+// takes the text of dnnum_string under -n, else of decnet_name_string;
+// both are the DECnet printer's and return a new heap text.
+const char *decnet_addr_string(print_context *ctx, uint16_t addr);
+char *dnnum_string(print_context *ctx, uint16_t addr);
+char *decnet_name_string(print_context *ctx, uint16_t addr);
+
 // Dotted quad of a network-order word, in one static buffer.
 const char *intoa(uint32_t addr);
 
