@@ -3,6 +3,7 @@
 #include "engine/transport-hooks.h"
 #include "printers/app/ahcp.h"
 #include "printers/app/bootp.h"
+#include "printers/app/decnet.h"
 #include "printers/app/dhcp6.h"
 #include "printers/app/dns.h"
 #include "printers/app/geonet.h"
@@ -50,4 +51,5 @@ void register_app_printers(printer_registry *r)
     add_udp_port(r, 162, "snmp-trap", snmp_udp_print);
     add_udp_packet_type(r, PACKET_TYPE_SNMP, "snmp", snmp_udp_print);
     add_payload_printer(r, "snmp", snmp_print);
+    add_ethertype(r, 0x6003, "decnet", decnet_ethertype_print);
 }
