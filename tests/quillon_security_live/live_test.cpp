@@ -12,129 +12,21 @@
 // in the foreground of a child and ended by the test.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <net/if.h>
-#include <netpacket/packet.h>
-#include <poll.h>
-#include <sched.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <string.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "live_support/daemons.h"
 #include "live_support/gate.h"
 #include "printer_support/packet.h"
 
-extern char **environ;
+using namespace live_daemons;
 
 namespace {
 
-typedef std::vector<uint8_t> bytes_t;
-
-bool new_namespace(std::string &why)
-{
-    if (geteuid() != 0) {
-        why = "needs root";
-        return false;
-    }
-    if (unshare(CLONE_NEWNET) != 0) {
-        why = std::string("unshare: ") + strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-int packet_socket(const char *ifname)
-{
-    int fd = socket(AF_PACKET, SOCK_RAW, htons(0x0003));
-    if (fd < 0)
-        return -1;
-    sockaddr_ll at{};
-    at.sll_family = AF_PACKET;
-    at.sll_protocol = htons(0x0003);
-    at.sll_ifindex = (int)if_nametoindex(ifname);
-    if (bind(fd, (sockaddr *)&at, sizeof at) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Frames read within `ms` milliseconds (outgoing ones only when asked:
-// on the loopback each frame is seen twice).
-std::vector<bytes_t> read_frames(int fd, int ms, bool outgoing_only)
-{
-    std::vector<bytes_t> frames;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-                       end - std::chrono::steady_clock::now())
-                       .count();
-        if (left <= 0)
-            break;
-        pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, left) <= 0)
-            continue;
-        uint8_t buf[4096];
-        sockaddr_ll from{};
-        socklen_t fl = sizeof from;
-        ssize_t n = recvfrom(fd, buf, sizeof buf, 0, (sockaddr *)&from, &fl);
-        if (n > 0 && (!outgoing_only || from.sll_pkttype == PACKET_OUTGOING))
-            frames.emplace_back(buf, buf + n);
-    }
-    return frames;
-}
-
-// A program run in the background with its output in `log`; ended by
-// stop().
-struct daemon_process {
-    pid_t pid = -1;
-    bool start(const std::vector<std::string> &args, const std::string &log)
-    {
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&fa, 1, 2);
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0)
-            pid = -1;
-        return rc == 0;
-    }
-    void stop()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-    ~daemon_process() { stop(); }
-};
-
-std::string temp_dir()
-{
-    std::string t = std::string(testing::TempDir()) + "quillon-sec-XXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    return mkdtemp(buf.data()) != nullptr ? std::string(buf.data()) : std::string();
-}
+typedef frame_t bytes_t;
 
 packet_options verbose(int v)
 {
