@@ -156,8 +156,9 @@ TEST_F(Active, HostsNotListedAreRefused)
         srv.start_active(port);
         accepted a = waiting.get();
         EXPECT_EQ(a.rc, -1);
-        if (with_errbuf)
+        if (with_errbuf) {
             EXPECT_EQ(a.err, "The host is not in the allowed host list. Connection refused.");
+        }
         EXPECT_EQ(a.host, "127.0.0.1");
         EXPECT_TRUE(srv.wait_for([](const rvesk_test::log &l) {
             return std::find(l.requests.begin(), l.requests.end(), RVESK_MSG_ERROR) != l.requests.end();
