@@ -7,6 +7,7 @@
 #include "printers/routing/ldp.h"
 #include "printers/routing/osi.h"
 #include "printers/routing/rip.h"
+#include "printers/routing/vrrp.h"
 
 void register_routing_printers(printer_registry *r)
 {
@@ -21,4 +22,6 @@ void register_routing_printers(printer_registry *r)
     add_payload_printer(r, "isoclns", isoclns_print);
     add_udp_port(r, 520, "rip", rip_udp_print);
     add_udp_port(r, 521, "ripng", ripng_udp_print);
+    add_ip_protocol(r, 112, "vrrp", vrrp_carp_protocol_print);
+    add_udp_port(r, 1985, "hsrp", hsrp_udp_print);
 }
