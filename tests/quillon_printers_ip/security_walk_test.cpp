@@ -1,59 +1,15 @@
-// The AH and ESP steps of the IPv4 and IPv6 walks, with stand-in AH and
-// ESP printers: an 8-byte AH header whose first byte is the next protocol,
-// and an "ESP" header of 4 bytes whose first byte is the next protocol
-// (0xff: cannot decrypt) and whose second is the padding length.
+// The AH and ESP steps of the IPv4 and IPv6 walks, through the AH and ESP
+// printers with an ESP secret: AH then ESP then the protected payload, ESP
+// that cannot be decrypted, a padding length larger than the plaintext, and
+// an AH header not captured.
 #include <gtest/gtest.h>
 
-#include "engine/ip-security.h"
-#include "engine/reader.h"
-#include "printer_support/packet.h"
+#include "quillon_printers_ip/walk_vectors.h"
+#include "quillon_printers_ipsec/secrets.h"
 
 namespace {
 
-int test_ah(print_context *ctx, const ip_payload *p, int *, int *)
-{
-    printer_out out{ctx, "ah_print"};
-    if (!ctx_readable(ctx, p->bytes, 8)) {
-        out("[|AH]");
-        return -1;
-    }
-    out("AH(test) ");
-    return 8;
-}
-
-int test_esp(print_context *ctx, const ip_payload *p, int *next, int *padding)
-{
-    printer_out out{ctx, "esp_print"};
-    packet_reader r = reader_of(ctx, p->bytes, p->length);
-    uint8_t n, pad;
-    if (!rd_u8_at(&r, 0, &n) || !rd_u8_at(&r, 1, &pad) || !rd_has(&r, 4)) {
-        out("[|ESP]");
-        return -1;
-    }
-    out("ESP(test) ");
-    if (n == 0xff)
-        return -1;
-    *next = n;
-    *padding = pad;
-    return 4;
-}
-
-// True when the stand-ins are in the table (the real printers are not).
-bool stand_ins()
-{
-    static int state; // 0 unknown, 1 installed, 2 real printers present
-    if (state == 0) {
-        if (find_ip_security_printer(51) != nullptr || find_ip_security_printer(50) != nullptr) {
-            state = 2;
-        } else {
-            printer_registry scratch;
-            add_ip_security_header(&scratch, 51, "test-ah", test_ah);
-            add_ip_security_header(&scratch, 50, "test-esp", test_esp);
-            state = 1;
-        }
-    }
-    return state == 1;
-}
+const char *ANY_SA = "aes-128-cbc:0x0102030405060708090a0b0c0d0e0f10";
 
 std::vector<uint8_t> ip4(uint8_t proto, const char *body)
 {
@@ -77,37 +33,50 @@ std::vector<uint8_t> ip6(uint8_t nh, const char *body)
 
 const std::string A4 = "IP 10.0.0.1 > 10.0.0.2: ";
 const std::string A6 = "IP6 2001:db8::1 > 2001:db8::2: ";
+const std::string AH = "AH(spi=0x00003001,seq=0x1): ";
 
 } // namespace
 
 TEST(SecurityWalk, AhThenEspThenPayload)
 {
-    if (!stand_ins())
-        GTEST_SKIP() << "real AH/ESP printers are registered";
-    packet_options o;
-    // AH (next 50), ESP (next 253, 2 bytes of padding), 4 payload bytes, the
-    // padding.
-    const char *body = "32000000 00000000 fd020000 41424344 0000";
-    EXPECT_EQ(print_packet(12, ip4(51, body), o), A4 + "AH(test) ESP(test)  ip-proto-253 4\n");
-    EXPECT_EQ(print_packet(12, ip6(51, body), o), A6 + "AH(test) ESP(test) ip-proto-253 4\n");
-    // ESP that cannot decrypt ends the walk.
-    EXPECT_EQ(print_packet(12, ip4(50, "ff000000 4142"), o), A4 + "ESP(test) \n");
-    EXPECT_EQ(print_packet(12, ip6(50, "ff000000 4142"), o), A6 + "ESP(test) \n");
-    // AH header not captured.
-    EXPECT_EQ(print_packet(12, ip4(51, body), o, 20), A4 + "[|AH]\n");
+    // AH (next 50), ESP (next 253, 10 bytes of padding), 4 payload bytes.
+    struct {
+        const char *frame;
+        std::string expect;
+    } cases[] = {
+        {WALK4_AH_ESP, A4 + AH + "ESP(spi=0x00004001,seq=0x1), length 40:  ip-proto-253 4\n"},
+        {WALK6_AH_ESP, A6 + AH + "ESP(spi=0x00004001,seq=0x1), length 40: ip-proto-253 4\n"},
+    };
+    for (const auto &c : cases) {
+        secret_print r = print_with_secrets(12, hex_bytes(c.frame), ANY_SA);
+        EXPECT_EQ(r.text, c.expect);
+        EXPECT_EQ(r.warnings, "");
+        // Without a secret ESP cannot be decrypted: the walk ends after its
+        // header.
+        std::string header = c.expect.substr(0, c.expect.find(':', c.expect.find("ESP")));
+        EXPECT_EQ(print_with_secrets(12, hex_bytes(c.frame), nullptr).text, header + "\n");
+    }
+    // AH header not captured: the IPv4 header alone, then only its first
+    // byte.
+    EXPECT_EQ(print_with_secrets(12, hex_bytes(WALK4_AH_ESP), ANY_SA, {}, 20).text, A4 + "[|AH]\n");
+    EXPECT_EQ(print_with_secrets(12, hex_bytes(WALK4_AH_ESP), ANY_SA, {}, 21).text, A4 + "[|AH]\n");
+    EXPECT_EQ(print_with_secrets(12, hex_bytes(WALK6_AH_ESP), ANY_SA, {}, 41).text, A6 + "[|AH]\n");
 }
 
 TEST(SecurityWalk, EspPaddingLongerThanWhatIsLeft)
 {
-    if (!stand_ins())
-        GTEST_SKIP() << "real AH/ESP printers are registered";
-    // 200 bytes of padding claimed after 4 bytes of payload: the walk stops
-    // instead of taking a length below zero.
-    packet_options o;
-    EXPECT_EQ(print_packet(12, ip4(50, "fdc80000 41424344"), o), A4 + "ESP(test) [|ESP]\n");
-    EXPECT_EQ(print_packet(12, ip6(50, "fdc80000 41424344"), o), A6 + "ESP(test) [|ESP]\n");
-    // Exactly what is left is fine: nothing remains for the payload.
-    EXPECT_EQ(print_packet(12, ip4(50, "fd040000 41424344"), o), A4 + "ESP(test)  ip-proto-253 0\n");
+    // 200 bytes of padding claimed in 16 bytes of plaintext: the walk stops
+    // after the ESP header instead of taking a length below zero.
+    EXPECT_EQ(print_with_secrets(12, hex_bytes(WALK4_ESP_LONG_PAD), ANY_SA).text,
+              A4 + "ESP(spi=0x00004001,seq=0x1), length 40\n");
+    EXPECT_EQ(print_with_secrets(12, hex_bytes(WALK6_ESP_LONG_PAD), ANY_SA).text,
+              A6 + "ESP(spi=0x00004001,seq=0x1), length 40\n");
+    // Padding that is exactly what is left is fine: nothing remains for the
+    // payload.
+    EXPECT_EQ(print_with_secrets(12, hex_bytes(WALK4_ESP_ALL_PAD), ANY_SA).text,
+              A4 + "ESP(spi=0x00004001,seq=0x1), length 40:  ip-proto-253 0\n");
+    EXPECT_EQ(print_with_secrets(12, hex_bytes(WALK6_ESP_ALL_PAD), ANY_SA).text,
+              A6 + "ESP(spi=0x00004001,seq=0x1), length 40: ip-proto-253 0\n");
 }
 
 TEST(ProtocolHandOn, OnlyTheNumbersOfEachVersion)
