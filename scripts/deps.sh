@@ -20,9 +20,10 @@ done
 nostart=()
 dpkg -s frr >/dev/null 2>&1 || nostart+=(frr)
 # Security-printer live tests: an AoE target, a Kerberos KDC and client,
-# an 802.1X authenticator and supplicant, an SNMP agent and its tools (no
-# service is started).
-for pkg in vblade krb5-kdc krb5-admin-server krb5-user hostapd wpasupplicant snmpd snmp; do
+# an 802.1X authenticator and supplicant, an SNMP agent and its tools, two
+# IKE daemons (no service is started).
+for pkg in vblade krb5-kdc krb5-admin-server krb5-user hostapd wpasupplicant snmpd snmp \
+           strongswan-charon strongswan-swanctl; do
   dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
 done
 # File-sharing live tests: Samba (SMB1, NetBIOS), rpcbind and rpcinfo,

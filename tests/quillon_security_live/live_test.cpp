@@ -6,11 +6,16 @@
 //     getting a ticket: the version-5 messages;
 //   - an 802.1X authenticator (hostapd, wired driver, its own EAP server)
 //     and a supplicant (wpa_supplicant, wired driver) on the two ends of a
-//     veth pair: EAPOL start, identity and an EAP-TTLS exchange.
+//     veth pair: EAPOL start, identity and an EAP-TTLS exchange;
+//   - two strongSwan charon daemons (one in a second namespace) running an
+//     IKEv2 exchange with a pre-shared key: the IKE_AUTH messages are
+//     decrypted with the keys charon logs.
 // Frames are read with packet sockets and printed as the analyser would.
 // Skips without root; as root a failed set-up fails. Daemons are started
 // in the foreground of a child and ended by the test.
+#include <ctype.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -21,6 +26,7 @@
 #include "live_support/daemons.h"
 #include "live_support/gate.h"
 #include "printer_support/packet.h"
+#include "quillon_printers_ipsec/secrets.h"
 
 using namespace live_daemons;
 
@@ -210,5 +216,147 @@ TEST(SecurityLive, EapolAuthenticationOverWire)
     EXPECT_NE(all.find(", Success (3), id "), std::string::npos) << all;
     EXPECT_EQ(all.find("[|EAP]"), std::string::npos) << all;
     EXPECT_EQ(all.find("(invalid)"), std::string::npos) << all;
+    system(("rm -rf " + dir).c_str());
+}
+
+namespace {
+
+// The bytes of a key that charon logs at "ike 4" after `label`, as hex:
+//     02[IKE] Sk_ei secret => 16 bytes @ 0x7f06b800424c
+//     02[IKE]    0: CF 33 13 46 23 35 FB F0 97 4E 4E 17 44 26 41 2F  .3.F#5...
+std::string logged_key(const std::string &log, const std::string &label)
+{
+    std::ifstream in(log);
+    std::string line, hex;
+    size_t want = 0;
+    while (std::getline(in, line)) {
+        size_t at = line.find(label + " secret => ");
+        if (at != std::string::npos) {
+            want = 2 * (size_t)atoi(line.c_str() + at + label.size() + 11);
+            hex.clear();
+            continue;
+        }
+        if (want == 0 || hex.size() >= want)
+            continue;
+        size_t colon = line.find(": ");
+        if (line.find("[IKE]") == std::string::npos || colon == std::string::npos) {
+            want = 0;
+            continue;
+        }
+        for (size_t i = colon + 2; i + 1 < line.size() && hex.size() < want; i += 3) {
+            if (!isxdigit((unsigned char)line[i]) || !isxdigit((unsigned char)line[i + 1]))
+                break;
+            hex += (char)tolower(line[i]);
+            hex += (char)tolower(line[i + 1]);
+        }
+    }
+    return hex.size() == want ? hex : std::string();
+}
+
+std::string hex_of(const bytes_t &b, size_t from, size_t n)
+{
+    std::string s;
+    char h[3];
+    for (size_t i = from; i < from + n && i < b.size(); i++) {
+        snprintf(h, sizeof h, "%02x", b[i]);
+        s += h;
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(SecurityLive, Ikev2ExchangeOfStrongswanDecrypts)
+{
+    std::string why;
+    if (!new_namespace(why))
+        LIVE_SETUP_FAILED(why);
+    std::string peer = "quillon-ike-" + std::to_string(getpid());
+    std::string dir = temp_dir();
+    ASSERT_FALSE(dir.empty());
+    if (system(("ip netns add " + peer + " && ip link set lo up && "
+                "ip link add ik0 type veth peer name ik1 netns " + peer + " && "
+                "ip addr add 10.9.7.1/24 dev ik0 && ip link set ik0 up && "
+                "ip -n " + peer + " addr add 10.9.7.2/24 dev ik1 && ip -n " + peer + " link set ik1 up && "
+                "ip -n " + peer + " link set lo up").c_str()) != 0)
+        LIVE_SETUP_FAILED("cannot make the peer namespace");
+    // Each charon with its own settings, log, control socket and /run.
+    for (const char *side : {"a", "b"}) {
+        std::string d = dir + "/" + side;
+        mkdir(d.c_str(), 0700);
+        std::ofstream(d + "/strongswan.conf")
+            << "charon {\n load = random nonce aes sha1 sha2 hmac kdf gmp pem pkcs1 x509 pubkey "
+               "kernel-netlink socket-default vici\n install_routes = no\n"
+               " filelog { main { path = " << d << "/charon.log\n  ike = 4\n  default = 1 } }\n"
+               " plugins { vici { socket = unix://" << d << "/charon.vici } }\n}\n";
+        bool a = side[0] == 'a';
+        std::ofstream(d + "/swanctl.conf")
+            << "connections { c { version = 2\n local_addrs = " << (a ? "10.9.7.1" : "10.9.7.2")
+            << "\n remote_addrs = " << (a ? "10.9.7.2" : "10.9.7.1")
+            << "\n proposals = aes128-sha1-modp2048\n local { auth = psk\n id = " << (a ? "alice@q" : "bob@q")
+            << " }\n remote { auth = psk\n id = " << (a ? "bob@q" : "alice@q")
+            << " }\n children { ch { esp_proposals = aes128-sha1\n mode = transport } } } }\n"
+               "secrets { ike-1 { id-1 = alice@q\n id-2 = bob@q\n secret = \"quillon-psk\" } }\n";
+    }
+    int fd = packet_socket("ik0");
+    ASSERT_GE(fd, 0) << strerror(errno);
+    auto charon = [&](const char *side) {
+        std::string d = dir + "/" + side;
+        std::string inner = "mount -t tmpfs tmpfs /run && STRONGSWAN_CONF=" + d +
+                            "/strongswan.conf exec /usr/lib/ipsec/charon";
+        std::vector<std::string> args = {"unshare", "-m", "--propagation", "private", "sh", "-c", inner};
+        if (side[0] == 'b')
+            args.insert(args.begin(), {"ip", "netns", "exec", peer});
+        return args;
+    };
+    daemon_process a, b;
+    ASSERT_TRUE(a.start(charon("a"), dir + "/a/out.log"));
+    ASSERT_TRUE(b.start(charon("b"), dir + "/b/out.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::string load_a = "swanctl --load-all --file " + dir + "/a/swanctl.conf --uri unix://" + dir + "/a/charon.vici";
+    std::string load_b = "ip netns exec " + peer + " swanctl --load-all --file " + dir +
+                         "/b/swanctl.conf --uri unix://" + dir + "/b/charon.vici";
+    std::string initiate = "timeout 10 swanctl --initiate --child ch --timeout 6 --uri unix://" + dir + "/a/charon.vici";
+    int loaded = system((load_a + " >" + dir + "/load.log 2>&1 && " + load_b + " >>" + dir + "/load.log 2>&1").c_str());
+    // The child SA cannot be installed without the kernel's ESP; the IKE
+    // exchange completes all the same.
+    system((initiate + " >" + dir + "/initiate.log 2>&1").c_str());
+    std::vector<bytes_t> frames = read_frames(fd, 300, false);
+    a.stop();
+    b.stop();
+    close(fd);
+    system(("ip netns del " + peer).c_str());
+    ASSERT_EQ(loaded, 0) << "swanctl could not load the connections";
+
+    std::string ei = logged_key(dir + "/a/charon.log", "Sk_ei");
+    std::string er = logged_key(dir + "/a/charon.log", "Sk_er");
+    ASSERT_EQ(ei.size(), 32u) << ei;
+    ASSERT_EQ(er.size(), 32u) << er;
+    // The cookies from the first message on port 4500 (behind its marker).
+    std::string cookies;
+    for (const bytes_t &f : frames)
+        if (f.size() > 14 + 20 + 8 + 4 + 16 && f[12] == 0x08 && f[23] == 17 && f[36] == 0x11 && f[37] == 0x94 &&
+            f[42] == 0 && f[43] == 0 && f[44] == 0 && f[45] == 0) {
+            cookies = "0x" + hex_of(f, 46, 8) + " 0x" + hex_of(f, 54, 8);
+            break;
+        }
+    ASSERT_FALSE(cookies.empty());
+    std::string secrets = "ikev2 I " + cookies + " sha1:unused aes-128-cbc:0x" + ei + "\nikev2 R " + cookies +
+                          " sha1:unused aes-128-cbc:0x" + er;
+    std::vector<std::vector<uint8_t>> ike;
+    for (const bytes_t &f : frames)
+        if (f.size() > 14 && f[12] == 0x08)
+            ike.push_back(f);
+    std::string all = print_with_secrets(1, ike, secrets.c_str(), verbose(1)).text;
+    // The first exchange in the clear, the second decrypted.
+    EXPECT_NE(all.find("isakmp 2.0 msgid 00000000: parent_sa ikev2_init[I]:"), std::string::npos) << all;
+    EXPECT_NE(all.find("NONESP-encap: isakmp 2.0 msgid 00000001: child_sa  ikev2_auth[I]:\n    (v2e: len="),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("(v2IDi: len=11 rfc822:alice@q)"), std::string::npos) << all;
+    EXPECT_NE(all.find("(v2IDr: len=9 rfc822:bob@q)"), std::string::npos) << all;
+    EXPECT_NE(all.find("(v2auth: len=24 method=shared-secret"), std::string::npos) << all;
+    EXPECT_NE(all.find("type=14(no_protocol_chosen)"), std::string::npos) << all;
+    EXPECT_EQ(all.find("[|"), std::string::npos) << all;
     system(("rm -rf " + dir).c_str());
 }
