@@ -2,7 +2,8 @@
 // Layout: one byte n (1 + n % 64 instructions), the instructions (8 bytes
 // each, host order), the rest the packet. Every program is validated and
 // run through the length-checked machine, which must answer for any
-// program; programs the validator accepts also run through bpf_filter.
+// program; programs the validator accepts also run through bpf_filter and
+// prepared, as installed programs run.
 // Every instruction is rendered with bpf_image.
 #include <stdint.h>
 #include <string.h>
@@ -40,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A validated program stays inside itself, so both machines agree.
         if (plain != checked)
             __builtin_trap();
+        // And the prepared form that installed programs run.
+        bpf_prepared *prepared = bpf_prepare(prog.data(), uint32_t(n));
+        if (prepared == nullptr || bpf_run_prepared(prepared, packet.get(), wirelen, caplen) != checked)
+            __builtin_trap();
+        bpf_prepared_free(prepared);
     }
     for (size_t i = 0; i < n; ++i)
         bpf_image(&prog[i], int(i));

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "filter/bpf-int.h"
 #include "vesk-int.h"
 
 namespace {
@@ -154,7 +155,7 @@ extern "C" void cleanup_live_handle(vesk_t *p)
     free(p->tstamp_precision_list);
     p->tstamp_precision_list = nullptr;
     p->tstamp_precision_count = 0;
-    vesk_freecode(&p->fcode);
+    release_filter_program(p);
 }
 
 extern "C" void store_single_packet(unsigned char *user, const vesk_packet_header *header,

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "filter/bpf-int.h"
 #include "savefile-int.h"
 
 namespace {
@@ -285,7 +286,7 @@ int savefile_read_op(vesk_t *handle, int count, vesk_handler callback, unsigned 
             return -1;
 
         if (handle->fcode.instructions != nullptr &&
-            bpf_filter(handle->fcode.instructions, data, header.wire_length, header.captured_length) == 0)
+            run_filter_program(handle, data, header.wire_length, header.captured_length) == 0)
             continue;
 
         callback(user, &header, data);
@@ -311,7 +312,7 @@ void classic_cleanup_op(vesk_t *handle)
     free(handle->buffer);
     handle->buffer = nullptr;
     handle->bufsize = 0;
-    vesk_freecode(&handle->fcode);
+    release_filter_program(handle);
     sf_reader_release(handle);
 }
 

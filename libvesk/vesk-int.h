@@ -84,6 +84,7 @@ struct vesk {
     vesk_options opt;
     vesk_stat stat_block;                 /* what stats_ex_op returns */
     bpf_program fcode;                    /* user-space filter */
+    struct bpf_prepared *fprepared;       /* fcode prepared to run (see bpf-int.h) */
     char errbuf[VESK_ERRBUF_SIZE + 1];
     int dlt_count;
     uint32_t *dlt_list;                   /* owned */

@@ -96,8 +96,7 @@ extern "C" int npf_read_op(vesk_t *p, int count, vesk_handler callback, unsigned
         if (header.captured_length > snapshot)
             header.captured_length = snapshot;
         if (user_filter) {
-            uint32_t keep = bpf_filter_checked(p->fcode.instructions, p->fcode.length, record.data,
-                                               header.wire_length, header.captured_length);
+            uint32_t keep = run_filter_program(p, record.data, header.wire_length, header.captured_length);
             if (keep == 0)
                 pass = false;
             else if (keep < header.captured_length)

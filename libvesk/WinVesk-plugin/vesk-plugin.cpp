@@ -466,8 +466,7 @@ int plugin_read(vesk_t *p, int count, vesk_handler callback, unsigned char *user
         }
         vesk_packet_header copy = *header;
         if (p->fcode.instructions != nullptr) {
-            uint32_t keep = bpf_filter_checked(p->fcode.instructions, p->fcode.length, data, copy.wire_length,
-                                               copy.captured_length);
+            uint32_t keep = run_filter_program(p, data, copy.wire_length, copy.captured_length);
             if (keep == 0)
                 continue;
             if (keep < copy.captured_length)

@@ -39,8 +39,32 @@ extern "C" int install_filter_program(vesk_t *handle, bpf_program *program)
         return -1;
     }
     memcpy(copy, program->instructions, bytes);
-    vesk_freecode(&handle->fcode);
+    /* The form every packet runs: prepared once, here. */
+    bpf_prepared *prepared = bpf_prepare(copy, program->length);
+    if (prepared == nullptr) {
+        free(copy);
+        format_errno_message(handle->errbuf, sizeof handle->errbuf, ENOMEM, "malloc");
+        return -1;
+    }
+    release_filter_program(handle);
     handle->fcode.length = program->length;
     handle->fcode.instructions = copy;
+    handle->fprepared = prepared;
     return 0;
+}
+
+extern "C" uint32_t run_filter_program(const vesk_t *handle, const unsigned char *packet, uint32_t wire_length,
+                                       uint32_t captured_length)
+{
+    if (handle->fprepared != nullptr)
+        return bpf_run_prepared(handle->fprepared, packet, wire_length, captured_length);
+    return bpf_filter_checked(handle->fcode.instructions, handle->fcode.length, packet, wire_length,
+                              captured_length);
+}
+
+extern "C" void release_filter_program(vesk_t *handle)
+{
+    bpf_prepared_free(handle->fprepared);
+    handle->fprepared = nullptr;
+    vesk_freecode(&handle->fcode);
 }

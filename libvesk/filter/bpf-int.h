@@ -164,10 +164,29 @@ uint32_t bpf_filter_checked(const bpf_instruction *instructions, uint32_t count,
                             const unsigned char *packet, uint32_t wire_length,
                             uint32_t captured_length);
 
+/* A validated program prepared once for many runs (handler addresses and
+   jump targets resolved, a load and the jump on a constant after it made
+   one step); bpf_run_prepared gives what bpf_filter gives on the original.
+   bpf_prepare: NULL for a program bpf_validate refuses, or out of memory.
+   bpf_run_prepared of NULL accepts everything, as bpf_filter of NULL. */
+typedef struct bpf_prepared bpf_prepared;
+bpf_prepared *bpf_prepare(const bpf_instruction *instructions, uint32_t count);
+uint32_t bpf_run_prepared(const bpf_prepared *program, const unsigned char *packet,
+                          uint32_t wire_length, uint32_t captured_length);
+void bpf_prepared_free(bpf_prepared *program);
+
 /* Validates `program` and keeps a private copy in handle->fcode (the
    caller keeps its own). 0, or -1 with the text in handle->errbuf; on
    failure the handle keeps the program it had. Fits setfilter_op. */
 int install_filter_program(vesk_t *handle, bpf_program *program);
+
+/* The verdict of the handle's installed program on one packet (what
+   bpf_filter gives; 0xFFFFFFFF without a program). */
+uint32_t run_filter_program(const vesk_t *handle, const unsigned char *packet, uint32_t wire_length,
+                            uint32_t captured_length);
+
+/* Frees the handle's program and its prepared form. */
+void release_filter_program(vesk_t *handle);
 
 /* Allocator of install_filter_program's copies (malloc; tests replace it
    to make an allocation fail). */

@@ -14,3 +14,9 @@ target_include_directories(vesk_objects PRIVATE ${VESK_FILTER_GEN})
 # Generated code: silence what its skeletons trigger.
 set_source_files_properties(${BISON_vesk_grammar_OUTPUTS} ${FLEX_vesk_scanner_OUTPUTS} PROPERTIES
   COMPILE_OPTIONS "-Wno-unused-function;-Wno-sign-compare;-Wno-unused-but-set-variable;-Wno-implicit-fallthrough")
+# The prepared BPF machine: every handler keeps its own indirect jump to the
+# next one (merged jumps predict much worse).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/bpf-prepared.cpp PROPERTIES
+    COMPILE_OPTIONS "-fno-crossjumping;-fno-gcse")
+endif()

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <random>
 
 #include "bpf_gen.h"
+#include "filter/bpf-int.h"
 #include "kernel_bpf.h"
 
 namespace {
@@ -51,7 +53,20 @@ long ours(const std::vector<bpf_instruction> &prog, const std::vector<uint8_t> &
 bool agree(kernel_machine &km, const std::vector<bpf_instruction> &prog,
            const std::vector<std::vector<uint8_t>> &packets, uint32_t seed)
 {
+    // The prepared form (what installed programs run) with them.
+    std::unique_ptr<bpf_prepared, void (*)(bpf_prepared *)> prepared(
+        bpf_prepare(prog.data(), uint32_t(prog.size())), bpf_prepared_free);
     for (const auto &pkt : packets) {
+        if (prepared != nullptr) {
+            uint32_t a = bpf_filter(prog.data(), pkt.data(), uint32_t(pkt.size()), uint32_t(pkt.size()));
+            uint32_t b = bpf_run_prepared(prepared.get(), pkt.data(), uint32_t(pkt.size()), uint32_t(pkt.size()));
+            if (a != b) {
+                ADD_FAILURE() << "seed " << seed << ": interpreter " << a << ", prepared " << b << " on a packet of "
+                              << pkt.size() << " bytes\n"
+                              << listing(prog);
+                return false;
+            }
+        }
         long k = km.run(pkt.data(), pkt.size());
         if (k == -2) {
             ADD_FAILURE() << "send/recv failed: " << strerror(errno);

@@ -54,7 +54,13 @@ uint32_t run_prefix(const bpf_row &row, uint32_t caplen)
     if (caplen)
         memcpy(buf.get(), row.data.data(), caplen);
     uint32_t wire = row.wire_length ? row.wire_length : uint32_t(row.data.size());
-    return bpf_filter(row.insns.data(), buf.get(), wire, caplen);
+    uint32_t verdict = bpf_filter(row.insns.data(), buf.get(), wire, caplen);
+    // A program that validates runs prepared (as installed) to the same end.
+    if (bpf_prepared *prepared = bpf_prepare(row.insns.data(), uint32_t(row.insns.size()))) {
+        EXPECT_EQ(bpf_run_prepared(prepared, buf.get(), wire, caplen), verdict) << row.descr << ", prepared";
+        bpf_prepared_free(prepared);
+    }
+    return verdict;
 }
 
 std::vector<bpf_row> hand_rows()

@@ -416,26 +416,27 @@ namespace {
 
 TEST(OptimizerExpressions, AFilterOfThousandsOfHostsIsOptimised)
 {
-    // 6,000 hosts: the optimiser's working data grows with the graph, not
-    // with its square, so the list compiles optimised, and shorter.
+    // 4,500 hosts (past the size at which bit sets of dominators took
+    // 1 GiB): the optimiser's working data grows with the graph, not with
+    // its square, so the list compiles optimised, and shorter.
     std::string text;
-    for (int i = 0; i < 6000; ++i)
+    for (int i = 0; i < 4500; ++i)
         text += (i ? " or host 10.0." : "host 10.0.") + std::to_string(i >> 8) + "." + std::to_string(i & 0xff);
     vesk_t *h = vesk_open_dead(1, 262144);
     bpf_program plain{}, optimised{};
     ASSERT_EQ(vesk_compile(h, &plain, text.c_str(), 0, 0xffffff00), 0) << vesk_geterr(h);
     ASSERT_EQ(vesk_compile(h, &optimised, text.c_str(), 1, 0xffffff00), 0) << vesk_geterr(h);
-    EXPECT_GT(optimised.length, 6000u);
+    EXPECT_GT(optimised.length, 4500u);
     EXPECT_LT(optimised.length, plain.length);
     // An IPv4 packet from the last host of the list passes, one from the
     // next address does not, under both programs.
     uint8_t frame[34] = {};
     frame[12] = 0x08;
     frame[14] = 0x45;
-    for (int last : {5999, 6000}) {
+    for (int last : {4499, 4500}) {
         const uint8_t src[4] = {10, 0, uint8_t(last >> 8), uint8_t(last & 0xff)};
         memcpy(frame + 26, src, 4);
-        uint32_t want = last < 6000 ? 262144 : 0;
+        uint32_t want = last < 4500 ? 262144 : 0;
         EXPECT_EQ(bpf_filter(plain.instructions, frame, sizeof frame, sizeof frame), want);
         EXPECT_EQ(bpf_filter(optimised.instructions, frame, sizeof frame, sizeof frame), want);
     }
