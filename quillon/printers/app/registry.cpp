@@ -3,6 +3,7 @@
 #include "engine/transport-hooks.h"
 #include "printers/app/ahcp.h"
 #include "printers/app/bootp.h"
+#include "printers/app/cnfp.h"
 #include "printers/app/decnet.h"
 #include "printers/app/dhcp6.h"
 #include "printers/app/dns.h"
@@ -13,8 +14,9 @@
 #include "printers/app/mobility.h"
 #include "printers/app/msnlb.h"
 #include "printers/app/overlay.h"
-#include "printers/app/wb.h"
+#include "printers/app/sflow.h"
 #include "printers/app/snmp.h"
+#include "printers/app/wb.h"
 
 void register_app_printers(printer_registry *r)
 {
@@ -52,4 +54,6 @@ void register_app_printers(printer_registry *r)
     add_udp_packet_type(r, PACKET_TYPE_SNMP, "snmp", snmp_udp_print);
     add_payload_printer(r, "snmp", snmp_print);
     add_ethertype(r, 0x6003, "decnet", decnet_ethertype_print);
+    add_udp_port(r, 6343, "sflow", sflow_udp_print);
+    add_udp_packet_type(r, PACKET_TYPE_CNFP, "cnfp", cnfp_udp_print);
 }
