@@ -11,9 +11,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,19 +27,36 @@
 
 namespace {
 
-// Runs dhclient once for `family` ("-4" or "-6") and ends the daemon it
-// leaves behind; true when it got a lease.
+// Runs dhclient in the foreground for `family` ("-4" or "-6") until it
+// writes a lease (at most 15 s), then ends it: true when it got one. The
+// process is this test's own child, so it never outlives the test.
 bool dhclient_once(const std::string &dir, const char *family)
 {
-    std::string pid = dir + "/pid" + family, lease = dir + "/lease" + family;
-    std::string cmd = std::string("timeout 20 dhclient ") + family + " -1 -cf /dev/null -sf /bin/true -lf " +
-                      lease + " -pf " + pid + " dh1 >/dev/null 2>&1";
-    bool ok = system(cmd.c_str()) == 0;
-    std::ifstream in(pid);
-    long p = 0;
-    if (in >> p && p > 0)
-        kill((pid_t)p, SIGTERM);
-    return ok;
+    std::string lease = dir + "/lease" + family, pid = dir + "/pid" + family;
+    pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        execlp("dhclient", "dhclient", "-d", "-q", family, "-1", "-cf", "/dev/null", "-sf", "/bin/true",
+               "-lf", lease.c_str(), "-pf", pid.c_str(), "dh1", (char *)nullptr);
+        _exit(127);
+    }
+    bool got = false;
+    for (int i = 0; i < 150 && !got; i++) {
+        usleep(100 * 1000);
+        std::ifstream in(lease);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        got = text.find("lease") != std::string::npos;
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            child = -1;
+            break;
+        }
+    }
+    if (child > 0) {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+    }
+    return got;
 }
 
 } // namespace
