@@ -14,6 +14,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -120,6 +121,26 @@ struct daemon_process {
     }
     ~daemon_process() { stop(); }
 };
+
+// Waits up to `ms` milliseconds for `text` to appear in a daemon's log.
+inline bool wait_for_log(const std::string &log, const std::string &text, int ms)
+{
+    for (int waited = 0; waited <= ms; waited += 100) {
+        FILE *f = fopen(log.c_str(), "r");
+        if (f != nullptr) {
+            std::string content;
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+                content.append(buf, n);
+            fclose(f);
+            if (content.find(text) != std::string::npos)
+                return true;
+        }
+        usleep(100 * 1000);
+    }
+    return false;
+}
 
 // A new folder under the test's temporary directory ("" on failure).
 inline std::string temp_dir()

@@ -83,8 +83,18 @@ TEST(SecurityLive, AoeTargetAnswersQueryConfig)
     to.sll_ifindex = (int)if_nametoindex("ae0");
     to.sll_halen = 6;
     memset(to.sll_addr, 0xff, 6);
-    ASSERT_EQ(sendto(fd, q.data(), q.size(), 0, (sockaddr *)&to, sizeof to), (ssize_t)q.size());
-    std::vector<bytes_t> frames = read_frames(fd, 1500, false);
+    // Until the target answers (it may still be starting), a few seconds.
+    std::vector<bytes_t> frames;
+    for (int i = 0; i < 10; i++) {
+        ASSERT_EQ(sendto(fd, q.data(), q.size(), 0, (sockaddr *)&to, sizeof to), (ssize_t)q.size());
+        bool answered = false;
+        for (bytes_t &f : read_frames(fd, 500, false)) {
+            answered = answered || (f.size() > 15 && f[12] == 0x88 && f[13] == 0xa2 && (f[14] & 0x08));
+            frames.push_back(f);
+        }
+        if (answered)
+            break;
+    }
     vblade.stop();
     close(fd);
 
@@ -130,8 +140,14 @@ TEST(SecurityLive, KerberosTicketExchange)
     ASSERT_GE(fd, 0) << strerror(errno);
     daemon_process kdc;
     ASSERT_TRUE(kdc.start({"krb5kdc", "-n", "-r", "QUILLON.TEST"}, dir + "/krb5kdc.out"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    int rc = system(("echo alicepw | timeout 10 kinit alice@QUILLON.TEST >" + dir + "/kinit.log 2>&1").c_str());
+    wait_for_log(dir + "/kdc.log", "commencing operation", 5000);
+    // The KDC may still be starting: a few tries.
+    int rc = -1;
+    for (int i = 0; i < 5 && rc != 0; i++) {
+        if (i != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        rc = system(("echo alicepw | timeout 10 kinit alice@QUILLON.TEST >>" + dir + "/kinit.log 2>&1").c_str());
+    }
     std::vector<bytes_t> frames = read_frames(fd, 300, true);
     kdc.stop();
     close(fd);
@@ -184,7 +200,8 @@ TEST(SecurityLive, EapolAuthenticationOverWire)
     ASSERT_GE(fd, 0) << strerror(errno);
     daemon_process authenticator, supplicant;
     ASSERT_TRUE(authenticator.start({"hostapd", dir + "/hostapd.conf"}, dir + "/hostapd.log"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The supplicant's first EAPOL-Start must find the authenticator up.
+    ASSERT_TRUE(wait_for_log(dir + "/hostapd.log", "ENABLED", 5000));
     ASSERT_TRUE(supplicant.start({"wpa_supplicant", "-D", "wired", "-i", "hw1", "-c", dir + "/wpa.conf"},
                                  dir + "/wpa.log"));
     std::vector<bytes_t> frames;
@@ -312,12 +329,18 @@ TEST(SecurityLive, Ikev2ExchangeOfStrongswanDecrypts)
     daemon_process a, b;
     ASSERT_TRUE(a.start(charon("a"), dir + "/a/out.log"));
     ASSERT_TRUE(b.start(charon("b"), dir + "/b/out.log"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::string load_a = "swanctl --load-all --file " + dir + "/a/swanctl.conf --uri unix://" + dir + "/a/charon.vici";
     std::string load_b = "ip netns exec " + peer + " swanctl --load-all --file " + dir +
                          "/b/swanctl.conf --uri unix://" + dir + "/b/charon.vici";
     std::string initiate = "timeout 10 swanctl --initiate --child ch --timeout 6 --uri unix://" + dir + "/a/charon.vici";
-    int loaded = system((load_a + " >" + dir + "/load.log 2>&1 && " + load_b + " >>" + dir + "/load.log 2>&1").c_str());
+    // The daemons may still be starting: a few tries.
+    int loaded = -1;
+    for (int i = 0; i < 10 && loaded != 0; i++) {
+        if (i != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        loaded = system((load_a + " >>" + dir + "/load.log 2>&1 && " + load_b + " >>" + dir + "/load.log 2>&1").c_str());
+    }
     // The child SA cannot be installed without the kernel's ESP; the IKE
     // exchange completes all the same.
     system((initiate + " >" + dir + "/initiate.log 2>&1").c_str());

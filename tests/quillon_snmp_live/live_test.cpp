@@ -53,7 +53,7 @@ TEST(SnmpLive, AgentAndTools)
     daemon_process agent;
     ASSERT_TRUE(agent.start({"snmpd", "-f", "-Lo", "-C", "-c", dir + "/snmpd.conf", "-p", dir + "/snmpd.pid"},
                             dir + "/snmpd.log"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    wait_for_log(dir + "/snmpd.log", "NET-SNMP version", 5000);
     std::string log = dir + "/tools.log";
     std::vector<std::string> failures = {
         run("snmpget -t 2 -r 1 -v1 -c public -On 127.0.0.1 1.3.6.1.2.1.1.5.0", log),
