@@ -6,6 +6,7 @@
 #include "printers/routing/igrp.h"
 #include "printers/routing/ldp.h"
 #include "printers/routing/osi.h"
+#include "printers/routing/pim.h"
 #include "printers/routing/rip.h"
 #include "printers/routing/vrrp.h"
 
@@ -24,4 +25,7 @@ void register_routing_printers(printer_registry *r)
     add_udp_port(r, 521, "ripng", ripng_udp_print);
     add_ip_protocol(r, 112, "vrrp", vrrp_carp_protocol_print);
     add_udp_port(r, 1985, "hsrp", hsrp_udp_print);
+    add_ip_protocol(r, 103, "pim", pim_protocol_print);
+    add_payload_printer(r, "pimv1", pimv1_print);
+    add_udp_port(r, 496, "pim-rp-disc", autorp_udp_print);
 }
