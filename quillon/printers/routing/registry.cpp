@@ -1,10 +1,12 @@
 // Dispatch rows of the routing and label-distribution printers: one line per row.
 #include "engine/dispatch.h"
+#include "engine/transport-hooks.h"
 #include "printers/routing/bgp.h"
 #include "printers/routing/egp.h"
 #include "printers/routing/eigrp.h"
 #include "printers/routing/igrp.h"
 #include "printers/routing/ldp.h"
+#include "printers/routing/lmp.h"
 #include "printers/routing/osi.h"
 #include "printers/routing/pim.h"
 #include "printers/routing/rip.h"
@@ -18,6 +20,8 @@ void register_routing_printers(printer_registry *r)
     add_tcp_port(r, 179, "bgp", bgp_tcp_port_print);
     add_tcp_port(r, 646, "ldp", ldp_port_print);
     add_udp_port(r, 646, "ldp", ldp_port_print);
+    add_udp_port(r, 701, "lmp", lmp_udp_print);
+    add_udp_packet_type(r, PACKET_TYPE_LMP, "lmp", lmp_udp_print);
     add_ethertype(r, 0xfefe, "osi", osi_ethertype_print);
     add_llc_sap(r, 0xfe, "osi", osi_llc_print);
     add_payload_printer(r, "isoclns", isoclns_print);
