@@ -9,6 +9,7 @@
 #include "engine/names.h"
 #include "engine/protocol-tables.h"
 #include "engine/reader.h"
+#include "printers/routing/field-reader.h"
 
 namespace {
 
@@ -216,44 +217,10 @@ float rate_mbps(uint32_t raw)
     return f * 8.0f / 1000000.0f;
 }
 
-// Readers of a body already known to be captured and long enough.
-struct body {
-    print_context *ctx;
-    packet_reader r;
-
-    uint8_t u8(size_t off) const
-    {
-        uint8_t v = 0;
-        rd_u8_at(&r, off, &v);
-        return v;
-    }
-    uint16_t u16(size_t off) const
-    {
-        uint16_t v = 0;
-        rd_be16_at(&r, off, &v);
-        return v;
-    }
-    uint32_t u32(size_t off) const
-    {
-        uint32_t v = 0;
-        rd_be32_at(&r, off, &v);
-        return v;
-    }
-    const char *ipv4(size_t off) const
-    {
-        const uint8_t *a = nullptr;
-        return rd_bytes_at(&r, off, 4, &a) ? getname(ctx, a) : "";
-    }
-    const char *ipv6(size_t off) const
-    {
-        const uint8_t *a = nullptr;
-        return rd_bytes_at(&r, off, 16, &a) ? getname6(ctx, a) : "";
-    }
-};
-
 // An identifier at `off` in the form of the class type's family: 4 IPv4,
 // 6 IPv6, 0 unnumbered. `label` is the text before the value.
-void print_id(const printer_out &out, const body &b, const char *label, int family, size_t off)
+void print_id(const printer_out &out, const field_reader &b, const char *label, int family,
+              size_t off)
 {
     if (family == 4)
         out("%s%s (0x%08x)", label, b.ipv4(off), b.u32(off));
@@ -270,7 +237,7 @@ int family_of(uint8_t ctype) { return ctype == 1 ? 4 : ctype == 2 ? 6 : ctype ==
 enum decode_result { DECODED, UNDECODED, WRONG_LENGTH };
 
 decode_result decode_body(print_context *ctx, const printer_out &out, uint8_t cls, uint8_t ctype,
-                          const body &b, uint32_t n)
+                          const field_reader &b, uint32_t n)
 {
     auto exactly = [&](uint32_t want) { return n == want; };
     switch (cls) {
@@ -467,7 +434,7 @@ int lmp_print_data_link_subobjs(print_context *ctx, const uint8_t *body_start, i
 {
     printer_out out{ctx, "lmp_print_data_link_subobjs"};
     packet_reader r = reader_of_captured(ctx, body_start);
-    body b{ctx, r};
+    field_reader b{ctx, r};
     while (remaining > 0) {
         uint8_t type = b.u8((size_t)offset), len = b.u8((size_t)offset + 1);
         out("\n\t    Subobject, Type: %s (%u), Length: %u",
@@ -584,7 +551,7 @@ void lmp_print(print_context *ctx, const uint8_t *bytes, uint32_t length)
             return;
         }
         uint32_t n = obj_len - 4u;
-        body b{ctx, rd_sub(&r, at + 4, n)};
+        field_reader b{ctx, rd_sub(&r, at + 4, n)};
         bool known = strcmp(value_to_name(lmp_obj_class_names, "", cls), "") != 0;
         decode_result d = known ? decode_body(ctx, out, cls, ctype, b, n) : UNDECODED;
         if (d == WRONG_LENGTH)

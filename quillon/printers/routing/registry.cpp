@@ -7,6 +7,7 @@
 #include "printers/routing/igrp.h"
 #include "printers/routing/ldp.h"
 #include "printers/routing/lmp.h"
+#include "printers/routing/rsvp.h"
 #include "printers/routing/osi.h"
 #include "printers/routing/pim.h"
 #include "printers/routing/rip.h"
@@ -17,6 +18,7 @@ void register_routing_printers(printer_registry *r)
     add_ip_protocol(r, 88, "eigrp", eigrp_protocol_print);
     add_ip_protocol(r, 9, "igrp", igrp_protocol_print);
     add_ip_protocol(r, 8, "egp", egp_protocol_print);
+    add_ip_protocol(r, 46, "rsvp", rsvp_protocol_print);
     add_tcp_port(r, 179, "bgp", bgp_tcp_port_print);
     add_tcp_port(r, 646, "ldp", ldp_port_print);
     add_udp_port(r, 646, "ldp", ldp_port_print);
