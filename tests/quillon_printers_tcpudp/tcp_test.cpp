@@ -84,6 +84,30 @@ TEST(TcpSequence, FirstSeenMidStreamThenRebased)
               "IP 10.9.2.1.1025 > 10.9.2.2.2000: Flags [.], seq 1:2, ack 1, win 512, length 1\n");
 }
 
+// Thousands of conversations with one server (as a busy capture has) each
+// keep their own bases: a second segment of every one prints relative to
+// its own first.
+TEST(TcpSequence, ManyConversationsOfOneServer)
+{
+    packet_options o;
+    auto segment = [](int client, int port, uint32_t seq, const char *payload) {
+        tcp_fields f;
+        f.net = 5, f.src = uint8_t(client), f.dst = 1, f.sport = uint16_t(port), f.dport = 80;
+        f.seq = seq, f.ack = 200, f.payload = payload;
+        return tcp4(f);
+    };
+    auto tail = [](const std::string &line) { return line.substr(line.find(": ") + 2); };
+    for (int client = 2; client < 252; client++)
+        for (int port = 1025; port < 1041; port++)
+            ASSERT_EQ(tail(print_packet(RAW, segment(client, port, 100, "abc"), o)),
+                      "Flags [.], seq 100:103, ack 200, win 512, length 3\n");
+    for (int client = 2; client < 252; client++)
+        for (int port = 1025; port < 1041; port++)
+            ASSERT_EQ(tail(print_packet(RAW, segment(client, port, 103, "z"), o)),
+                      "Flags [.], seq 3:4, ack 1, win 512, length 1\n")
+                << client << " " << port;
+}
+
 // Equal ports: the greater address is the second side of the key, so both
 // directions meet in one entry.
 TEST(TcpSequence, EqualPortsOrderedByAddress)

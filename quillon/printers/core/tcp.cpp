@@ -102,7 +102,13 @@ void relative_numbers(print_context *ctx, tcp_conversation<N> *table, const uint
         memcpy(key.second, src, N);
         key.ports = (uint32_t)dport << 16 | sport;
     }
-    tcp_conversation<N> *th = &table[key.ports % TCP_CONVERSATION_BUCKETS];
+    // Every byte of the key picks the bucket: the conversations of one
+    // server share its address and port, and its clients' addresses often
+    // share all but their last bytes.
+    uint32_t hash = key.ports * 0x9E3779B1u;
+    for (size_t i = 0; i < N; i++)
+        hash = (hash ^ key.first[i] ^ (uint32_t)key.second[i] << 8) * 0x01000193u;
+    tcp_conversation<N> *th = &table[(hash ^ hash >> 15) % TCP_CONVERSATION_BUCKETS];
     for (; th->next != nullptr; th = th->next)
         if (th->ports == key.ports && memcmp(th->first, key.first, N) == 0 &&
             memcmp(th->second, key.second, N) == 0)
