@@ -185,6 +185,33 @@ def app_seeds():
     write(t, "ether-msnlb", seed(1, 0x05, eth(b"\0" * 8 + bytes.fromhex("01000000 0a000064 0a000005"), 0x886F)))
 
 
+def routing_seeds():
+    # RIP, RIPng, PIM (versions 1 and 2, auto-RP), VRRP, CARP (-T carp is
+    # not reachable from this target) and HSRP.
+    t = "fuzz_quillon_packet"
+    seed = lambda link, opt, frame: struct.pack(">HB", link, opt) + frame
+    rip = bytes.fromhex("02020000 0002 0007 0a010000 ffff0000 00000000 00000001"
+                        "ffff 0003 002c 0110 00000005 00000000 00000000"
+                        "ffff 0001 11111111111111111111111111111111")
+    write(t, "ether-ip-rip", seed(1, 0x05, eth(ip4(UDP(sport=520, dport=520) / rip), 0x0800)))
+    ripng = bytes.fromhex("02010000 20010db8000000000000000000000000 0000 20 01")
+    write(t, "ether-ip6-ripng", seed(1, 0x09, eth(ip6(UDP(sport=521, dport=521) / ripng), 0x86DD)))
+    hello = bytes.fromhex("20000dea 0001000200690002000481f409c40013000400000001001400041122334400150004013c0000")
+    write(t, "ether-ip-pim-hello", seed(1, 0x09, eth(ip4(hello, proto=103), 0x0800)))
+    join = bytes.fromhex("2300bdb3 01000a000009 000100d2 01000020ef010101 00010001 010007200a000005 010005200a000006")
+    write(t, "ether-ip-pim-join", seed(1, 0x05, eth(ip4(join, proto=103), 0x0800)))
+    register = bytes.fromhex("21000000 00000000") + raw(IP(src="10.1.1.1", dst="10.2.2.2") / UDP(sport=1, dport=2))
+    write(t, "ether-ip-pim-register", seed(1, 0x05, eth(ip4(register, proto=103), 0x0800)))
+    pimv1 = bytes.fromhex("14030000 10000000 0a000009 0000 00b4 000000 01 ef010101 ffffffff 0001 0000 01e0 0a000005")
+    write(t, "ether-ip-pimv1", seed(1, 0x09, eth(ip4(pimv1, proto=2), 0x0800)))
+    autorp = bytes.fromhex("1201 00b5 00000000 0a000001 02 02 0004e0000000 0308ef000000")
+    write(t, "ether-ip-autorp", seed(1, 0x05, eth(ip4(UDP(sport=496, dport=496) / autorp), 0x0800)))
+    vrrp = bytes.fromhex("21076402 010128e0 0a000064 0a000065 73656372 65740000")
+    write(t, "ether-ip-vrrp", seed(1, 0x05, eth(ip4(vrrp, proto=112, ttl=255), 0x0800)))
+    hsrp = bytes.fromhex("00001003 0a780100 636973636f000000 0a0000fe")
+    write(t, "ether-ip-hsrp", seed(1, 0x05, eth(ip4(UDP(sport=1985, dport=1985) / hsrp), 0x0800)))
+
+
 def transport_seeds():
     # One byte of options (bits 0-1 -v, 2 -S, 3 -K, 4 -M, 5-7 the -T type
     # by index), then a raw IP packet.
@@ -323,6 +350,7 @@ def other_seeds():
 if __name__ == "__main__":
     packet_seeds()
     app_seeds()
+    routing_seeds()
     transport_seeds()
     filter_seeds()
     bpf_seeds()
