@@ -19,6 +19,10 @@ done
 # service: the test runs its daemons in namespaces of its own.
 nostart=()
 dpkg -s frr >/dev/null 2>&1 || nostart+=(frr)
+# Redis for the RESP live test, likewise without its service.
+for pkg in redis-server redis-tools; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
+done
 # Security-printer live tests: an AoE target, a Kerberos KDC and client,
 # an 802.1X authenticator and supplicant, an SNMP agent and its tools, two
 # IKE daemons (no service is started).

@@ -14,6 +14,7 @@
 #include "printers/app/mobility.h"
 #include "printers/app/msnlb.h"
 #include "printers/app/overlay.h"
+#include "printers/app/resp.h"
 #include "printers/app/sflow.h"
 #include "printers/app/snmp.h"
 #include "printers/app/wb.h"
@@ -56,4 +57,8 @@ void register_app_printers(printer_registry *r)
     add_ethertype(r, 0x6003, "decnet", decnet_ethertype_print);
     add_udp_port(r, 6343, "sflow", sflow_udp_print);
     add_udp_packet_type(r, PACKET_TYPE_CNFP, "cnfp", cnfp_udp_print);
+    add_tcp_port(r, 6379, "resp", resp_tcp_print);
+    add_tcp_packet_type(r, PACKET_TYPE_RESP, "resp", resp_tcp_print);
+    add_tcp_packet_type(r, PACKET_TYPE_ZMTP1, "zmtp1", zmtp1_tcp_print);
+    add_payload_printer(r, "zmtp1_datagram", zmtp1_datagram_print);
 }

@@ -1,0 +1,53 @@
+// TCP segments and PGM data packets carrying RESP and ZMTP/1.0 for the
+// tests, and cutting the printers' text out of a printed packet.
+#ifndef TESTS_QUILLON_PRINTERS_RESP_BUILD_H
+#define TESTS_QUILLON_PRINTERS_RESP_BUILD_H
+
+#include <string>
+
+#include "quillon_printers_icmp/build.h"
+
+inline bytes_t text_bytes(const std::string &s) { return bytes_t(s.begin(), s.end()); }
+
+// IPv4 + TCP (ACK+PSH, no checksum) between the given ports.
+inline bytes_t tcp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
+{
+    return ipv4(6, cat({be16(sport), be16(dport), be32(1), be32(1), {0x50, 0x18}, be16(512),
+                        be16(0), be16(0), payload}));
+}
+
+// The text after the TCP line's "length N", without the final newline.
+inline std::string after_length(const std::string &printed)
+{
+    size_t at = printed.find("win 512, length ");
+    if (at == std::string::npos)
+        return "(no length) " + printed;
+    at = printed.find_first_not_of("0123456789", at + 16);
+    std::string s = printed.substr(at);
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+inline packet_options with(int packet_type, int verbose = 0)
+{
+    packet_options o;
+    o.packet_type = packet_type;
+    o.verbose = verbose;
+    o.no_checksum_verify = 1;
+    return o;
+}
+
+inline std::string resp_text(const std::string &segment, size_t cut = 0)
+{
+    bytes_t f = tcp4(40000, 6379, text_bytes(segment));
+    return after_length(print_packet(RAW_IP, f, with(0), f.size() - cut));
+}
+
+inline std::string zmtp_text(const bytes_t &segment, int verbose = 0, size_t cut = 0)
+{
+    bytes_t f = tcp4(5555, 5556, segment);
+    return after_length(print_packet(RAW_IP, f, with(PACKET_TYPE_ZMTP1, verbose), f.size() - cut));
+}
+
+#endif
