@@ -370,7 +370,7 @@ struct handle_fixture : ::testing::Test {
     std::unique_ptr<vesk_t> handle{new vesk_t{}};
     void TearDown() override
     {
-        vesk_freecode(&handle->fcode);
+        release_filter_program(handle.get());
         bpf_copy_allocator = malloc;
     }
 };
