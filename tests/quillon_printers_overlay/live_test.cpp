@@ -39,14 +39,17 @@ bool vxlan_ready(std::string &why)
                "ip link add vx0 address 02:00:00:00:00:22 type vxlan id 42 remote 10.9.1.1 local 10.9.1.2 "
                "dstport 4789 dev ov1 && "
                "ip link set ov0 up && ip link set ov1 up && ip link set vx0 up && "
-               "ip neigh add 10.9.1.1 lladdr 02:00:00:00:00:01 dev ov1 nud permanent") != 0) {
+               "ip neigh replace 10.9.1.1 lladdr 02:00:00:00:00:01 dev ov1 nud permanent") != 0) {
         why = "cannot make the veth pair and the VXLAN device";
         return false;
     }
     return true;
 }
 
-// The first UDP frame ov1 sends within `ms` milliseconds.
+// The first UDP frame ov1 sends within `ms` milliseconds that carries the
+// test's own inner frame (ethertype 0x88b5 after the outer 50 bytes and the
+// inner addresses): the VXLAN device also sends its own IPv6 neighbour and
+// listener messages through the tunnel, at times before ours.
 std::vector<uint8_t> first_udp(int fd, int ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -64,8 +67,8 @@ std::vector<uint8_t> first_udp(int fd, int ms)
         socklen_t fl = sizeof from;
         ssize_t n = recvfrom(fd, buf, sizeof buf, 0, (sockaddr *)&from, &fl);
         // IPv4 (ethertype at 12) carrying UDP (protocol at 23).
-        if (n > 42 && from.sll_pkttype == PACKET_OUTGOING && buf[12] == 0x08 && buf[13] == 0x00 &&
-            buf[23] == 17)
+        if (n > 64 && from.sll_pkttype == PACKET_OUTGOING && buf[12] == 0x08 && buf[13] == 0x00 &&
+            buf[23] == 17 && buf[62] == 0x88 && buf[63] == 0xb5)
             return std::vector<uint8_t>(buf, buf + n);
     }
 }
