@@ -18,6 +18,7 @@
 #include "printers/app/sflow.h"
 #include "printers/app/snmp.h"
 #include "printers/app/wb.h"
+#include "printers/app/zephyr.h"
 
 void register_app_printers(printer_registry *r)
 {
@@ -61,4 +62,7 @@ void register_app_printers(printer_registry *r)
     add_tcp_packet_type(r, PACKET_TYPE_RESP, "resp", resp_tcp_print);
     add_tcp_packet_type(r, PACKET_TYPE_ZMTP1, "zmtp1", zmtp1_tcp_print);
     add_payload_printer(r, "zmtp1_datagram", zmtp1_datagram_print);
+    add_udp_port(r, 2103, "zephyr-clt", zephyr_udp_print);
+    add_udp_port(r, 2104, "zephyr-hm", zephyr_udp_print);
+    add_udp_port(r, 921, "lwresd", lwres_udp_print);
 }
