@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -223,6 +225,188 @@ void copy_text(char *to, size_t size, const std::string &from)
     snprintf(to, size, "%s", from.c_str());
 }
 
+// What the routing table says of the interfaces (main table, unicast
+// routes only): per interface and family the lowest metric of its default
+// routes and of all its routes, and the next hops of its default routes.
+// Linux has no interface metric of its own; the default route's metric
+// ranks the interfaces as Windows' interface metric does.
+struct route_facts {
+    struct next_hop {
+        int family;
+        std::array<uint8_t, 16> bytes;
+    };
+    std::map<std::pair<uint32_t, int>, uint32_t> default_metric, any_metric;
+    std::map<uint32_t, std::vector<next_hop>> gateways;
+};
+
+void keep_lowest(std::map<std::pair<uint32_t, int>, uint32_t> &metrics, std::pair<uint32_t, int> key, uint32_t value)
+{
+    auto known = metrics.find(key);
+    if (known == metrics.end() || value < known->second)
+        metrics[key] = value;
+}
+
+void parse_route(nlmsghdr *msg, route_facts &facts)
+{
+    if (msg->nlmsg_type != RTM_NEWROUTE)
+        return;
+    auto *rt = static_cast<rtmsg *>(NLMSG_DATA(msg));
+    if (rt->rtm_family != AF_INET && rt->rtm_family != AF_INET6)
+        return;
+    const size_t want = rt->rtm_family == AF_INET ? 4 : 16;
+    uint32_t table = rt->rtm_table, oif = 0, priority = 0;
+    bool has_gateway = false;
+    route_facts::next_hop hop{rt->rtm_family, {}};
+    int left = static_cast<int>(RTM_PAYLOAD(msg));
+    for (auto *attr = RTM_RTA(rt); RTA_OK(attr, left); attr = RTA_NEXT(attr, left)) {
+        size_t size = RTA_PAYLOAD(attr);
+        if (attr->rta_type == RTA_TABLE && size >= 4)
+            memcpy(&table, RTA_DATA(attr), 4);
+        else if (attr->rta_type == RTA_OIF && size >= 4)
+            memcpy(&oif, RTA_DATA(attr), 4);
+        else if (attr->rta_type == RTA_PRIORITY && size >= 4)
+            memcpy(&priority, RTA_DATA(attr), 4);
+        else if (attr->rta_type == RTA_GATEWAY && size >= want) {
+            memcpy(hop.bytes.data(), RTA_DATA(attr), want);
+            has_gateway = true;
+        }
+    }
+    if (table != RT_TABLE_MAIN || rt->rtm_type != RTN_UNICAST || oif == 0)
+        return;
+    auto key = std::make_pair(oif, int(rt->rtm_family));
+    keep_lowest(facts.any_metric, key, priority);
+    if (rt->rtm_dst_len == 0)
+        keep_lowest(facts.default_metric, key, priority);
+    if (rt->rtm_dst_len == 0 && has_gateway)
+        facts.gateways[oif].push_back(hop);
+}
+
+// Appends an address of the interface `index` to a list (link-local IPv6
+// addresses take the interface as their scope); the new entry, or null when
+// out of memory.
+ip_adapter_unicast *append_address(ip_adapter_unicast **&tail, int family, const uint8_t *bytes, uint32_t index)
+{
+    auto *entry = zeroed<ip_adapter_unicast>();
+    if (entry == nullptr)
+        return nullptr;
+    if (family == AF_INET) {
+        auto *sin = reinterpret_cast<sockaddr_in *>(&entry->address);
+        sin->sin_family = AF_INET;
+        memcpy(&sin->sin_addr, bytes, 4);
+        entry->address_length = sizeof(sockaddr_in);
+    } else {
+        auto *sin6 = reinterpret_cast<sockaddr_in6 *>(&entry->address);
+        sin6->sin6_family = AF_INET6;
+        memcpy(&sin6->sin6_addr, bytes, 16);
+        const bool link_local = (bytes[0] == 0xfe && (bytes[1] & 0xc0) == 0x80) ||
+                                (bytes[0] == 0xff && (bytes[1] & 0x0f) <= 2);
+        sin6->sin6_scope_id = link_local ? index : 0;
+        entry->address_length = sizeof(sockaddr_in6);
+    }
+    *tail = entry;
+    tail = &entry->next;
+    return entry;
+}
+
+// 32 hexadecimal digits as 16 bytes.
+bool hex_ipv6(const char *text, uint8_t *bytes)
+{
+    for (int i = 0; i < 16; i++) {
+        unsigned value;
+        if (sscanf(text + 2 * i, "%2x", &value) != 1)
+            return false;
+        bytes[i] = static_cast<uint8_t>(value);
+    }
+    return true;
+}
+
+// The IPv6 groups (/proc/net/igmp6) or anycast addresses
+// (/proc/net/anycast6) of the interfaces: lines "index name address ...".
+std::map<uint32_t, std::vector<std::array<uint8_t, 16>>> ipv6_address_table(const char *path)
+{
+    std::map<uint32_t, std::vector<std::array<uint8_t, 16>>> out;
+    FILE *f = fopen(path, "r");
+    if (f == nullptr)
+        return out;
+    char line[256];
+    while (fgets(line, sizeof line, f) != nullptr) {
+        unsigned index;
+        char name[64], hex[40];
+        std::array<uint8_t, 16> bytes;
+        if (sscanf(line, "%u %63s %39s", &index, name, hex) == 3 && strlen(hex) == 32 && hex_ipv6(hex, bytes.data()))
+            out[index].push_back(bytes);
+    }
+    fclose(f);
+    return out;
+}
+
+// The IPv4 groups of /proc/net/igmp: a line "index name : ..." per
+// interface, then one indented line per group, its address in hexadecimal
+// as the kernel's word prints.
+std::map<uint32_t, std::vector<uint32_t>> ipv4_group_table()
+{
+    std::map<uint32_t, std::vector<uint32_t>> out;
+    FILE *f = fopen("/proc/net/igmp", "r");
+    if (f == nullptr)
+        return out;
+    char line[256];
+    uint32_t current = 0;
+    while (fgets(line, sizeof line, f) != nullptr) {
+        unsigned index;
+        char name[64];
+        unsigned long group;
+        if (line[0] != ' ' && line[0] != '\t') {
+            current = sscanf(line, "%u %63s", &index, name) == 2 ? index : 0;
+        } else if (current != 0 && sscanf(line, " %lx", &group) == 1) {
+            out[current].push_back(static_cast<uint32_t>(group));
+        }
+    }
+    fclose(f);
+    return out;
+}
+
+// The name servers of the resolver configuration.
+std::vector<std::pair<int, std::array<uint8_t, 16>>> name_servers()
+{
+    std::vector<std::pair<int, std::array<uint8_t, 16>>> out;
+    FILE *f = fopen("/etc/resolv.conf", "r");
+    if (f == nullptr)
+        return out;
+    char line[512];
+    while (fgets(line, sizeof line, f) != nullptr) {
+        char word[16], address[128];
+        if (sscanf(line, "%15s %127s", word, address) != 2 || strcmp(word, "nameserver") != 0)
+            continue;
+        if (char *scope = strchr(address, '%'))
+            *scope = '\0';
+        std::array<uint8_t, 16> bytes{};
+        if (inet_pton(AF_INET, address, bytes.data()) == 1)
+            out.emplace_back(AF_INET, bytes);
+        else if (inet_pton(AF_INET6, address, bytes.data()) == 1)
+            out.emplace_back(AF_INET6, bytes);
+    }
+    fclose(f);
+    return out;
+}
+
+// Which IP versions run on an interface: IPv4 always (its settings exist
+// while the interface does), IPv6 unless it is disabled there.
+uint32_t ip_versions(const std::string &name)
+{
+    uint32_t flags = 0;
+    std::string conf = "/proc/sys/net/ipv4/conf/" + name;
+    if (access(conf.c_str(), F_OK) == 0)
+        flags |= IP_ADAPTER_IPV4_ENABLED;
+    FILE *f = fopen(("/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6").c_str(), "r");
+    if (f != nullptr) {
+        int disabled = 1;
+        if (fscanf(f, "%d", &disabled) == 1 && disabled == 0)
+            flags |= IP_ADAPTER_IPV6_ENABLED;
+        fclose(f);
+    }
+    return flags;
+}
+
 } // namespace
 
 namespace {
@@ -274,6 +458,77 @@ std::string kernel_interface_description(const kernel_interface &itf)
     return what + " network interface";
 }
 
+namespace {
+
+// The lists beyond the unicast addresses, the metrics and the IP versions
+// of every adapter of the list; 0, or ENOMEM.
+int fill_other_lists(ip_adapter_addresses *list, int family, uint32_t flags)
+{
+    route_facts routes;
+    for (int f : {AF_INET, AF_INET6})
+        if (family == AF_UNSPEC || family == f)
+            netlink_dump(RTM_GETROUTE, f, [&](nlmsghdr *msg) { parse_route(msg, routes); });
+    const bool want4 = family != AF_INET6, want6 = family != AF_INET;
+    std::map<uint32_t, std::vector<std::array<uint8_t, 16>>> anycast6, groups6;
+    std::map<uint32_t, std::vector<uint32_t>> groups4;
+    if (!(flags & IP_ADAPTER_SKIP_ANYCAST) && want6)
+        anycast6 = ipv6_address_table("/proc/net/anycast6");
+    if (!(flags & IP_ADAPTER_SKIP_MULTICAST)) {
+        if (want4)
+            groups4 = ipv4_group_table();
+        if (want6)
+            groups6 = ipv6_address_table("/proc/net/igmp6");
+    }
+    std::vector<std::pair<int, std::array<uint8_t, 16>>> servers;
+    if (!(flags & IP_ADAPTER_SKIP_DNS_SERVER))
+        servers = name_servers();
+    for (ip_adapter_addresses *a = list; a != nullptr; a = a->next) {
+        const uint32_t index = a->if_index;
+        bool ok = true;
+        ip_adapter_unicast **tail = &a->anycast;
+        for (const auto &bytes : anycast6[index])
+            ok = ok && append_address(tail, AF_INET6, bytes.data(), index) != nullptr;
+        tail = &a->multicast;
+        for (uint32_t group : groups4[index])
+            ok = ok && append_address(tail, AF_INET, reinterpret_cast<const uint8_t *>(&group), index) != nullptr;
+        for (const auto &bytes : groups6[index])
+            ok = ok && append_address(tail, AF_INET6, bytes.data(), index) != nullptr;
+        tail = &a->dns_server;
+        for (const auto &[f, bytes] : servers)
+            if (family == AF_UNSPEC || family == f)
+                ok = ok && append_address(tail, f, bytes.data(), index) != nullptr;
+        tail = &a->gateway;
+        for (const auto &hop : routes.gateways[index])
+            ok = ok && append_address(tail, hop.family, hop.bytes.data(), index) != nullptr;
+        if (!ok)
+            return ENOMEM;
+        auto metric = [&](int f) {
+            auto key = std::make_pair(index, f);
+            for (const auto *metrics : {&routes.default_metric, &routes.any_metric}) {
+                auto found = metrics->find(key);
+                if (found != metrics->end())
+                    return found->second;
+            }
+            return 0u;
+        };
+        a->ipv4_metric = metric(AF_INET);
+        a->ipv6_metric = metric(AF_INET6);
+        a->ip_flags = ip_versions(a->adapter_name);
+    }
+    return 0;
+}
+
+void free_list(ip_adapter_unicast *u)
+{
+    while (u != nullptr) {
+        ip_adapter_unicast *after = u->next;
+        free(u);
+        u = after;
+    }
+}
+
+} // namespace
+
 extern "C" int ip_helper_get_adapters_addresses(int family, uint32_t flags, ip_adapter_addresses **out)
 {
     *out = nullptr;
@@ -302,30 +557,19 @@ extern "C" int ip_helper_get_adapters_addresses(int family, uint32_t flags, ip_a
         for (const auto &address : itf.addresses) {
             if (family != AF_UNSPEC && family != address.family)
                 continue;
-            auto *unicast = zeroed<ip_adapter_unicast>();
+            ip_adapter_unicast *unicast = append_address(address_tail, address.family, address.bytes, itf.index);
             if (unicast == nullptr)
                 break;
-            if (address.family == AF_INET) {
-                auto *sin = reinterpret_cast<sockaddr_in *>(&unicast->address);
-                sin->sin_family = AF_INET;
-                memcpy(&sin->sin_addr, address.bytes, 4);
-                unicast->address_length = sizeof(sockaddr_in);
-            } else {
-                auto *sin6 = reinterpret_cast<sockaddr_in6 *>(&unicast->address);
-                sin6->sin6_family = AF_INET6;
-                memcpy(&sin6->sin6_addr, address.bytes, 16);
-                if (address.bytes[0] == 0xfe && (address.bytes[1] & 0xc0) == 0x80)
-                    sin6->sin6_scope_id = itf.index;
-                unicast->address_length = sizeof(sockaddr_in6);
-            }
             unicast->prefix_length = address.prefix;
-            *address_tail = unicast;
-            address_tail = &unicast->next;
         }
         *tail = entry;
         tail = &entry->next;
     }
-    (void)flags; // anycast and multicast addresses are never listed
+    if (fill_other_lists(*out, family, flags) != 0) {
+        ip_helper_free_addresses(*out);
+        *out = nullptr;
+        return ENOMEM;
+    }
     return 0;
 }
 
@@ -333,11 +577,8 @@ extern "C" void ip_helper_free_addresses(ip_adapter_addresses *list)
 {
     while (list != nullptr) {
         ip_adapter_addresses *next = list->next;
-        for (ip_adapter_unicast *u = list->unicast; u != nullptr;) {
-            ip_adapter_unicast *after = u->next;
-            free(u);
-            u = after;
-        }
+        for (ip_adapter_unicast *l : {list->unicast, list->anycast, list->multicast, list->dns_server, list->gateway})
+            free_list(l);
         free(list);
         list = next;
     }

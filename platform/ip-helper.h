@@ -22,8 +22,15 @@ extern "C" {
 // Address-list flags of ip_helper_get_adapters_addresses.
 #define IP_ADAPTER_SKIP_ANYCAST 0x0002
 #define IP_ADAPTER_SKIP_MULTICAST 0x0004
+#define IP_ADAPTER_SKIP_DNS_SERVER 0x0008
 #define IP_ADAPTER_SKIP_FRIENDLY_NAME 0x0020
 
+// Bits of ip_adapter_addresses.ip_flags.
+#define IP_ADAPTER_DHCP_ENABLED 0x0004 // never set: Linux keeps no such state
+#define IP_ADAPTER_IPV4_ENABLED 0x0080
+#define IP_ADAPTER_IPV6_ENABLED 0x0100
+
+// One address of a list (prefix_length only for unicast addresses).
 typedef struct ip_adapter_unicast {
     struct ip_adapter_unicast *next;
     struct sockaddr_storage address;
@@ -43,6 +50,14 @@ typedef struct ip_adapter_addresses {
     uint32_t physical_address_length;
     uint64_t link_speed;           // bit/s, 0 when unknown
     ip_adapter_unicast *unicast;   // IPv4 and IPv6 addresses in kernel order
+    ip_adapter_unicast *anycast;   // IPv6 anycast addresses (/proc/net/anycast6)
+    ip_adapter_unicast *multicast; // groups joined (/proc/net/igmp, /proc/net/igmp6)
+    ip_adapter_unicast *dns_server; // the resolver's name servers (resolv.conf), alike for all
+    ip_adapter_unicast *gateway;   // next hops of the interface's default routes
+    uint32_t ip_flags;             // IP_ADAPTER_*_ENABLED
+    uint32_t ipv4_metric;          // metric of the interface's IPv4 default route, else the
+                                   // lowest of its IPv4 routes, else 0
+    uint32_t ipv6_metric;          // ... and of its IPv6 routes
 } ip_adapter_addresses;
 
 // IPv4 address strings of one adapter, as the older adapter-info call gives.

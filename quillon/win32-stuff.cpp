@@ -256,27 +256,28 @@ void show_description(print_context *context, const ip_adapter_addresses *adapte
     out("\n    Description:    %s\n", text);
 }
 
+namespace {
+
+// The first 10 addresses of a list, joined.
+const char *address_list_text(const ip_adapter_unicast *list)
+{
+    std::vector<std::string> texts;
+    for (const ip_adapter_unicast *u = list; u != nullptr && texts.size() < 10; u = u->next)
+        texts.push_back(address_text(u->address));
+    std::vector<const char *> pointers;
+    for (const std::string &t : texts)
+        pointers.push_back(t.c_str());
+    return join_address_texts(static_cast<int>(pointers.size()), pointers.data());
+}
+
+} // namespace
+
 void show_adapter_addresses(print_context *context, const ip_adapter_addresses *adapter)
 {
-    std::vector<std::string> unicast;
-    bool has_ipv4 = false, has_ipv6 = false;
-    for (const ip_adapter_unicast *u = adapter->unicast; u != nullptr; u = u->next) {
-        if (u->address.ss_family == AF_INET)
-            has_ipv4 = true;
-        if (u->address.ss_family == AF_INET6)
-            has_ipv6 = true;
-        if (unicast.size() < 10)
-            unicast.push_back(address_text(u->address));
-    }
-    std::vector<const char *> texts;
-    for (const std::string &t : unicast)
-        texts.push_back(t.c_str());
-    // Our IP Helper reports no anycast, multicast, DNS, WINS or gateway
-    // addresses: those lists are empty.
-    printf("    Unicast Addr:   %s\n", join_address_texts(static_cast<int>(texts.size()), texts.data()));
-    printf("    Anycast Addr:   %s\n", join_address_texts(0, nullptr));
-    printf("    Multicast Addr: %s\n", join_address_texts(0, nullptr));
-    printf("    DNS Servers:    %s\n", join_address_texts(0, nullptr));
+    printf("    Unicast Addr:   %s\n", address_list_text(adapter->unicast));
+    printf("    Anycast Addr:   %s\n", address_list_text(adapter->anycast));
+    printf("    Multicast Addr: %s\n", address_list_text(adapter->multicast));
+    printf("    DNS Servers:    %s\n", address_list_text(adapter->dns_server));
     printf("    IfType:         %s (%lu)\n", value_to_name(if_type_names, "%lu?", adapter->if_type),
            static_cast<unsigned long>(adapter->if_type));
     const uint32_t up_running = 0x1 | 0x40; // IFF_UP | IFF_RUNNING
@@ -287,10 +288,13 @@ void show_adapter_addresses(print_context *context, const ip_adapter_addresses *
     printf("    MTU:            %lu\n", static_cast<unsigned long>(adapter->mtu));
     printf("    Tx speed:       %s\n", format_link_speed(adapter->link_speed));
     printf("    Rx speed:       %s\n", format_link_speed(adapter->link_speed));
+    // Linux has no WINS servers, and no DHCP state the DHCP lines could show.
     printf("    WINS servers:   %s\n", join_address_texts(0, nullptr));
-    printf("    Gateways:       %s\n", join_address_texts(0, nullptr));
-    (void)has_ipv4;
-    (void)has_ipv6;
+    printf("    Gateways:       %s\n", address_list_text(adapter->gateway));
+    if (adapter->ip_flags & IP_ADAPTER_IPV4_ENABLED)
+        printf("    IPv4 metric:    %lu\n", static_cast<unsigned long>(adapter->ipv4_metric));
+    if (adapter->ip_flags & IP_ADAPTER_IPV6_ENABLED)
+        printf("    IPv6 metric:    %lu\n", static_cast<unsigned long>(adapter->ipv6_metric));
 }
 
 void show_supported_oids(PacketAdapter *adapter, void *airvesk_handle)

@@ -272,3 +272,68 @@ TEST(AdapterDetails, AddressesShowTenUnicastAndANamedMac)
     init_name_caches(&n.ctx, 0, 0);
     EXPECT_STREQ(mac_address_text(&n.ctx, mac, 6), "00:1b:21:01:02:03");
 }
+
+// The other address lists print like the unicast one, and each IP version
+// that runs adds its metric line; no DHCP line (Linux keeps no DHCP state).
+TEST(AdapterDetails, OtherListsAndMetrics)
+{
+    captured_context c;
+    c.ctx.numeric = 1;
+    reset_name_caches();
+    init_name_caches(&c.ctx, 0, 0);
+    auto v4 = [](const char *text) {
+        ip_adapter_unicast u{};
+        auto *in = reinterpret_cast<sockaddr_in *>(&u.address);
+        in->sin_family = AF_INET;
+        inet_pton(AF_INET, text, &in->sin_addr);
+        return u;
+    };
+    auto v6 = [](const char *text) {
+        ip_adapter_unicast u{};
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&u.address);
+        in6->sin6_family = AF_INET6;
+        inet_pton(AF_INET6, text, &in6->sin6_addr);
+        return u;
+    };
+    ip_adapter_unicast any = v6("fd88::"), group4 = v4("224.0.0.1"), group6 = v6("ff02::1"), dns = v4("10.0.0.53"),
+                       gw4 = v4("10.88.0.1"), gw6 = v6("fd88::1");
+    group4.next = &group6;
+    gw4.next = &gw6;
+    ip_adapter_addresses a{};
+    a.anycast = &any;
+    a.multicast = &group4;
+    a.dns_server = &dns;
+    a.gateway = &gw4;
+    a.if_type = 6;
+    a.mtu = 1500;
+    a.physical_address_length = 6;
+    a.ip_flags = IP_ADAPTER_IPV4_ENABLED | IP_ADAPTER_IPV6_ENABLED | IP_ADAPTER_DHCP_ENABLED;
+    a.ipv4_metric = 77;
+    a.ipv6_metric = 99;
+    testing::internal::CaptureStdout();
+    show_adapter_addresses(&c.ctx, &a);
+    fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "    Unicast Addr:   <None>\n"
+                   "    Anycast Addr:   fd88::\n"
+                   "    Multicast Addr: 224.0.0.1, ff02::1\n"
+                   "    DNS Servers:    10.0.0.53\n"
+                   "    IfType:         Ethernet (6)\n"
+                   "    OperStatus:     Down (2)\n"
+                   "    MAC address:    00:00:00:00:00:00\n"
+                   "    MTU:            1500\n"
+                   "    Tx speed:       0 bit/s\n"
+                   "    Rx speed:       0 bit/s\n"
+                   "    WINS servers:   <None>\n"
+                   "    Gateways:       10.88.0.1, fd88::1\n"
+                   "    IPv4 metric:    77\n"
+                   "    IPv6 metric:    99\n");
+    a.ip_flags = IP_ADAPTER_IPV6_ENABLED;
+    testing::internal::CaptureStdout();
+    show_adapter_addresses(&c.ctx, &a);
+    fflush(stdout);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("IPv4 metric"), std::string::npos);
+    EXPECT_NE(out.find("    IPv6 metric:    99\n"), std::string::npos);
+    reset_name_caches();
+}
