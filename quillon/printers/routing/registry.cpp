@@ -10,6 +10,7 @@
 #include "printers/routing/rsvp.h"
 #include "printers/routing/osi.h"
 #include "printers/routing/pim.h"
+#include "printers/routing/ospf.h"
 #include "printers/routing/rip.h"
 #include "printers/routing/vrrp.h"
 
@@ -34,4 +35,5 @@ void register_routing_printers(printer_registry *r)
     add_ip_protocol(r, 103, "pim", pim_protocol_print);
     add_payload_printer(r, "pimv1", pimv1_print);
     add_udp_port(r, 496, "pim-rp-disc", autorp_udp_print);
+    add_ip_protocol(r, 89, "ospf", ospf_protocol_print);
 }
