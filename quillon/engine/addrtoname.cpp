@@ -16,6 +16,7 @@
 
 #include "engine/addrtext.h"
 #include "engine/etc-files.h"
+#include "platform/etc-dir.h"
 #include "printers/link/fr.h"
 
 namespace {
@@ -66,6 +67,11 @@ hname_entry *tcpport_table[HASHNAMESIZE];
 hname_entry *udpport_table[HASHNAMESIZE];
 hname_entry *ipxsap_table[HASHNAMESIZE];
 hname_entry *dnaddr_table[HASHNAMESIZE];
+
+// AppleTalk network.node names: key network << 8 | node, a network alone
+// with node 255. The names file is considered on the first lookup only.
+hname_entry *atalk_table[HASHNAMESIZE];
+bool atalk_names_considered;
 
 // MAC addresses, NSAPs and byte strings: keyed by their bytes.
 std::map<std::array<uint8_t, 6>, const char *> *mac_cache;
@@ -412,6 +418,95 @@ const char *decnet_addr_string(print_context *ctx, uint16_t addr)
     return name;
 }
 
+namespace {
+
+// A names-file name as the printers show packet text: a byte with bit 7
+// set as "M-" and the byte without it, a control byte as "^" and the byte
+// XORed with 0x40.
+std::string escaped_name(const char *name)
+{
+    std::string t;
+    for (const unsigned char *p = (const unsigned char *)name; *p != '\0'; p++) {
+        unsigned char c = *p;
+        if (c & 0x80) {
+            t += "M-";
+            c &= 0x7f;
+        }
+        if (c < 0x20 || c == 0x7f) {
+            t += '^';
+            c ^= 0x40;
+        }
+        t += (char)c;
+    }
+    return t;
+}
+
+void load_atalk_names(print_context *ctx)
+{
+    char path[260];
+    if (platform_etc_path("atalk.names", path, sizeof path) != 0)
+        return;
+    FILE *f = fopen(path, "r");
+    if (f == nullptr)
+        return;
+    char line[256];
+    while (fgets(line, sizeof line, f) != nullptr) {
+        if (line[0] == '\0' || line[0] == '\n' || line[0] == '#')
+            continue;
+        int net, node;
+        char name[257];
+        uint32_t key;
+        // Only numbers that fit an AppleTalk network (16 bits) and node
+        // (8 bits) make a key.
+        if (sscanf(line, "%d.%d %256s", &net, &node, name) == 3) {
+            if (net < 0 || net > 0xffff || node < 0 || node > 0xff)
+                continue;
+            key = (uint32_t)net << 8 | (uint32_t)node;
+        } else if (sscanf(line, "%d %256s", &net, name) == 2) {
+            if (net < 0 || net > 0xffff)
+                continue;
+            key = (uint32_t)net << 8 | 255;
+        } else {
+            continue;
+        }
+        append_entry(ctx, atalk_table, key,
+                     copy_text(ctx, escaped_name(name).c_str(), "ataddr_string: strdup(nambuf)"));
+    }
+    fclose(f);
+}
+
+const char *atalk_lookup(uint32_t key)
+{
+    for (hname_entry *e = atalk_table[key & (HASHNAMESIZE - 1)]; e != nullptr; e = e->next)
+        if (e->name != nullptr && e->key == key)
+            return e->name;
+    return nullptr;
+}
+
+} // namespace
+
+const char *ataddr_string(print_context *ctx, uint16_t net, uint8_t node)
+{
+    if (!atalk_names_considered) {
+        atalk_names_considered = true;
+        if (!ctx->numeric)
+            load_atalk_names(ctx);
+    }
+    uint32_t key = (uint32_t)net << 8 | node;
+    if (const char *name = atalk_lookup(key))
+        return name;
+    std::string text;
+    if (const char *network = atalk_lookup((uint32_t)net << 8 | 255))
+        text = std::string(network) + "." + std::to_string(node);
+    else if (node == 255)
+        text = std::to_string(net);
+    else
+        text = std::to_string(net) + "." + std::to_string(node);
+    const char *name = copy_text(ctx, text.c_str(), "ataddr_string: strdup(nambuf)");
+    append_entry(ctx, atalk_table, key, name);
+    return name;
+}
+
 void init_name_caches(print_context *ctx, uint32_t local_network, uint32_t netmask)
 {
     if (ctx->no_foreign_names) {
@@ -462,6 +557,8 @@ void reset_name_caches(void)
     memset(udpport_table, 0, sizeof udpport_table);
     memset(ipxsap_table, 0, sizeof ipxsap_table);
     memset(dnaddr_table, 0, sizeof dnaddr_table);
+    memset(atalk_table, 0, sizeof atalk_table);
+    atalk_names_considered = false;
     if (mac_cache != nullptr)
         mac_cache->clear();
     if (nsap_cache != nullptr)

@@ -37,6 +37,11 @@ const char *decnet_addr_string(print_context *ctx, uint16_t addr);
 char *dnnum_string(print_context *ctx, uint16_t addr);
 char *decnet_name_string(print_context *ctx, uint16_t addr);
 
+// AppleTalk network.node text, cached for the run; the first call loads
+// atalk.names from the etc directory unless -n is set then. A network
+// named in the file and a node that is not print as "name.node".
+const char *ataddr_string(print_context *ctx, uint16_t net, uint8_t node);
+
 // Dotted quad of a network-order word, in one static buffer.
 const char *intoa(uint32_t addr);
 

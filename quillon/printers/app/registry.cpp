@@ -2,12 +2,14 @@
 #include "engine/dispatch.h"
 #include "engine/transport-hooks.h"
 #include "printers/app/ahcp.h"
+#include "printers/app/atalk.h"
 #include "printers/app/bootp.h"
 #include "printers/app/cnfp.h"
 #include "printers/app/decnet.h"
 #include "printers/app/dhcp6.h"
 #include "printers/app/dns.h"
 #include "printers/app/geonet.h"
+#include "printers/app/gre.h"
 #include "printers/app/ipx.h"
 #include "printers/app/lwapp.h"
 #include "printers/app/m3ua.h"
@@ -22,6 +24,12 @@
 
 void register_app_printers(printer_registry *r)
 {
+    add_link_type(r, 114, "ltalk", ltalk_if_print);
+    add_payload_printer(r, "llap", llap_payload_print);
+    add_payload_printer(r, "atalk", atalk_print);
+    add_ethertype(r, 0x809b, "atalk", atalk_ethertype_print);
+    add_ethertype(r, 0x80f3, "aarp", aarp_ethertype_print);
+    add_ip_protocol(r, 47, "gre", gre_protocol_print);
     add_payload_printer(r, "ipx", ipx_print);
     add_ethertype(r, 0x8137, "ipx", ipx_ethertype_print);
     add_llc_sap(r, 0xe0, "ipx", ipx_llc_print);
