@@ -76,6 +76,17 @@ void proto_and_length(print_context *ctx, const printer_out &out, uint16_t prot,
     out(", length %u", length);
 }
 
+// The flags word (named with -v) and the protocol type.
+bool flags_and_protocol(print_context *ctx, const printer_out &out, gre_cursor *c, uint16_t *flags,
+                        uint16_t *prot)
+{
+    if (!c->take16(flags))
+        return false;
+    if (ctx->verbose)
+        out(", Flags [%s]", bits_to_names(gre_flag_values, "none", *flags));
+    return c->take16(prot);
+}
+
 void separator(print_context *ctx, const printer_out &out)
 {
     out(ctx->verbose >= 1 ? "\n\t" : ": ");
@@ -137,11 +148,7 @@ void gre_print_0(print_context *ctx, const uint8_t *bytes, uint32_t length)
     printer_out out{ctx, "gre_print_0"};
     gre_cursor c{ctx, bytes, length};
     uint16_t flags, prot;
-    if (!c.take16(&flags))
-        goto trunc;
-    if (ctx->verbose)
-        out(", Flags [%s]", bits_to_names(gre_flag_values, "none", flags));
-    if (!c.take16(&prot))
+    if (!flags_and_protocol(ctx, out, &c, &flags, &prot))
         goto trunc;
     if (flags & (GRE_CP | GRE_RP)) {
         uint16_t sum, off;
@@ -222,11 +229,7 @@ void gre_print_1(print_context *ctx, const uint8_t *bytes, uint32_t length)
     printer_out out{ctx, "gre_print_1"};
     gre_cursor c{ctx, bytes, length};
     uint16_t flags, prot;
-    if (!c.take16(&flags))
-        goto trunc;
-    if (ctx->verbose)
-        out(", Flags [%s]", bits_to_names(gre_flag_values, "none", flags));
-    if (!c.take16(&prot))
+    if (!flags_and_protocol(ctx, out, &c, &flags, &prot))
         goto trunc;
     if (flags & GRE_KP) {
         uint32_t k;
