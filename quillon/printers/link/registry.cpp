@@ -7,8 +7,11 @@
 #include "printers/link/pppoe.h"
 #include "printers/link/capture-headers.h"
 #include "printers/link/ieee802_11.h"
+#include "printers/link/ieee802_15_4.h"
+#include "printers/link/legacy-lan.h"
 #include "printers/link/lldp.h"
 #include "printers/link/radio-headers.h"
+#include "printers/link/slip.h"
 #include "printers/link/switch-protocols.h"
 
 void register_link_printers(printer_registry *r)
@@ -53,4 +56,18 @@ void register_link_printers(printer_registry *r)
     add_snap_code(r, 0x00000c, 0x0111, "udld", udld_snap_print);
     add_udp_port(r, 1589, "vqp", vqp_udp_print);
     add_ethertype(r, 0x8902, "cfm", cfm_ethertype_print);
+    add_link_type(r, 10, "fddi", fddi_if_print);
+    add_link_type(r, 6, "token-ring", token_if_print);
+    add_link_type(r, 7, "arcnet", arcnet_if_print);
+    add_link_type(r, 129, "arcnet_linux", arcnet_linux_if_print);
+    add_link_type(r, 122, "ipfc", ipfc_if_print);
+    add_link_type(r, 138, "ap1394", ap1394_if_print);
+    add_snap_code(r, 0x0080c2, 0x0003, "bridged-token-ring-fcs", bridged_token_snap_print);
+    add_snap_code(r, 0x0080c2, 0x0009, "bridged-token-ring", bridged_token_snap_print);
+    add_snap_code(r, 0x0080c2, 0x0004, "bridged-fddi-fcs", bridged_fddi_snap_print);
+    add_snap_code(r, 0x0080c2, 0x000a, "bridged-fddi", bridged_fddi_snap_print);
+    add_link_type(r, 8, "slip", sl_if_print);
+    add_link_type(r, 15, "slip_bsdos", sl_bsdos_if_print);
+    add_link_type(r, 195, "ieee802_15_4", ieee802_15_4_if_print);
+    add_link_type(r, 230, "ieee802_15_4_nofcs", ieee802_15_4_if_print);
 }
