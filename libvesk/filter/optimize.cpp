@@ -74,7 +74,11 @@ struct constant_info {
    outside the forest (not reached in this pass) counts as dominated by
    every node. */
 struct dominator_forest {
-    std::vector<int> parent, depth, enter, leave;
+    struct interval {
+        int enter, leave; /* -1: not in the forest */
+    };
+    std::vector<int> parent, depth;
+    std::vector<interval> span; /* side by side: a test reads both */
     /* An ancestor further up, in the skew-binary pattern that reaches any
        ancestor in a logarithmic number of steps; a tree's top jumps to
        itself. Nodes of one depth jump to one depth. */
@@ -86,8 +90,7 @@ struct dominator_forest {
         parent.assign(size_t(n), -1);
         depth.assign(size_t(n), -1);
         jump.assign(size_t(n), -1);
-        enter.assign(size_t(n), -1);
-        leave.assign(size_t(n), -1);
+        span.assign(size_t(n), {-1, -1});
     }
     void add(int node, int up)
     {
@@ -148,29 +151,32 @@ struct dominator_forest {
         for (int r : roots) {
             stack.push_back(r);
             order.push_back(r);
-            enter[size_t(r)] = counter++;
+            span[size_t(r)].enter = counter++;
             while (!stack.empty()) {
                 int top = stack.back();
                 int child = first_child[size_t(top)];
                 if (child >= 0) {
                     first_child[size_t(top)] = next_sibling[size_t(child)];
                     order.push_back(child);
-                    enter[size_t(child)] = counter++;
+                    span[size_t(child)].enter = counter++;
                     stack.push_back(child);
                 } else {
-                    leave[size_t(top)] = counter++;
+                    span[size_t(top)].leave = counter++;
                     stack.pop_back();
                 }
             }
         }
     }
-    bool in_forest(int x) const { return enter[size_t(x)] >= 0; }
+    int enter(int x) const { return span[size_t(x)].enter; }
+    bool in_forest(int x) const { return span[size_t(x)].enter >= 0; }
     /* a dominates x (a node dominates itself). */
     bool dominates(int a, int x) const
     {
-        if (!in_forest(x))
+        const interval &i = span[size_t(x)];
+        if (i.enter < 0)
             return true;
-        return in_forest(a) && enter[size_t(a)] <= enter[size_t(x)] && leave[size_t(x)] <= leave[size_t(a)];
+        const interval &o = span[size_t(a)];
+        return o.enter >= 0 && o.enter <= i.enter && i.leave <= o.leave;
     }
 };
 
@@ -200,7 +206,7 @@ struct edge_groups {
             above = up[size_t(above)];
         up[size_t(edge)] = above;
         g.edges.push_back(edge);
-        g.enters.push_back(f.enter[size_t(edge)]);
+        g.enters.push_back(f.enter(edge));
     }
     /* The nearest edge of the group `key` that dominates `edge` (the edge
        itself included), or -1. */
@@ -210,7 +216,7 @@ struct edge_groups {
         if (found == groups.end())
             return -1;
         const group &g = found->second;
-        auto after = std::upper_bound(g.enters.begin(), g.enters.end(), f.enter[size_t(edge)]);
+        auto after = std::upper_bound(g.enters.begin(), g.enters.end(), f.enter(edge));
         if (after == g.enters.begin())
             return -1;
         int e = g.edges[size_t(after - g.enters.begin()) - 1];
@@ -249,6 +255,7 @@ struct optimizer_state {
         int other_id; /* lowest id of a branch value other than branch_value */
     };
     std::vector<lowest_ids> jeq_lowest;
+    std::vector<uint8_t> divides; /* per block id, for the pull-ups: has_division */
     c_array<value_node *> hashtbl;
     uint32_t hash_mask;
     int curval;
@@ -1192,7 +1199,7 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
             return;
         if (!st->block_dominators.dominates(b->id, (*diffp)->id))
             return;
-        if (has_division(*diffp))
+        if (st->divides[size_t((*diffp)->id)])
             return;
         if ((*diffp)->values[A_ATOM] != val)
             break;
@@ -1207,7 +1214,7 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
             return;
         if (!st->block_dominators.dominates(b->id, (*samep)->id))
             return;
-        if (has_division(*samep))
+        if (st->divides[size_t((*samep)->id)])
             return;
         if ((*samep)->values[A_ATOM] == val)
             break;
@@ -1252,6 +1259,10 @@ void optimize_blocks(optimizer_state *st, int do_stmts)
         optimize_jump(st, &b->false_edge);
     });
     find_in_edges(st);
+    /* Statements do not change while pull-ups move blocks. */
+    st->divides.assign(size_t(st->n_blocks), 0);
+    for (int i = 0; i < st->n_blocks; ++i)
+        st->divides[size_t(i)] = has_division(st->blocks[i]);
     bottom_up(st, 1, [&](code_block *b) {
         pull_up(st, b, false);
         pull_up(st, b, true);
