@@ -16,6 +16,7 @@
 #include "printers/app/mobility.h"
 #include "printers/app/msnlb.h"
 #include "printers/app/overlay.h"
+#include "printers/app/pptp.h"
 #include "printers/app/resp.h"
 #include "printers/app/sflow.h"
 #include "printers/app/snmp.h"
@@ -30,6 +31,7 @@ void register_app_printers(printer_registry *r)
     add_ethertype(r, 0x809b, "atalk", atalk_ethertype_print);
     add_ethertype(r, 0x80f3, "aarp", aarp_ethertype_print);
     add_ip_protocol(r, 47, "gre", gre_protocol_print);
+    add_tcp_port(r, 1723, "pptp", pptp_tcp_print);
     add_payload_printer(r, "ipx", ipx_print);
     add_ethertype(r, 0x8137, "ipx", ipx_ethertype_print);
     add_llc_sap(r, 0xe0, "ipx", ipx_llc_print);
