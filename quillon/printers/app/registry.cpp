@@ -11,6 +11,7 @@
 #include "printers/app/geonet.h"
 #include "printers/app/gre.h"
 #include "printers/app/ipx.h"
+#include "printers/app/l2tp.h"
 #include "printers/app/lwapp.h"
 #include "printers/app/m3ua.h"
 #include "printers/app/mobility.h"
@@ -32,6 +33,7 @@ void register_app_printers(printer_registry *r)
     add_ethertype(r, 0x80f3, "aarp", aarp_ethertype_print);
     add_ip_protocol(r, 47, "gre", gre_protocol_print);
     add_tcp_port(r, 1723, "pptp", pptp_tcp_print);
+    add_udp_port(r, 1701, "l2tp", l2tp_udp_print);
     add_payload_printer(r, "ipx", ipx_print);
     add_ethertype(r, 0x8137, "ipx", ipx_ethertype_print);
     add_llc_sap(r, 0xe0, "ipx", ipx_llc_print);
