@@ -5,6 +5,7 @@
 
 #include "engine/reader.h"
 #include "printers/link/ppp.h"
+#include "printers/routing/field-reader.h"
 
 const value_name l2tp_message_type_names[] = {
     {1, "SCCRQ"}, {2, "SCCRP"}, {3, "SCCCN"}, {4, "StopCCN"}, {6, "HELLO"},
@@ -56,30 +57,11 @@ enum : uint16_t {
     L2TP_AVP_HDR_LEN_MASK = 0x03ff,
 };
 
-// An AVP value: n bytes, all captured (the walk checked the whole AVP).
-struct avp_value {
-    packet_reader r;
+// An AVP value: n bytes at p, all captured (the walk checked the whole
+// AVP).
+struct avp_value : field_reader {
     const uint8_t *p;
     uint32_t n;
-
-    uint32_t u8(size_t off) const
-    {
-        uint8_t x = 0;
-        rd_u8_at(&r, off, &x);
-        return x;
-    }
-    uint32_t u16(size_t off) const
-    {
-        uint16_t x = 0;
-        rd_be16_at(&r, off, &x);
-        return x;
-    }
-    uint32_t u32(size_t off) const
-    {
-        uint32_t x = 0;
-        rd_be32_at(&r, off, &x);
-        return x;
-    }
 };
 
 void print_32bits_val(print_context *ctx, const avp_value &v)
@@ -156,7 +138,7 @@ void ppp_discon_cc_print(print_context *ctx, const avp_value &v)
 // The value of a vendor-0 AVP of `type`, n bytes at v (all captured).
 void avp_value_print(print_context *ctx, uint16_t type, const uint8_t *p, uint32_t n)
 {
-    const avp_value v{reader_of(ctx, p, n), p, n};
+    const avp_value v{{ctx, reader_of(ctx, p, n)}, p, n};
     // The bytes each type needs before its printer runs.
     static const uint8_t need[47] = {
         2, 2, 2, 4, 4, 8, 2, 0, 0, 2, 2, 0, 3, 16, 2, 4, 4, 4, 4, 4, 0, 0, 0, 0,
