@@ -21,6 +21,7 @@
 #include "printers/app/resp.h"
 #include "printers/app/sflow.h"
 #include "printers/app/snmp.h"
+#include "printers/app/textproto.h"
 #include "printers/app/wb.h"
 #include "printers/app/zephyr.h"
 
@@ -77,4 +78,13 @@ void register_app_printers(printer_registry *r)
     add_udp_port(r, 2103, "zephyr-clt", zephyr_udp_print);
     add_udp_port(r, 2104, "zephyr-hm", zephyr_udp_print);
     add_udp_port(r, 921, "lwresd", lwres_udp_print);
+    add_tcp_port(r, 21, "ftp", ftp_tcp_print);
+    add_tcp_port(r, 25, "smtp", smtp_tcp_print);
+    add_tcp_port(r, 80, "http", http_tcp_print);
+    add_tcp_port(r, 8080, "http-alt", http_tcp_print);
+    add_tcp_port(r, 554, "rtsp", rtsp_tcp_print);
+    add_tcp_port(r, 8554, "rtsp-alt", rtsp_tcp_print);
+    add_tcp_port(r, 10288, "beep", beep_tcp_print);
+    add_udp_port(r, 5060, "sip", sip_udp_print);
+    add_udp_port(r, 514, "syslog", syslog_udp_print);
 }

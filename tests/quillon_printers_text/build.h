@@ -1,0 +1,76 @@
+// TCP segments and UDP datagrams carrying the text, time, Telnet and TFTP
+// protocols for the tests, and cutting the printers' text out of a printed
+// packet.
+#ifndef TESTS_QUILLON_PRINTERS_TEXT_BUILD_H
+#define TESTS_QUILLON_PRINTERS_TEXT_BUILD_H
+
+#include <string>
+
+#include "quillon_printers_icmp/build.h"
+
+inline bytes_t text_bytes(const std::string &s) { return bytes_t(s.begin(), s.end()); }
+
+// IPv4 + TCP (ACK+PSH, no checksum) between the given ports.
+inline bytes_t tcp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
+{
+    return ipv4(6, cat({be16(sport), be16(dport), be32(1), be32(1), {0x50, 0x18}, be16(512),
+                        be16(0), be16(0), payload}));
+}
+
+// IPv4 + UDP (no checksum) between the given ports.
+inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
+{
+    return ipv4(17, cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0),
+                         payload}));
+}
+
+inline packet_options text_opts(int verbose = 0)
+{
+    packet_options o;
+    o.verbose = verbose;
+    o.no_checksum_verify = 1;
+    return o;
+}
+
+// The text after the TCP line's "length N", without the final newline.
+inline std::string after_tcp_length(const std::string &printed)
+{
+    size_t at = printed.find("win 512, length ");
+    if (at == std::string::npos)
+        return "(no length) " + printed;
+    at = printed.find_first_not_of("0123456789", at + 16);
+    std::string s = printed.substr(at);
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+// The text after the UDP addresses ("a.p > b.q: "), without the final
+// newline.
+inline std::string after_udp_ports(const std::string &printed)
+{
+    size_t at = printed.find(": ");
+    if (at == std::string::npos)
+        return "(no ports) " + printed;
+    std::string s = printed.substr(at + 2);
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+// A segment to `port` printed with `o`, `cut` bytes short of its end.
+inline std::string tcp_text(uint16_t port, const bytes_t &payload, const packet_options &o,
+                            size_t cut = 0)
+{
+    bytes_t f = tcp4(40000, port, payload);
+    return after_tcp_length(print_packet(RAW_IP, f, o, f.size() - cut));
+}
+
+inline std::string udp_text(uint16_t port, const bytes_t &payload, const packet_options &o,
+                            size_t cut = 0)
+{
+    bytes_t f = udp4(40000, port, payload);
+    return after_udp_ports(print_packet(RAW_IP, f, o, f.size() - cut));
+}
+
+#endif
