@@ -510,7 +510,9 @@ TEST_F(Frontend, AcceptedArgumentsRun)
         run_result r = run_quillon(args);
         EXPECT_EQ(r.status, 0) << c[0] << ": " << r.err;
         EXPECT_EQ(r.err, reading_line(five)) << c[0];
-        if (c[0] != "-e") {
+        // -e adds the link header; -T takes the TCP payloads (HTTP on port 80)
+        // from the port printers.
+        if (c[0] != "-e" && c[0] != "-T") {
             EXPECT_EQ(r.out, expected) << c[0];
         }
     }

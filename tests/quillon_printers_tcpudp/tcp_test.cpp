@@ -92,7 +92,7 @@ TEST(TcpSequence, ManyConversationsOfOneServer)
     packet_options o;
     auto segment = [](int client, int port, uint32_t seq, const char *payload) {
         tcp_fields f;
-        f.net = 5, f.src = uint8_t(client), f.dst = 1, f.sport = uint16_t(port), f.dport = 80;
+        f.net = 5, f.src = uint8_t(client), f.dst = 1, f.sport = uint16_t(port), f.dport = 9; // a port without a printer
         f.seq = seq, f.ack = 200, f.payload = payload;
         return tcp4(f);
     };
