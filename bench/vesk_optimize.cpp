@@ -79,10 +79,10 @@ struct growth_reporter : benchmark::ConsoleReporter {
 
 } // namespace
 
-BENCHMARK(hosts_optimised)->RangeMultiplier(2)->Range(16, 512)->Unit(benchmark::kMicrosecond);
-BENCHMARK(hosts_plain)->RangeMultiplier(2)->Range(16, 512)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ports_optimised)->RangeMultiplier(2)->Range(16, 512)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ports_plain)->RangeMultiplier(2)->Range(16, 512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(hosts_optimised)->RangeMultiplier(2)->Range(16, 2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(hosts_plain)->RangeMultiplier(2)->Range(16, 2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ports_optimised)->RangeMultiplier(2)->Range(16, 2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ports_plain)->RangeMultiplier(2)->Range(16, 2048)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -84,6 +84,7 @@ struct dominator_forest {
        itself. Nodes of one depth jump to one depth. */
     std::vector<int> jump;
     std::vector<int> order; /* the nodes of the forest by enter */
+    std::vector<int> first_child, next_sibling, roots, stack; /* number()'s, kept for the next pass */
 
     void reset(int n)
     {
@@ -132,8 +133,9 @@ struct dominator_forest {
     void number()
     {
         size_t n = parent.size();
-        std::vector<int> first_child(n, -1), next_sibling(n, -1);
-        std::vector<int> roots;
+        first_child.assign(n, -1);
+        next_sibling.assign(n, -1);
+        roots.clear();
         for (size_t i = n; i-- > 0;) {
             if (depth[i] < 0)
                 continue;
@@ -146,7 +148,7 @@ struct dominator_forest {
             }
         }
         int counter = 0;
-        std::vector<int> stack;
+        stack.clear();
         order.clear();
         for (int r : roots) {
             stack.push_back(r);
@@ -183,43 +185,43 @@ struct dominator_forest {
 /* Edges grouped by a key, each group in the order of the edge dominator
    forest's walk, with each edge's nearest dominating edge of its group:
    the nearest dominating edge of a group for any edge is then a binary
-   search and a short climb. */
+   search and a short climb. One sorted array holds every group, so that a
+   pass allocates nothing once the array has grown. */
 struct edge_groups {
-    struct group {
-        std::vector<int> edges;  /* by enter */
-        std::vector<int> enters;
+    struct entry {
+        uint64_t key;
+        int enter;
+        int edge;
+        bool operator<(const entry &o) const { return key != o.key ? key < o.key : enter < o.enter; }
     };
-    std::unordered_map<uint64_t, group> groups;
+    std::vector<entry> entries;
     std::vector<int> up; /* per edge: nearest dominating edge of its group, or -1 */
 
     void clear(int n_edges)
     {
-        groups.clear();
+        entries.clear();
         up.assign(size_t(n_edges), -1);
     }
-    /* Edges must be added in the forest's enter order. */
-    void add(const dominator_forest &f, uint64_t key, int edge)
+    void add(const dominator_forest &f, uint64_t key, int edge) { entries.push_back({key, f.enter(edge), edge}); }
+    /* After the last add. */
+    void finish(const dominator_forest &f)
     {
-        group &g = groups[key];
-        int above = g.edges.empty() ? -1 : g.edges.back();
-        while (above >= 0 && !f.dominates(above, edge))
-            above = up[size_t(above)];
-        up[size_t(edge)] = above;
-        g.edges.push_back(edge);
-        g.enters.push_back(f.enter(edge));
+        std::sort(entries.begin(), entries.end());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            int above = i > 0 && entries[i - 1].key == entries[i].key ? entries[i - 1].edge : -1;
+            while (above >= 0 && !f.dominates(above, entries[i].edge))
+                above = up[size_t(above)];
+            up[size_t(entries[i].edge)] = above;
+        }
     }
     /* The nearest edge of the group `key` that dominates `edge` (the edge
        itself included), or -1. */
     int nearest(const dominator_forest &f, uint64_t key, int edge) const
     {
-        auto found = groups.find(key);
-        if (found == groups.end())
+        auto after = std::upper_bound(entries.begin(), entries.end(), entry{key, f.enter(edge), 0});
+        if (after == entries.begin() || (after - 1)->key != key)
             return -1;
-        const group &g = found->second;
-        auto after = std::upper_bound(g.enters.begin(), g.enters.end(), f.enter(edge));
-        if (after == g.enters.begin())
-            return -1;
-        int e = g.edges[size_t(after - g.enters.begin()) - 1];
+        int e = (after - 1)->edge;
         while (e >= 0 && !f.dominates(e, edge))
             e = up[size_t(e)];
         return e;
@@ -1141,22 +1143,34 @@ void index_deciding_edges(optimizer_state *st)
     st->jeq_on_a.clear(st->n_edges);
     st->same_test_lowest.assign(size_t(st->n_edges), 0);
     st->jeq_lowest.assign(size_t(st->n_edges), {0, 0, 0});
+    auto a_of = [&](int k) { return st->edges[k]->predecessor->values[A_ATOM]; };
+    for (int k : f.order) {
+        const flow_edge *edge = st->edges[k];
+        int a = a_of(k);
+        if (a == VAL_UNKNOWN)
+            continue;
+        if (edge->predecessor->branch_value != VAL_UNKNOWN)
+            st->same_test.add(f, test_key(edge->code, a, edge->predecessor->branch_value), k);
+        if (edge->code == (BPF_JMP | BPF_JEQ | BPF_K))
+            st->jeq_on_a.add(f, uint32_t(a), k);
+    }
+    st->same_test.finish(f);
+    st->jeq_on_a.finish(f);
+    /* The lowest ids, from each edge's nearest dominating edge of its group
+       (which comes earlier in the walk). */
     constexpr int NONE = 0x7FFFFFFF;
     for (int k : f.order) {
         const flow_edge *edge = st->edges[k];
         const code_block *p = edge->predecessor;
-        int a = p->values[A_ATOM];
-        if (a == VAL_UNKNOWN)
+        if (a_of(k) == VAL_UNKNOWN)
             continue;
         if (p->branch_value != VAL_UNKNOWN) {
-            st->same_test.add(f, test_key(edge->code, a, p->branch_value), k);
             int up = st->same_test.up[size_t(k)];
             st->same_test_lowest[size_t(k)] = up >= 0 && st->same_test_lowest[size_t(up)] < k
                                                   ? st->same_test_lowest[size_t(up)]
                                                   : k;
         }
         if (edge->code == (BPF_JMP | BPF_JEQ | BPF_K)) {
-            st->jeq_on_a.add(f, uint32_t(a), k);
             int up = st->jeq_on_a.up[size_t(k)];
             optimizer_state::lowest_ids l{k, p->branch_value, NONE};
             if (up >= 0) {
