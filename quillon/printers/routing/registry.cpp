@@ -1,6 +1,7 @@
 // Dispatch rows of the routing and label-distribution printers: one line per row.
 #include "engine/dispatch.h"
 #include "engine/transport-hooks.h"
+#include "printers/routing/bfd.h"
 #include "printers/routing/bgp.h"
 #include "printers/routing/egp.h"
 #include "printers/routing/eigrp.h"
@@ -8,10 +9,12 @@
 #include "printers/routing/ldp.h"
 #include "printers/routing/lmp.h"
 #include "printers/routing/rsvp.h"
+#include "printers/routing/msdp.h"
 #include "printers/routing/osi.h"
 #include "printers/routing/pim.h"
 #include "printers/routing/ospf.h"
 #include "printers/routing/rip.h"
+#include "printers/routing/rpki-rtr.h"
 #include "printers/routing/vrrp.h"
 
 void register_routing_printers(printer_registry *r)
@@ -36,4 +39,8 @@ void register_routing_printers(printer_registry *r)
     add_payload_printer(r, "pimv1", pimv1_print);
     add_udp_port(r, 496, "pim-rp-disc", autorp_udp_print);
     add_ip_protocol(r, 89, "ospf", ospf_protocol_print);
+    add_udp_port(r, 3784, "bfd", bfd_udp_print);
+    add_udp_port(r, 3785, "bfd-echo", bfd_udp_print);
+    add_tcp_port(r, 639, "msdp", msdp_tcp_print);
+    add_tcp_port(r, 323, "rpki-rtr", rpki_rtr_tcp_print);
 }
