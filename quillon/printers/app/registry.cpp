@@ -15,6 +15,7 @@
 #include "printers/app/lwapp.h"
 #include "printers/app/m3ua.h"
 #include "printers/app/mobility.h"
+#include "printers/app/ntp.h"
 #include "printers/app/msnlb.h"
 #include "printers/app/overlay.h"
 #include "printers/app/pptp.h"
@@ -87,4 +88,6 @@ void register_app_printers(printer_registry *r)
     add_tcp_port(r, 10288, "beep", beep_tcp_print);
     add_udp_port(r, 5060, "sip", sip_udp_print);
     add_udp_port(r, 514, "syslog", syslog_udp_print);
+    add_udp_port(r, 123, "ntp", ntp_udp_print);
+    add_udp_port(r, 525, "timed", timed_udp_print);
 }
