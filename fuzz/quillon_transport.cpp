@@ -38,10 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ctx.absolute_tcp_seq = (opt >> 2) & 1;
     ctx.no_checksum_verify = (opt >> 3) & 1;
     ctx.sig_secret = (opt & 0x10) ? secret : nullptr;
-    // Packet types 0 to 17 and one beyond.
-    static const int types[8] = {0, PACKET_TYPE_VAT, PACKET_TYPE_RPC, PACKET_TYPE_RTP,
-                                 PACKET_TYPE_RTCP, PACKET_TYPE_ZMTP1, PACKET_TYPE_RESP, 99};
-    ctx.packet_type = types[(opt >> 5) & 7];
+    // Packet types 0 to 17 and one beyond; with -M also the types only a
+    // -T option reaches (NetFlow, ZMTP/1.0 over PGM).
+    static const int types[16] = {0, PACKET_TYPE_VAT, PACKET_TYPE_RPC, PACKET_TYPE_RTP,
+                                  PACKET_TYPE_RTCP, PACKET_TYPE_ZMTP1, PACKET_TYPE_RESP, 99,
+                                  0, PACKET_TYPE_CNFP, PACKET_TYPE_PGM_ZMTP1, PACKET_TYPE_PGM,
+                                  PACKET_TYPE_ZMTP1, PACKET_TYPE_RESP, PACKET_TYPE_CNFP, 99};
+    ctx.packet_type = types[((opt >> 5) & 7) | ((opt & 0x10) >> 1)];
     ctx.timestamp_mode = 1;
     ctx.link_printer = find_link_printer(12); // raw IP
 
