@@ -15,13 +15,14 @@
 #include "printers/app/lwapp.h"
 #include "printers/app/m3ua.h"
 #include "printers/app/mobility.h"
-#include "printers/app/ntp.h"
 #include "printers/app/msnlb.h"
+#include "printers/app/ntp.h"
 #include "printers/app/overlay.h"
 #include "printers/app/pptp.h"
 #include "printers/app/resp.h"
 #include "printers/app/sflow.h"
 #include "printers/app/snmp.h"
+#include "printers/app/telnet.h"
 #include "printers/app/textproto.h"
 #include "printers/app/wb.h"
 #include "printers/app/zephyr.h"
@@ -90,4 +91,7 @@ void register_app_printers(printer_registry *r)
     add_udp_port(r, 514, "syslog", syslog_udp_print);
     add_udp_port(r, 123, "ntp", ntp_udp_print);
     add_udp_port(r, 525, "timed", timed_udp_print);
+    add_tcp_port(r, 23, "telnet", telnet_tcp_print);
+    add_udp_port(r, 69, "tftp", tftp_udp_print);
+    add_udp_packet_type(r, PACKET_TYPE_TFTP, "tftp", tftp_udp_print);
 }
