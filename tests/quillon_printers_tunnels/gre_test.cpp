@@ -132,3 +132,22 @@ TEST(Gre, ShortLengthsAndCaptures)
         }
     }
 }
+
+TEST(Gre, GreInGreStopsAtTheNestingLimit)
+{
+    // 40 levels of IPv4 and GRE around an ICMP echo: the IP printers'
+    // guard ends the line with its marker instead of running the stack out.
+    std::vector<uint8_t> f = hex_bytes("4500001c000200004001f68cc0a80101c0a802010800f7f700070001");
+    for (int i = 0; i < 40; i++) {
+        std::vector<uint8_t> outer = gre4("0000 0800");
+        size_t total = outer.size() + f.size();
+        outer[2] = (uint8_t)(total >> 8);
+        outer[3] = (uint8_t)total;
+        outer.insert(outer.end(), f.begin(), f.end());
+        f = outer;
+    }
+    std::string s = print_packet(RAW, f, opts(0));
+    EXPECT_NE(s.find("[|nesting too deep]"), std::string::npos) << s;
+    EXPECT_EQ(s.find("ICMP"), std::string::npos);
+    EXPECT_NE(s.find(A4 + "GREv0, length "), std::string::npos);
+}
