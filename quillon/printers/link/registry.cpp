@@ -13,9 +13,11 @@
 #include "printers/link/radio-headers.h"
 #include "printers/link/slip.h"
 #include "printers/link/switch-protocols.h"
+#include "printers/link/lspping.h"
 
 void register_link_printers(printer_registry *r)
 {
+    add_udp_port(r, 3503, "lspping", lspping_udp_print);
     add_link_type(r, 9, "ppp", ppp_if_print);
     add_link_type(r, 16, "ppp_bsdos", ppp_bsdos_if_print);
     add_link_type(r, 50, "ppp_serial", ppp_hdlc_if_print);
