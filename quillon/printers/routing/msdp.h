@@ -12,4 +12,15 @@
 void msdp_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
 void msdp_tcp_print(print_context *ctx, const port_payload *p);
 
+extern const value_name lisp_type_names[];
+extern const value_name lisp_map_register_flag_names[];
+extern const value_name lisp_map_notify_flag_names[];
+extern const value_name lisp_key_id_names[];
+extern const value_name lisp_action_names[];
+extern const value_name lisp_locator_flag_names[];
+
+// `length`: the UDP payload length.
+void lisp_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
+void lisp_udp_print(print_context *ctx, const port_payload *p);
+
 #endif

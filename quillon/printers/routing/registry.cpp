@@ -1,8 +1,10 @@
 // Dispatch rows of the routing and label-distribution printers: one line per row.
 #include "engine/dispatch.h"
 #include "engine/transport-hooks.h"
+#include "printers/routing/aodv.h"
 #include "printers/routing/bfd.h"
 #include "printers/routing/bgp.h"
+#include "printers/routing/dvmrp.h"
 #include "printers/routing/egp.h"
 #include "printers/routing/eigrp.h"
 #include "printers/routing/igrp.h"
@@ -43,4 +45,8 @@ void register_routing_printers(printer_registry *r)
     add_udp_port(r, 3785, "bfd-echo", bfd_udp_print);
     add_tcp_port(r, 639, "msdp", msdp_tcp_print);
     add_tcp_port(r, 323, "rpki-rtr", rpki_rtr_tcp_print);
+    add_udp_port(r, 4342, "lisp", lisp_udp_print);
+    add_udp_port(r, 654, "aodv", aodv_udp_print);
+    add_udp_packet_type(r, PACKET_TYPE_AODV, "aodv", aodv_udp_print);
+    add_payload_printer(r, "dvmrp", dvmrp_print);
 }

@@ -1,0 +1,168 @@
+// AODV, LISP and DVMRP: messages built from their layouts under IPv4 and
+// IPv6 headers (no packet library knows them), printed through the UDP and
+// IGMP dispatch.
+#include <gtest/gtest.h>
+
+#include "quillon_printers_icmp/build.h"
+
+namespace {
+
+bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
+{
+    return ipv4(17, cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0), payload}));
+}
+
+bytes_t udp6(uint16_t sport, uint16_t dport, const bytes_t &payload)
+{
+    bytes_t u = cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0), payload});
+    bytes_t ph = cat({ipv6_addr({1}), ipv6_addr({1}, 0xff02), be32((uint32_t)u.size()), {0, 0, 0, 17}, u});
+    put16(u, 6, ones_sum(ph));
+    return ipv6(17, u);
+}
+
+bytes_t igmp(const bytes_t &msg)
+{
+    bytes_t m = msg;
+    put16(m, 2, 0);
+    put16(m, 2, ones_sum(m));
+    return ipv4(2, m, {10, 0, 0, 1}, {224, 0, 0, 4});
+}
+
+bytes_t addr6(uint8_t last) { return ipv6_addr({last}, 0x2001); }
+
+std::string from(const std::string &out, const char *what)
+{
+    size_t at = out.find(what);
+    return at == std::string::npos ? "(not found) " + out : out.substr(at);
+}
+
+std::string print4(const bytes_t &p, int verbose) { return print_packet(RAW_IP, p, opts(verbose)); }
+
+const bytes_t RREQ = cat({{1, 0x98, 0, 3}, be32(0x11), {10, 0, 0, 9}, be32(7), {10, 0, 0, 1}, be32(8)});
+const bytes_t RREP = cat({{2, 0x40, 0x18, 2}, {10, 0, 0, 9}, be32(7), {10, 0, 0, 1}, be32(3000)});
+
+} // namespace
+
+TEST(Aodv, Messages)
+{
+    struct {
+        bytes_t packet;
+        std::string expect;
+    } cases[] = {
+        {udp4(654, 654, RREQ), " aodv rreq 24 [J][D][U] hops 3 id 0x00000011\n\tdst 10.0.0.9 seq 7 src 10.0.0.1 seq 8\n"},
+        {udp4(654, 654, cat({RREQ, {1, 4}, be32(1000)})),
+         " aodv rreq 30 [J][D][U] hops 3 id 0x00000011\n\tdst 10.0.0.9 seq 7 src 10.0.0.1 seq 8\n\text HELLO 1000 ms\n"},
+        {udp4(654, 654, cat({RREQ, {1, 2}, be32(1000)})),
+         " aodv rreq 30 [J][D][U] hops 3 id 0x00000011\n\tdst 10.0.0.9 seq 7 src 10.0.0.1 seq 8"
+         "\n\text HELLO - bad length 2\n"},
+        {udp4(654, 654, cat({RREQ, {9}})), " aodv rreq 25 [J][D][U] hops 3 id 0x00000011\n\tdst 10.0.0.9 seq 7 src "
+                                           "10.0.0.1 seq 8\n"},
+        {udp4(654, 654, bytes_t(RREQ.begin(), RREQ.begin() + 20)), " aodv [|rreq\n"},
+        {udp4(654, 654, RREP), " aodv rrep 20 [A] prefix 24 hops 2\n\tdst 10.0.0.9 dseq 7 src 10.0.0.1 3000 ms\n"},
+        {udp4(654, 654, cat({{3, 0x80, 0, 3}, {10, 0, 0, 9}, be32(5), {10, 0, 0, 8}, be32(6)})),
+         " aodv rerr [D] [items 3] [20]: {10.0.0.9}(5) {10.0.0.8}(6)[|rerr]\n"},
+        {udp4(654, 654, {4, 0}), " aodv rrep-ack 2\n"},
+        {udp4(654, 654, {7, 0, 0, 0}), " aodv type 7 4\n"},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(from(print4(k.packet, 0), " aodv"), k.expect);
+    // Over IPv6: type 1 is the IPv6 request, type 16 the draft layout.
+    bytes_t v6 = cat({{1, 0, 0, 1}, be32(2), addr6(9), be32(3), addr6(1), be32(4)});
+    EXPECT_EQ(from(print4(udp6(654, 654, v6), 0), " aodv"),
+              " aodv v6 rreq 48  hops 1 id 0x00000002\n\tdst 2001::9 seq 3 src 2001::1 seq 4\n");
+    bytes_t draft = cat({{16, 0x40, 0, 1}, be32(2), be32(3), be32(4), addr6(9), addr6(1)});
+    EXPECT_EQ(from(print4(udp6(654, 654, draft), 0), " aodv"),
+              " aodv rreq 48 [R] hops 1 id 0x00000002\n\tdst 2001::9 seq 3 src 2001::1 seq 4\n");
+    bytes_t rerr6 = cat({{18, 0, 0, 1}, addr6(9), be32(5)});
+    EXPECT_EQ(from(print4(udp6(654, 654, rerr6), 0), " aodv"), " aodv rerr  [items 1] [24]: {2001::9}(5)\n");
+    // -T aodv on another port.
+    packet_options o = opts(0);
+    o.packet_type = PACKET_TYPE_AODV;
+    EXPECT_NE(print_packet(RAW_IP, udp4(40000, 40001, RREP), o).find(" aodv rrep 20 [A] prefix 24"), std::string::npos);
+}
+
+namespace {
+
+// A Map-Register with one record of two locators (IPv4 and a family 3
+// one, whose address is not skipped), an xTR-ID and a site id.
+bytes_t map_register(uint8_t records, bool xtr, size_t cut_after_records = 0)
+{
+    bytes_t head = cat({{(uint8_t)(xtr ? 0x32 : 0x30), 0, 0x01, records}, be32(1), be32(2), be16(1), be16(4), be32(0xaabbccdd)});
+    bytes_t record = cat({be32(1440), {2, 24, 0x30, 0, 0x01, 0x02}, be16(1), {192, 0, 2, 0}});
+    bytes_t loc4 = cat({{1, 50, 255, 0}, be16(0x0005), be16(1), {10, 0, 0, 5}});
+    bytes_t loc3 = cat({{2, 60, 255, 0}, be16(0x0001), be16(3)});
+    bytes_t tail = xtr ? cat({bytes_t(16, 0x11), be32(0), be32(77)}) : bytes_t{};
+    if (cut_after_records != 0)
+        tail.resize(cut_after_records);
+    return udp4(4342, 4342, cat({head, records ? cat({record, loc4, loc3}) : bytes_t{}, tail}));
+}
+
+} // namespace
+
+TEST(Lisp, MapRegister)
+{
+    EXPECT_EQ(from(print4(map_register(1, true), 0), "LISP"),
+              "LISP-Map-Register, 1 record(s),\n EID 192.0.2.0/24, 2 locator(s) LOC 10.0.0.5\n    xTR-ID: 0x0000:  1111 "
+              "1111 1111 1111 1111 1111 1111 1111\n    SITE-ID: 77\n");
+    EXPECT_EQ(from(print4(map_register(1, true), 1), "LISP"),
+              "LISP-Map-Register, flags [I-xTR-ID-Present, M-Want-Map-Notify],\n    1 record(s), Authentication SHA1,"
+              "\n    Authentication-Data: 0x0000:  aabb ccdd\n      Record TTL 1440, Authoritative, Natively-Forward,"
+              " Map Version: 258, EID 192.0.2.0/24, 2 locator(s)\n        LOC 10.0.0.5"
+              "\n          Priority/Weight 1/50, Multicast Priority/Weight 255/0, flags [Local-Locator, Reachable],"
+              "\n       \n          Priority/Weight 2/60, Multicast Priority/Weight 255/0, flags [Reachable],"
+              "\n    xTR-ID: 0x0000:  1111 1111 1111 1111 1111 1111 1111 1111\n    SITE-ID: 77\n");
+    EXPECT_EQ(from(print4(map_register(0, false), 0), "LISP"), "LISP-Map-Register, 0 record(s),\n    (invalid)\n");
+    EXPECT_EQ(from(print4(map_register(1, true, 10), 0), "LISP"),
+              "LISP-Map-Register, 1 record(s),\n EID 192.0.2.0/24, 2 locator(s) LOC 10.0.0.5\n    (invalid)\n");
+    EXPECT_EQ(from(print4(udp4(4342, 4342, cat({{0x10, 0, 0, 1}, zeros(12)})), 1), "LISP"), "LISP-Map-Request,\n");
+    EXPECT_EQ(from(print4(udp4(4342, 4342, {0x10, 0, 0}), 1), "4342: "), "4342: \n    [|LISP]\n");
+}
+
+TEST(Dvmrp, Messages)
+{
+    const bytes_t head = {0x13, 0, 0, 0, 0, 0x0e, 0xff, 3};
+    auto msg = [&head](uint8_t code, const bytes_t &body) {
+        bytes_t h = head;
+        h[1] = code;
+        return igmp(cat({h, body}));
+    };
+    const bytes_t probe = msg(1, cat({be32(99), {10, 0, 0, 2}, {10, 0, 0, 3}}));
+    const bytes_t report = msg(2, cat({{0, 0, 0}, {10, 0x80 | 3}, {255, 0, 0}, {10, 1, 2}, {172, 16, 0x85}}));
+    const bytes_t nbrs2 = msg(6, cat({{10, 0, 0, 1}, {1, 16, 0x41, 2}, {10, 0, 0, 2}, {10, 0, 0, 3}}));
+    struct {
+        bytes_t packet;
+        int verbose;
+        std::string expect;
+    } cases[] = {
+        {probe, 0, "igmp dvmrp Probe\n"},
+        {probe, 1, "igmp dvmrp Probe genid 99\n"},
+        {probe, 2, "igmp dvmrp Probe\n\tgenid 99\n\tneighbor 10.0.0.2\n\tneighbor 10.0.0.3\n"},
+        {msg(1, {0, 0}), 1, "igmp dvmrp Probe [|}\n"},
+        {report, 2, "igmp dvmrp Report\n\tMask 255.0.0.0\n\t  10.0.0.0 metric 3\n\tMask 255.255.0.0"
+                    "\n\t  10.1.0.0 metric 2\n\t  172.16.0.0 metric 5\n"},
+        {msg(2, {0, 0, 0, 10}), 2, "igmp dvmrp Report\n\tMask 255.0.0.0\n\t  [Truncated Report]\n"},
+        {nbrs2, 0, "igmp dvmrp Neighbors2 (v 3.255): [10.0.0.1 -> 10.0.0.2 (1/16/tunnel/querier)] [10.0.0.1 -> "
+                   "10.0.0.3 (1/16/tunnel/querier)]\n"},
+        {msg(4, cat({{10, 0, 0, 1}, {1, 16, 1}, {10, 0, 0, 2}})), 0, "igmp dvmrp Neighbors(old) [10.0.0.1 -> 10.0.0.2, (1/16)]\n"},
+        {msg(7, cat({{10, 0, 0, 5}, {224, 1, 1, 1}, be32(3661)})), 0, "igmp dvmrp Prune src 10.0.0.5 grp 224.1.1.1 timer 1h1m1s\n"},
+        {msg(8, cat({{10, 0, 0, 5}, {224, 1, 1, 1}})), 0, "igmp dvmrp Graft src 10.0.0.5 grp 224.1.1.1\n"},
+        {msg(9, cat({{10, 0, 0, 5}, {224, 1, 1, 1}})), 0, "igmp dvmrp Graft-ACK src 10.0.0.5 grp 224.1.1.1\n"},
+        {msg(3, {}), 0, "igmp dvmrp Ask-neighbors(old)\n"},
+        {msg(10, {}), 0, "igmp dvmrp [type 10]\n"},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(from(print4(k.packet, k.verbose), "igmp dvmrp"), k.expect) << k.verbose;
+}
+
+TEST(Manet, TruncationSweeps)
+{
+    const bytes_t packets[] = {
+        udp4(654, 654, cat({RREQ, {1, 4}, be32(1000)})), udp4(654, 654, RREP), map_register(1, true),
+        igmp(cat({{0x13, 2, 0, 0, 0, 0x0e, 0xff, 3}, {0, 0, 0}, {10, 0x80 | 3}})),
+    };
+    for (const bytes_t &p : packets)
+        for (int verbose = 0; verbose <= 2; verbose++) {
+            auto lines = truncation_sweep(RAW_IP, p, opts(verbose));
+            EXPECT_EQ(lines.back().find("[|"), std::string::npos) << lines.back();
+        }
+}
