@@ -4,6 +4,7 @@
 // make_vectors.py; the LAN headers around them are built by hand.
 #include <gtest/gtest.h>
 
+#include "printer_support/link.h"
 #include "printer_support/packet.h"
 #include "printers/link/legacy-lan.h"
 #include "printers/link/slip.h"
@@ -43,42 +44,9 @@ std::string line(int link_type, const std::string &hex, int e = 0, int v = 0)
     return line(link_type, hex_bytes(hex.c_str()), opts(e, v));
 }
 
-// What the link printer itself prints and returns, without the engine.
-struct link_result {
-    std::string text;
-    uint32_t header_length;
-};
-link_result run_link(int link_type, const std::string &hex, const packet_options &o)
-{
-    std::vector<uint8_t> frame = hex_bytes(hex.c_str());
-    reset_name_caches();
-    captured_context c;
-    c.ctx.print_link_header = o.print_link_header;
-    c.ctx.numeric = 1;
-    c.ctx.verbose = o.verbose;
-    c.ctx.quiet = o.quiet;
-    init_name_caches(&c.ctx, 0, 0);
-    guarded_buffer buf(frame.size() + 1);
-    const uint8_t *p = buf.place(frame.data(), frame.size());
-    c.packet(p, frame.size());
-    vesk_packet_header h{0, 0, (uint32_t)frame.size(), (uint32_t)frame.size()};
-    uint32_t n = find_link_printer(link_type)(&c.ctx, &h, p);
-    return {c.text, n};
-}
-
-// Every cut of a fixture prints without fault, and a cut that changes the
-// text (dumps aside) shows a truncation marker.
 void sweep(int link_type, const std::string &hex, const packet_options &o)
 {
-    std::vector<uint8_t> frame = hex_bytes(hex.c_str());
-    std::vector<std::string> cuts = truncation_sweep(link_type, frame, o);
-    std::string whole = text_without_dump(cuts.back());
-    for (size_t n = 0; n + 1 < cuts.size(); n++) {
-        std::string text = text_without_dump(cuts[n]);
-        if (text != whole) {
-            EXPECT_NE(text.find("[|"), std::string::npos) << hex << " cut at " << n << ": " << text;
-        }
-    }
+    sweep_markers(link_type, hex, o);
 }
 
 // (scapy) payloads

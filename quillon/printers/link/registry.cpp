@@ -1,5 +1,6 @@
 // Dispatch rows of the link-layer, wireless and switch-management printers: one line per row.
 #include "engine/dispatch.h"
+#include "printers/link/atm.h"
 #include "printers/link/chdlc.h"
 #include "printers/link/fr.h"
 #include "printers/link/mpls.h"
@@ -8,6 +9,7 @@
 #include "printers/link/capture-headers.h"
 #include "printers/link/ieee802_11.h"
 #include "printers/link/ieee802_15_4.h"
+#include "printers/link/juniper.h"
 #include "printers/link/legacy-lan.h"
 #include "printers/link/lldp.h"
 #include "printers/link/radio-headers.h"
@@ -72,4 +74,22 @@ void register_link_printers(printer_registry *r)
     add_link_type(r, 15, "slip_bsdos", sl_bsdos_if_print);
     add_link_type(r, 195, "ieee802_15_4", ieee802_15_4_if_print);
     add_link_type(r, 230, "ieee802_15_4_nofcs", ieee802_15_4_if_print);
+    add_link_type(r, 11, "atm_rfc1483", atm_if_print);
+    add_link_type(r, 19, "atm_clip", cip_if_print);
+    add_link_type(r, 123, "sunatm", sunatm_if_print);
+    add_link_type(r, 130, "juniper_mlppp", juniper_mlppp_if_print);
+    add_link_type(r, 131, "juniper_mlfr", juniper_mlfr_if_print);
+    add_link_type(r, 132, "juniper_es", juniper_es_if_print);
+    add_link_type(r, 133, "juniper_ggsn", juniper_ggsn_if_print);
+    add_link_type(r, 134, "juniper_mfr", juniper_mfr_if_print);
+    add_link_type(r, 135, "juniper_atm2", juniper_atm2_if_print);
+    add_link_type(r, 136, "juniper_services", juniper_services_if_print);
+    add_link_type(r, 137, "juniper_atm1", juniper_atm1_if_print);
+    add_link_type(r, 164, "juniper_monitor", juniper_monitor_if_print);
+    add_link_type(r, 167, "juniper_pppoe", juniper_pppoe_if_print);
+    add_link_type(r, 168, "juniper_pppoe_atm", juniper_pppoe_atm_if_print);
+    add_link_type(r, 178, "juniper_ether", juniper_ether_if_print);
+    add_link_type(r, 179, "juniper_ppp", juniper_ppp_if_print);
+    add_link_type(r, 180, "juniper_frelay", juniper_frelay_if_print);
+    add_link_type(r, 181, "juniper_chdlc", juniper_chdlc_if_print);
 }
