@@ -12,4 +12,11 @@
 void aodv_print(print_context *ctx, const uint8_t *bytes, uint32_t length, int is_ipv6);
 void aodv_udp_print(print_context *ctx, const port_payload *p);
 
+extern const value_name olsr_msg_type_names[];
+extern const value_name olsr_link_type_names[];
+extern const value_name olsr_neighbor_type_names[];
+
+void olsr_print(print_context *ctx, const uint8_t *bytes, uint32_t length, int is_ipv6);
+void olsr_udp_print(print_context *ctx, const port_payload *p);
+
 #endif

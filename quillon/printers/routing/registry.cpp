@@ -49,4 +49,5 @@ void register_routing_printers(printer_registry *r)
     add_udp_port(r, 654, "aodv", aodv_udp_print);
     add_udp_packet_type(r, PACKET_TYPE_AODV, "aodv", aodv_udp_print);
     add_payload_printer(r, "dvmrp", dvmrp_print);
+    add_udp_port(r, 698, "olsr", olsr_udp_print);
 }
