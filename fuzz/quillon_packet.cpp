@@ -10,7 +10,7 @@
 //   byte 2     options: bit 0 -e, bit 1 -q, bits 2-3 -v count, bits 4-5
 //              -X count, bit 6 -u and a wire length of half the captured
 //              length, bit 7 a wire length 1000 bytes beyond it; -H is
-//              bit 1 xor bit 4
+//              bit 1 xor bit 4; bits 0 and 7 together give -e twice
 //   the rest   the packet, all of it captured
 #include <stddef.h>
 #include <stdint.h>
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     ctx.esp_sa_list = sa_list;
     ctx.esp_default_sa = default_sa;
-    ctx.print_link_header = opt & 1;
+    ctx.print_link_header = (opt & 1) + ((opt & 0x81) == 0x81); // -e, -e -e
     ctx.quiet = (opt >> 1) & 1;
     ctx.verbose = (opt >> 2) & 3;
     ctx.hex_ascii_dump = (opt >> 4) & 3;

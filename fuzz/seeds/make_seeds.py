@@ -212,6 +212,57 @@ def routing_seeds():
     write(t, "ether-ip-hsrp", seed(1, 0x05, eth(ip4(UDP(sport=1985, dport=1985) / hsrp), 0x0800)))
 
 
+def link_seeds():
+    # Legacy LANs, SLIP, 802.15.4, ATM and the Juniper link types; option
+    # byte 0x81 gives -e twice, 0x09 -e -vv.
+    t = "fuzz_quillon_packet"
+    seed = lambda link, opt, frame: struct.pack(">HB", link, opt) + frame
+    v4 = ipv4_packets()
+    udp = v4["udp"]
+    llc_ip = bytes.fromhex("aaaa030000000800")
+    ether_ip = eth(udp, 0x0800)
+    write(t, "fddi-llc-ip", seed(10, 0x05, bytes.fromhex("50 800000000001 00d8848040c0") + llc_ip + udp))
+    write(t, "token-ring-routed", seed(6, 0x05, bytes.fromhex("1040 400000000001 801b21010203 8690 0121 0350")
+                                        + llc_ip + udp))
+    write(t, "arcnet-exception", seed(7, 0x01, bytes.fromhex("01 02 d4 ff 0000 00 03 5678") + udp))
+    write(t, "arcnet-linux", seed(129, 0x01, bytes.fromhex("01 02 0000 d4 00 0000") + udp))
+    write(t, "ipfc", seed(122, 0x01, bytes.fromhex("1000 400000000001 1000 001b21010203") + llc_ip + udp))
+    write(t, "ap1394", seed(138, 0x01, bytes.fromhex("0011223344556677 8899aabbccddeeff 0800") + udp))
+    tcp = v4["tcp-data"]
+    write(t, "slip-utcp", seed(8, 0x01, b"\x00" + bytes([0x75]) + tcp[1:9] + b"\x05" + tcp[10:15] + tcp))
+    write(t, "slip-ctcp", seed(8, 0x01, b"\x01" + bytes.fromhex("e7 07 abcd 000001 000002 000003 00") + tcp))
+    write(t, "wpan-data", seed(195, 0x05, bytes.fromhex("41cc4234120807060504030201181716151413121168691a38")))
+    write(t, "wpan-nofcs-cmd", seed(230, 0x05, bytes.fromhex("43c801cdab0000776655443322110004")))
+    oam = bytes.fromhex("00000038001801deadbeef0102030405060708090a0b0c2122232425262728292a2b2c"
+                        "6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a6a024e")
+    write(t, "atm-rfc1483-snap", seed(11, 0x01, llc_ip + udp))
+    write(t, "atm-rfc1483-802.6", seed(11, 0x01, bytes(20) + llc_ip + udp))
+    write(t, "atm-clip", seed(19, 0x01, llc_ip + udp))
+    write(t, "sunatm-oam-f4", seed(123, 0x05, bytes.fromhex("02 00 0003") + oam))
+    write(t, "sunatm-sig", seed(123, 0x01, bytes.fromhex("02 00 0005 09 03 800001 05 80 0000")))
+    write(t, "sunatm-lane", seed(123, 0x01, bytes.fromhex("01 01 0020 0005") + ether_ip))
+    write(t, "sunatm-ilmi", seed(123, 0x05, bytes.fromhex("02 00 0010 302602010104067075626c6963a019020107"
+                                                           "020100020100300e300c06082b060102010101000500")))
+    mgc = bytes.fromhex("4d4743")
+    tlvs = bytes.fromhex("0104 05000000 0203 786530 0302 0001 8302 0001 0601 0e")
+    write(t, "juniper-ether-ext", seed(178, 0x89, mgc + b"\x81" + struct.pack(">H", len(tlvs)) + tlvs + ether_ip))
+    write(t, "juniper-no-l2", seed(178, 0x81, mgc + b"\x02" + bytes(4) + udp))
+    write(t, "juniper-mlppp-ls", seed(130, 0x81, mgc + bytes.fromhex("00 5407aabb ff030021") + udp))
+    write(t, "juniper-mlfr-ls", seed(131, 0x81, mgc + bytes.fromhex("00 5401 0203 0300 cc") + udp))
+    write(t, "juniper-es", seed(132, 0x81, mgc + bytes.fromhex("00 0005 40 03 00001234 0a000001 0a000002") + udp))
+    write(t, "juniper-ggsn", seed(133, 0x81, mgc + bytes.fromhex("00 0100020000640000") + udp))
+    write(t, "juniper-mfr-ls", seed(134, 0x81, mgc + bytes.fromhex("00 540100000002 03cc") + udp))
+    write(t, "juniper-atm2-oam", seed(135, 0x85, mgc + bytes.fromhex("00 0000000000000010 08000000") + oam[:4] + oam[5:]))
+    write(t, "juniper-services", seed(136, 0x81, mgc + bytes(9) + udp))
+    write(t, "juniper-atm1-llc", seed(137, 0x81, mgc + bytes(5) + llc_ip + udp))
+    write(t, "juniper-monitor", seed(164, 0x81, mgc + bytes(9) + udp))
+    write(t, "juniper-pppoe", seed(167, 0x81, mgc + b"\x00" + ether_ip))
+    write(t, "juniper-pppoe-atm", seed(168, 0x81, mgc + bytes.fromhex("00 0800") + udp))
+    write(t, "juniper-ppp", seed(179, 0x81, mgc + bytes.fromhex("00 ff030021") + udp))
+    write(t, "juniper-frelay", seed(180, 0x81, mgc + bytes.fromhex("00 0401 03cc") + udp))
+    write(t, "juniper-chdlc", seed(181, 0x81, mgc + bytes.fromhex("00 0f000800") + udp))
+
+
 def transport_seeds():
     # One byte of options (bits 0-1 -v, 2 -S, 3 -K, 4 -M, 5-7 the -T type
     # by index), then a raw IP packet.
@@ -350,6 +401,7 @@ def other_seeds():
 if __name__ == "__main__":
     packet_seeds()
     app_seeds()
+    link_seeds()
     routing_seeds()
     transport_seeds()
     filter_seeds()
