@@ -2,6 +2,7 @@
 #include "engine/dispatch.h"
 #include "engine/transport-hooks.h"
 #include "printers/routing/aodv.h"
+#include "printers/routing/babel.h"
 #include "printers/routing/bfd.h"
 #include "printers/routing/bgp.h"
 #include "printers/routing/dvmrp.h"
@@ -50,4 +51,6 @@ void register_routing_printers(printer_registry *r)
     add_udp_packet_type(r, PACKET_TYPE_AODV, "aodv", aodv_udp_print);
     add_payload_printer(r, "dvmrp", dvmrp_print);
     add_udp_port(r, 698, "olsr", olsr_udp_print);
+    add_udp_port(r, 6696, "babel", babel_udp_print);
+    add_udp_port(r, 6697, "babel", babel_udp_print);
 }
