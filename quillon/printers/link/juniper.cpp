@@ -519,50 +519,56 @@ int juniper_parse_header(print_context *ctx, const uint8_t *bytes, const vesk_pa
     return 1;
 }
 
-uint32_t juniper_ether_if_print(print_context *ctx, const vesk_packet_header *h, const uint8_t *bytes)
+namespace {
+
+// A link type whose payload goes to one printer.
+typedef void (*juniper_payload_fn)(print_context *ctx, const juniper_payload &pl);
+
+uint32_t juniper_simple_print(print_context *ctx, const vesk_packet_header *h, const uint8_t *bytes,
+                              uint32_t pictype, juniper_payload_fn fn)
 {
     juniper_l2_info info;
     juniper_payload pl;
-    if (start(ctx, h, bytes, DLT_JUNIPER_ETHER, &info, &pl))
-        ether_print(ctx, pl.p, pl.len, pl.caplen, nullptr, nullptr);
+    if (start(ctx, h, bytes, pictype, &info, &pl))
+        fn(ctx, pl);
     return info.header_len;
+}
+
+void ether_payload(print_context *ctx, const juniper_payload &pl)
+{
+    ether_print(ctx, pl.p, pl.len, pl.caplen, nullptr, nullptr);
+}
+
+} // namespace
+
+uint32_t juniper_ether_if_print(print_context *ctx, const vesk_packet_header *h, const uint8_t *bytes)
+{
+    return juniper_simple_print(ctx, h, bytes, DLT_JUNIPER_ETHER, ether_payload);
 }
 
 uint32_t juniper_pppoe_if_print(print_context *ctx, const vesk_packet_header *h, const uint8_t *bytes)
 {
-    juniper_l2_info info;
-    juniper_payload pl;
-    if (start(ctx, h, bytes, DLT_JUNIPER_PPPOE, &info, &pl))
-        ether_print(ctx, pl.p, pl.len, pl.caplen, nullptr, nullptr);
-    return info.header_len;
+    return juniper_simple_print(ctx, h, bytes, DLT_JUNIPER_PPPOE, ether_payload);
 }
 
 uint32_t juniper_ppp_if_print(print_context *ctx, const vesk_packet_header *h, const uint8_t *bytes)
 {
-    juniper_l2_info info;
-    juniper_payload pl;
-    if (start(ctx, h, bytes, DLT_JUNIPER_PPP, &info, &pl))
-        ppp_print(ctx, pl.p, pl.len);
-    return info.header_len;
+    return juniper_simple_print(ctx, h, bytes, DLT_JUNIPER_PPP,
+                                [](print_context *c, const juniper_payload &pl) { ppp_print(c, pl.p, pl.len); });
 }
 
 uint32_t juniper_frelay_if_print(print_context *ctx, const vesk_packet_header *h,
                                  const uint8_t *bytes)
 {
-    juniper_l2_info info;
-    juniper_payload pl;
-    if (start(ctx, h, bytes, DLT_JUNIPER_FRELAY, &info, &pl))
-        fr_print(ctx, pl.p, pl.len);
-    return info.header_len;
+    return juniper_simple_print(ctx, h, bytes, DLT_JUNIPER_FRELAY,
+                                [](print_context *c, const juniper_payload &pl) { fr_print(c, pl.p, pl.len); });
 }
 
 uint32_t juniper_chdlc_if_print(print_context *ctx, const vesk_packet_header *h, const uint8_t *bytes)
 {
-    juniper_l2_info info;
-    juniper_payload pl;
-    if (start(ctx, h, bytes, DLT_JUNIPER_CHDLC, &info, &pl))
-        chdlc_print(ctx, pl.p, pl.len);
-    return info.header_len;
+    return juniper_simple_print(ctx, h, bytes, DLT_JUNIPER_CHDLC, [](print_context *c, const juniper_payload &pl) {
+        chdlc_print(c, pl.p, pl.len);
+    });
 }
 
 namespace {
