@@ -23,6 +23,11 @@ dpkg -s frr >/dev/null 2>&1 || nostart+=(frr)
 for pkg in redis-server redis-tools; do
   dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
 done
+# Text and time printers' live test: chronyd as NTP server and client, curl
+# against python3's http.server (no service is started).
+for pkg in chrony curl; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
+done
 # Security-printer live tests: an AoE target, a Kerberos KDC and client,
 # an 802.1X authenticator and supplicant, an SNMP agent and its tools, two
 # IKE daemons (no service is started).

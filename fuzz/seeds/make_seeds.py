@@ -185,6 +185,28 @@ def app_seeds():
     write(t, "ether-msnlb", seed(1, 0x05, eth(b"\0" * 8 + bytes.fromhex("01000000 0a000064 0a000005"), 0x886F)))
 
 
+def text_seeds():
+    # FTP, HTTP, RTSP, SIP, BEEP, syslog, NTP (time header with a digest,
+    # control message) and TSP.
+    t = "fuzz_quillon_packet"
+    def seed(opt, sport, dport, payload, l4=TCP):
+        header = UDP(sport=sport, dport=dport) if l4 is UDP else TCP(sport=sport, dport=dport, flags="PA")
+        return struct.pack(">HB", 1, opt) + eth(ip4(header / payload), 0x0800)
+    write(t, "ether-ip-ftp", seed(0x05, 40000, 21, b"USER anonymous\r\nPASS x\r\n"))
+    write(t, "ether-ip-http", seed(0x05, 40000, 80, b"GET / HTTP/1.1\r\nHost: a\r\n\r\n"))
+    write(t, "ether-ip-rtsp", seed(0x01, 554, 40000, b"RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n"))
+    write(t, "ether-ip-beep", seed(0x01, 40000, 10288, b"MSG 1 2 . 0 10\r\nEND\r\n"))
+    write(t, "ether-ip-sip", seed(0x05, 5060, 5060, b"INVITE sip:b@h SIP/2.0\r\nVia: x\r\n\r\n", UDP))
+    write(t, "ether-ip-syslog", seed(0x09, 40000, 514, b"<13>Jan  1 00:00:00 host su: hi", UDP))
+    ntp_sha1 = bytes.fromhex("2401fae3000000000000000047505300e875470000000000e875470a80000000e8754709"
+                             "80000000e875470c0000000000000063202122232425262728292a2b2c2d2e2f30313233")
+    write(t, "ether-ip-ntp", seed(0x09, 123, 123, ntp_sha1, UDP))
+    write(t, "ether-ip-ntp-control", seed(0x05, 40000, 123, bytes.fromhex("16220005061500090000000461623d31"), UDP))
+    name = b"host".ljust(256, b"\0")
+    write(t, "ether-ip-timed-settime", seed(0x01, 525, 525, bytes.fromhex("05013412ffffffff0003d090") + name, UDP))
+    write(t, "ether-ip-timed-loop", seed(0x01, 525, 525, bytes.fromhex("18013412c800000000000000") + name, UDP))
+
+
 def routing_seeds():
     # RIP, RIPng, PIM (versions 1 and 2, auto-RP), VRRP, CARP (-T carp is
     # not reachable from this target) and HSRP.
@@ -402,6 +424,7 @@ if __name__ == "__main__":
     packet_seeds()
     app_seeds()
     link_seeds()
+    text_seeds()
     routing_seeds()
     transport_seeds()
     filter_seeds()

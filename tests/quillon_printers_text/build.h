@@ -1,21 +1,12 @@
-// TCP segments and UDP datagrams carrying the text, time, Telnet and TFTP
-// protocols for the tests, and cutting the printers' text out of a printed
-// packet.
+// UDP datagrams carrying the text, syslog and time protocols for the tests
+// (TCP segments from the RESP tests' helpers), and cutting the printers' text
+// out of a printed packet.
 #ifndef TESTS_QUILLON_PRINTERS_TEXT_BUILD_H
 #define TESTS_QUILLON_PRINTERS_TEXT_BUILD_H
 
 #include <string>
 
-#include "quillon_printers_icmp/build.h"
-
-inline bytes_t text_bytes(const std::string &s) { return bytes_t(s.begin(), s.end()); }
-
-// IPv4 + TCP (ACK+PSH, no checksum) between the given ports.
-inline bytes_t tcp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
-{
-    return ipv4(6, cat({be16(sport), be16(dport), be32(1), be32(1), {0x50, 0x18}, be16(512),
-                        be16(0), be16(0), payload}));
-}
+#include "quillon_printers_resp/build.h" // text_bytes, tcp4, after_length
 
 // IPv4 + UDP (no checksum) between the given ports.
 inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
@@ -30,19 +21,6 @@ inline packet_options text_opts(int verbose = 0)
     o.verbose = verbose;
     o.no_checksum_verify = 1;
     return o;
-}
-
-// The text after the TCP line's "length N", without the final newline.
-inline std::string after_tcp_length(const std::string &printed)
-{
-    size_t at = printed.find("win 512, length ");
-    if (at == std::string::npos)
-        return "(no length) " + printed;
-    at = printed.find_first_not_of("0123456789", at + 16);
-    std::string s = printed.substr(at);
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
-    return s;
 }
 
 // The text after the UDP addresses ("a.p > b.q: "), without the final
@@ -63,7 +41,7 @@ inline std::string tcp_text(uint16_t port, const bytes_t &payload, const packet_
                             size_t cut = 0)
 {
     bytes_t f = tcp4(40000, port, payload);
-    return after_tcp_length(print_packet(RAW_IP, f, o, f.size() - cut));
+    return after_length(print_packet(RAW_IP, f, o, f.size() - cut));
 }
 
 inline std::string udp_text(uint16_t port, const bytes_t &payload, const packet_options &o,

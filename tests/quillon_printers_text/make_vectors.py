@@ -1,12 +1,10 @@
 #!/usr/bin/python3
-# Prints the scapy-built payloads that ntp_test.cpp and tftp_test.cpp hold
-# as hex (UDP payloads only; the tests add the IPv4 and UDP headers).
+# Prints the scapy-built NTP payloads that ntp_test.cpp holds as hex (UDP
+# payloads only; the tests add the IPv4 and UDP headers).
 # Run with /usr/bin/python3 inside `unshare -n` (scapy resolves names it is
 # given).
 from scapy.all import raw
 from scapy.layers.ntp import NTPHeader, NTPAuthenticator, NTPControl, NTPPrivate
-from scapy.layers.tftp import (TFTP, TFTP_RRQ, TFTP_WRQ, TFTP_DATA, TFTP_ACK, TFTP_ERROR,
-                               TFTP_OACK, TFTP_Option)
 
 
 def show(name, pkt):
@@ -32,12 +30,3 @@ show("ntp_control", NTPControl(version=2, response=0, more=1, op_code=2, sequenc
 show("ntp_control_empty", NTPControl(version=2, response=0, op_code=1, sequence=1, count=0))
 show("ntp_private", NTPPrivate(version=2, mode=7, request_code=42))
 
-# TFTP: each opcode, an RRQ with options and the OACK to it.
-show("tftp_rrq", TFTP() / TFTP_RRQ(filename=b"a", mode=b"octet"))
-show("tftp_rrq_options", TFTP() / TFTP_RRQ(filename=b"boot.img", mode=b"octet") /
-     TFTP_Option(oname=b"blksize", value=b"1428") / TFTP_Option(oname=b"tsize", value=b"0"))
-show("tftp_wrq", TFTP() / TFTP_WRQ(filename=b"up.txt", mode=b"netascii"))
-show("tftp_data", TFTP() / TFTP_DATA(block=3) / b"hello")
-show("tftp_ack", TFTP() / TFTP_ACK(block=3))
-show("tftp_error", TFTP() / TFTP_ERROR(errorcode=1, errormsg=b"File not found"))
-show("tftp_oack", TFTP() / TFTP_OACK() / TFTP_Option(oname=b"blksize", value=b"1428"))
