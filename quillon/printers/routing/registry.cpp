@@ -8,6 +8,7 @@
 #include "printers/routing/dvmrp.h"
 #include "printers/routing/egp.h"
 #include "printers/routing/eigrp.h"
+#include "printers/routing/hncp.h"
 #include "printers/routing/igrp.h"
 #include "printers/routing/ldp.h"
 #include "printers/routing/lmp.h"
@@ -53,4 +54,5 @@ void register_routing_printers(printer_registry *r)
     add_udp_port(r, 698, "olsr", olsr_udp_print);
     add_udp_port(r, 6696, "babel", babel_udp_print);
     add_udp_port(r, 6697, "babel", babel_udp_print);
+    add_udp_port(r, 8231, "hncp", hncp_udp_print);
 }
