@@ -23,9 +23,10 @@ dpkg -s frr >/dev/null 2>&1 || nostart+=(frr)
 for pkg in redis-server redis-tools; do
   dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
 done
-# Text and time printers' live test: chronyd as NTP server and client, curl
-# against python3's http.server (no service is started).
-for pkg in chrony curl; do
+# Text, time, TFTP and Telnet live tests: chronyd as NTP server and client, curl
+# against python3's http.server, tftp against in.tftpd, the telnet client (no
+# service is started).
+for pkg in chrony curl tftp-hpa tftpd-hpa telnet; do
   dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
 done
 # Security-printer live tests: an AoE target, a Kerberos KDC and client,
