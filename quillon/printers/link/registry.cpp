@@ -16,10 +16,13 @@
 #include "printers/link/slip.h"
 #include "printers/link/switch-protocols.h"
 #include "printers/link/lspping.h"
+#include "printers/link/openflow.h"
 
 void register_link_printers(printer_registry *r)
 {
     add_udp_port(r, 3503, "lspping", lspping_udp_print);
+    add_tcp_port(r, 6633, "openflow", openflow_tcp_print);
+    add_tcp_port(r, 6653, "openflow", openflow_tcp_print);
     add_link_type(r, 9, "ppp", ppp_if_print);
     add_link_type(r, 16, "ppp_bsdos", ppp_bsdos_if_print);
     add_link_type(r, 50, "ppp_serial", ppp_hdlc_if_print);
