@@ -108,39 +108,29 @@ const uint8_t *desc_print(print_context *ctx, const uint8_t *cp, const uint8_t *
 const uint8_t *flow_stats_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep, uint32_t n)
 {
     const char *name = "of10_flow_stats_reply_print";
-    printer_out out{ctx, name};
-    const uint8_t *start = cp;
-    uint32_t rest = n;
-    while (rest != 0) {
-        if (rest < 88)
-            return of_invalid(ctx, name, start, ep, n);
-        if (!ctx_readable(ctx, cp, 4))
-            return of_trunc(ctx, name, ep);
-        field_reader h = of_fields(ctx, cp, 4);
-        uint16_t elen = h.u16(0);
-        out("\n\t length %u", elen);
-        if (elen < 88 || elen > rest)
-            return of_invalid(ctx, name, start, ep, n);
-        out(", table_id %s", value_to_name(of10_table_id_names, "%u", h.u8(2)));
-        if (of10_match_print(ctx, "\n\t  ", cp + 4, ep) == ep)
-            return ep;
-        if (!ctx_readable(ctx, cp + 44, 44))
-            return of_trunc(ctx, name, ep);
-        field_reader f = of_fields(ctx, cp + 44, 44);
-        out("\n\t  duration_sec %u", f.u32(0));
-        out(", duration_nsec %u", f.u32(4));
-        out(", priority %u", f.u16(8));
-        out(", idle_timeout %u", f.u16(10));
-        out(", hard_timeout %u", f.u16(12));
-        out(", cookie 0x%016llx", (unsigned long long)of_u64(f, 20));
-        out(", packet_count %llu", (unsigned long long)of_u64(f, 28));
-        out(", byte_count %llu", (unsigned long long)of_u64(f, 36));
-        if (of10_actions_print(ctx, "\n\t  ", cp + 88, ep, elen - 88u) == ep && cp + elen != ep)
-            return ep;
-        cp += elen;
-        rest -= elen;
-    }
-    return cp;
+    return of_list_print(
+        ctx, name, cp, ep, n, 88, false, 4, 0,
+        [](const printer_out &out, const field_reader &h) { out("\n\t length %u", h.u16(0)); },
+        [&](const uint8_t *p, uint32_t elen) {
+            printer_out out{ctx, name};
+            out(", table_id %s", value_to_name(of10_table_id_names, "%u", of_fields(ctx, p, 4).u8(2)));
+            if (of10_match_print(ctx, "\n\t  ", p + 4, ep) == ep)
+                return false;
+            if (!ctx_readable(ctx, p + 44, 44)) {
+                of_trunc(ctx, name, ep);
+                return false;
+            }
+            field_reader f = of_fields(ctx, p + 44, 44);
+            out("\n\t  duration_sec %u", f.u32(0));
+            out(", duration_nsec %u", f.u32(4));
+            out(", priority %u", f.u16(8));
+            out(", idle_timeout %u", f.u16(10));
+            out(", hard_timeout %u", f.u16(12));
+            out(", cookie 0x%016llx", (unsigned long long)of_u64(f, 20));
+            out(", packet_count %llu", (unsigned long long)of_u64(f, 28));
+            out(", byte_count %llu", (unsigned long long)of_u64(f, 36));
+            return of10_actions_print(ctx, "\n\t  ", p + 88, ep, elen - 88u) != ep || p + elen == ep;
+        });
 }
 
 const uint8_t *aggregate_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep, uint32_t n)
@@ -164,18 +154,8 @@ template <typename Fn>
 const uint8_t *entries_print(print_context *ctx, const char *name, const uint8_t *cp, const uint8_t *ep,
                              uint32_t n, uint32_t size, Fn entry)
 {
-    const uint8_t *start = cp;
-    uint32_t rest = n;
-    while (rest != 0) {
-        if (rest < size)
-            return of_invalid(ctx, name, start, ep, n);
-        if (!ctx_readable(ctx, cp, size))
-            return of_trunc(ctx, name, ep);
-        entry(printer_out{ctx, name}, of_fields(ctx, cp, size));
-        cp += size;
-        rest -= size;
-    }
-    return cp;
+    return of_list_print(ctx, name, cp, ep, n, size, true, size, 0, entry,
+                         [](const uint8_t *, uint32_t) { return true; });
 }
 
 const uint8_t *table_stats_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep, uint32_t n)

@@ -47,4 +47,34 @@ inline uint64_t of_u64(const field_reader &f, size_t off)
     return (uint64_t)f.u32(off) << 32 | f.u32(off + 4);
 }
 
+// A list of n bytes at cp whose elements are at least `min` bytes and
+// carry their own 16-bit length at `len_at` of a `head`-byte header (or,
+// with `fixed`, are `min` bytes each). `head_fn` prints an element's header
+// fields; `body_fn` (position, element length) prints the rest and returns
+// false after a truncation. A length that breaks the rules skips the list.
+template <typename Head, typename Body>
+const uint8_t *of_list_print(print_context *ctx, const char *name, const uint8_t *cp, const uint8_t *ep,
+                             uint32_t n, uint32_t min, bool fixed, size_t head, size_t len_at, Head head_fn,
+                             Body body_fn)
+{
+    const uint8_t *start = cp;
+    uint32_t rest = n;
+    while (rest != 0) {
+        if (rest < min)
+            return of_invalid(ctx, name, start, ep, n);
+        if (!ctx_readable(ctx, cp, fixed ? min : head))
+            return of_trunc(ctx, name, ep);
+        field_reader h = of_fields(ctx, cp, fixed ? min : head);
+        uint32_t len = fixed ? min : h.u16(len_at);
+        head_fn(printer_out{ctx, name}, h);
+        if (len < min || len > rest)
+            return of_invalid(ctx, name, start, ep, n);
+        if (!body_fn(cp, len))
+            return ep;
+        cp += len;
+        rest -= len;
+    }
+    return cp;
+}
+
 #endif

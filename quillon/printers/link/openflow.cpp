@@ -227,42 +227,35 @@ const uint8_t *packet_out_print(print_context *ctx, const uint8_t *cp, const uin
 const uint8_t *queue_props_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep, uint32_t n)
 {
     const char *name = "of10_queue_props_print";
-    printer_out out{ctx, name};
-    const uint8_t *start = cp;
-    uint32_t rest = n;
-    while (rest != 0) {
-        if (rest < 8)
-            return of_invalid(ctx, name, start, ep, n);
-        if (!ctx_readable(ctx, cp, 4))
-            return of_trunc(ctx, name, ep);
-        field_reader f = of_fields(ctx, cp, 4);
-        uint16_t prop = f.u16(0), plen = f.u16(2);
-        out("\n\t   property %s", value_to_name(of10_queue_property_names, "invalid (0x%04x)", prop));
-        out(", len %u", plen);
-        if (plen < 8 || plen > rest)
-            return of_invalid(ctx, name, start, ep, n);
-        bool decode = false;
-        if (prop == 0 || prop == 1) {
-            if (plen == (prop == 0 ? 8 : 16))
-                decode = true;
-            else
-                out(" (bogus)");
-        }
-        if (decode && prop == 1) {
-            if (!ctx_readable(ctx, cp, 16))
-                return of_trunc(ctx, name, ep);
-            uint16_t rate = of_fields(ctx, cp, 16).u16(8);
-            if (rate > 1000)
-                out(", rate disabled");
-            else
-                out(", rate %u.%u%%", rate / 10, rate % 10);
-        }
-        if (!ctx_readable(ctx, cp + 4, plen - 4u))
-            return of_trunc(ctx, name, ep);
-        cp += plen;
-        rest -= plen;
-    }
-    return cp;
+    return of_list_print(
+        ctx, name, cp, ep, n, 8, false, 4, 2,
+        [](const printer_out &out, const field_reader &h) {
+            out("\n\t   property %s", value_to_name(of10_queue_property_names, "invalid (0x%04x)", h.u16(0)));
+            out(", len %u", h.u16(2));
+        },
+        [&](const uint8_t *p, uint32_t plen) {
+            printer_out out{ctx, name};
+            uint16_t prop = of_fields(ctx, p, 2).u16(0);
+            bool decode = false;
+            if (prop == 0 || prop == 1) {
+                if (plen == (prop == 0 ? 8u : 16u))
+                    decode = true;
+                else
+                    out(" (bogus)");
+            }
+            if (!ctx_readable(ctx, p, plen)) {
+                of_trunc(ctx, name, ep);
+                return false;
+            }
+            if (decode && prop == 1) {
+                uint16_t rate = of_fields(ctx, p, 16).u16(8);
+                if (rate > 1000)
+                    out(", rate disabled");
+                else
+                    out(", rate %u.%u%%", rate / 10, rate % 10);
+            }
+            return true;
+        });
 }
 
 } // namespace
@@ -585,49 +578,46 @@ const uint8_t *of10_actions_print(print_context *ctx, const char *pfx, const uin
                                   const uint8_t *ep, uint32_t n)
 {
     const char *name = "of10_actions_print";
-    printer_out out{ctx, name};
-    const uint8_t *start = cp;
-    uint32_t rest = n;
-    while (rest != 0) {
-        if (rest < 8)
-            return of_invalid(ctx, name, start, ep, n);
-        if (!ctx_readable(ctx, cp, 4))
-            return of_trunc(ctx, name, ep);
-        field_reader h = of_fields(ctx, cp, 4);
-        uint16_t type = h.u16(0), alen = h.u16(2);
-        out("%saction type %s", pfx, value_to_name(of10_action_type_names, "invalid (0x%04x)", type));
-        out(", len %u", alen);
-        if (alen < 8 || alen > rest)
-            return of_invalid(ctx, name, start, ep, n);
-        int need; // the length the type needs; 0: a multiple of 8; -1: not decoded
-        if (type <= 3 || (type >= 6 && type <= 10))
-            need = 8;
-        else if (type == 4 || type == 5 || type == 11)
-            need = 16;
-        else if (type == 0xffff)
-            need = 0;
-        else
-            need = -1;
-        bool decode = need > 0 ? alen == need : need == 0 ? alen % 8 == 0 : false;
-        if (need >= 0 && !decode)
-            out(" (bogus)");
-        if (!decode) {
-            if (!ctx_readable(ctx, cp + 4, alen - 4u))
-                return of_trunc(ctx, name, ep);
-        } else if (type == 0xffff) {
-            const char *vname = "of10_vendor_action_print";
-            if (!ctx_readable(ctx, cp, 8))
-                return of_trunc(ctx, vname, ep);
-            uint32_t vendor = of_fields(ctx, cp, 8).u32(4);
-            printer_out{ctx, vname}(", vendor 0x%08x (%s)", vendor, of_vendor_string(vendor));
-            const uint8_t *p = vendor == OF_BSN_VENDOR_ID ? of10_bsn_actions_print(ctx, cp + 8, ep, alen - 8u)
-                                                          : of10_data_print(ctx, cp + 8, ep, alen - 8u);
-            if (p == ep)
-                return ep;
-        } else {
-            if (!ctx_readable(ctx, cp, alen))
-                return of_trunc(ctx, name, ep);
-            field_reader f = of_fields(ctx, cp, alen);
+    return of_list_print(
+        ctx, name, cp, ep, n, 8, false, 4, 2,
+        [pfx](const printer_out &out, const field_reader &h) {
+            out("%saction type %s", pfx, value_to_name(of10_action_type_names, "invalid (0x%04x)", h.u16(0)));
+            out(", len %u", h.u16(2));
+        },
+        [&](const uint8_t *p, uint32_t alen) {
+            printer_out out{ctx, name};
+            uint16_t type = of_fields(ctx, p, 2).u16(0);
+            int need; // the length the type needs; 0: a multiple of 8; -1: not decoded
+            if (type <= 3 || (type >= 6 && type <= 10))
+                need = 8;
+            else if (type == 4 || type == 5 || type == 11)
+                need = 16;
+            else if (type == 0xffff)
+                need = 0;
+            else
+                need = -1;
+            bool decode = need > 0 ? alen == (uint32_t)need : need == 0 ? alen % 8 == 0 : false;
+            if (need >= 0 && !decode)
+                out(" (bogus)");
+            if (type == 0xffff && decode) {
+                const char *vname = "of10_vendor_action_print";
+                if (!ctx_readable(ctx, p, 8)) {
+                    of_trunc(ctx, vname, ep);
+                    return false;
+                }
+                uint32_t vendor = of_fields(ctx, p, 8).u32(4);
+                printer_out{ctx, vname}(", vendor 0x%08x (%s)", vendor, of_vendor_string(vendor));
+                const uint8_t *q = vendor == OF_BSN_VENDOR_ID ? of10_bsn_actions_print(ctx, p + 8, ep, alen - 8u)
+                                                              : of10_data_print(ctx, p + 8, ep, alen - 8u);
+                return q != ep;
+            }
+            if (!ctx_readable(ctx, p, alen)) {
+                of_trunc(ctx, name, ep);
+                return false;
+            }
+            if (!decode)
+                return true;
+            field_reader f = of_fields(ctx, p, alen);
             switch (type) {
             case 0:
                 out(", port %s", port_name(f.u16(4)));
@@ -662,31 +652,22 @@ const uint8_t *of10_actions_print(print_context *ctx, const char *pfx, const uin
             default:
                 break; // STRIP_VLAN
             }
-        }
-        cp += alen;
-        rest -= alen;
-    }
-    return cp;
+            return true;
+        });
 }
 
 const uint8_t *of10_phy_ports_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep, uint32_t n)
 {
-    const char *name = "of10_phy_ports_print";
-    printer_out out{ctx, name};
-    const uint8_t *start = cp;
-    uint32_t rest = n;
-    while (rest != 0) {
-        if (rest < 48)
-            return of_invalid(ctx, name, start, ep, n);
-        if (!ctx_readable(ctx, cp, 48))
-            return of_trunc(ctx, name, ep);
-        field_reader f = of_fields(ctx, cp, 48);
-        out("\n\t  port_no %s", port_name(f.u16(0)));
-        out(", hw_addr %s", etheraddr_string(ctx, f.at(2)));
-        out(", name '");
-        fn_print(ctx, f.at(8), f.at(24));
-        out("'");
-        if (ctx->verbose >= 2) {
+    return of_list_print(
+        ctx, "of10_phy_ports_print", cp, ep, n, 48, true, 48, 0,
+        [ctx](const printer_out &out, const field_reader &f) {
+            out("\n\t  port_no %s", port_name(f.u16(0)));
+            out(", hw_addr %s", etheraddr_string(ctx, f.at(2)));
+            out(", name '");
+            fn_print(ctx, f.at(8), f.at(24));
+            out("'");
+            if (ctx->verbose < 2)
+                return;
             out("\n\t   config 0x%08x", f.u32(24));
             of10_bitmap_print(ctx, of10_port_config_bits, f.u32(24), 0xffffff80);
             out("\n\t   state 0x%08x", f.u32(28));
@@ -697,40 +678,28 @@ const uint8_t *of10_phy_ports_print(print_context *ctx, const uint8_t *cp, const
                 out("\n\t   %s 0x%08x", features[i], v);
                 of10_bitmap_print(ctx, of10_port_feature_bits, v, 0xfffff000);
             }
-        }
-        cp += 48;
-        rest -= 48;
-    }
-    return cp;
+        },
+        [](const uint8_t *, uint32_t) { return true; });
 }
 
 const uint8_t *of10_queues_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep, uint32_t n)
 {
     const char *name = "of10_queues_print";
-    printer_out out{ctx, name};
-    const uint8_t *start = cp;
-    uint32_t rest = n;
-    while (rest != 0) {
-        if (rest < 8)
-            return of_invalid(ctx, name, start, ep, n);
-        if (!ctx_readable(ctx, cp, 8))
-            return of_trunc(ctx, name, ep);
-        field_reader f = of_fields(ctx, cp, 8);
-        uint16_t qlen = f.u16(4);
-        out("\n\t  queue_id %u", f.u32(0));
-        out(", len %u", qlen);
-        if (qlen < 8 || qlen > rest)
-            return of_invalid(ctx, name, start, ep, n);
-        if (ctx->verbose >= 2) {
-            if (queue_props_print(ctx, cp + 8, ep, qlen - 8u) == ep)
-                return ep;
-        } else if (!ctx_readable(ctx, cp + 8, qlen - 8u)) {
-            return of_trunc(ctx, name, ep);
-        }
-        cp += qlen;
-        rest -= qlen;
-    }
-    return cp;
+    return of_list_print(
+        ctx, name, cp, ep, n, 8, false, 8, 4,
+        [](const printer_out &out, const field_reader &h) {
+            out("\n\t  queue_id %u", h.u32(0));
+            out(", len %u", h.u16(4));
+        },
+        [&](const uint8_t *p, uint32_t qlen) {
+            if (ctx->verbose >= 2)
+                return queue_props_print(ctx, p + 8, ep, qlen - 8u) != ep || p + qlen == ep;
+            if (!ctx_readable(ctx, p + 8, qlen - 8u)) {
+                of_trunc(ctx, name, ep);
+                return false;
+            }
+            return true;
+        });
 }
 
 void openflow_tcp_print(print_context *ctx, const port_payload *p) { openflow_print(ctx, p->bytes, p->length); }
