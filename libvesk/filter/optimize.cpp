@@ -258,6 +258,21 @@ struct optimizer_state {
     };
     std::vector<lowest_ids> jeq_lowest;
     std::vector<uint8_t> divides; /* per block id, for the pull-ups: has_division */
+    /* The pull-ups' runs, per chain kind (0: or, 1: and) and block id: from
+       a block x along the chain, the blocks with x's common exit, x's A
+       value, no division and dominated by x end before stop; last is the
+       run's final block, defined and used_in the union of the run's sets.
+       A run is valid while its run_gen equals chain_gen, which moves on
+       whenever a pull-up changes an edge. */
+    struct chain_run {
+        code_block *stop;
+        code_block *last;
+        uint32_t defined;
+        uint32_t used_in;
+        uint32_t gen;
+    };
+    std::vector<chain_run> runs[2];
+    uint32_t chain_gen;
     c_array<value_node *> hashtbl;
     uint32_t hash_mask;
     int curval;
@@ -1188,8 +1203,46 @@ void index_deciding_edges(optimizer_state *st)
     }
 }
 
+/* The run of x (see optimizer_state::chain_run), from the runs already
+   known for the blocks it passes. */
+const optimizer_state::chain_run &chain_run_of(optimizer_state *st, code_block *x, bool and_chain)
+{
+    auto same = [&](code_block *p) { return and_chain ? JF(p) : JT(p); };
+    auto other = [&](code_block *p) { return and_chain ? JT(p) : JF(p); };
+    optimizer_state::chain_run &r = st->runs[and_chain][size_t(x->id)];
+    if (r.gen == st->chain_gen)
+        return r;
+    r = {x, nullptr, 0, 0, st->chain_gen};
+    if (st->divides[size_t(x->id)])
+        return r;
+    code_block *exit = same(x);
+    int val = x->values[A_ATOM];
+    code_block *last = x;
+    uint32_t defined = x->defined, used_in = x->used_in;
+    code_block *y = other(x);
+    while (y != nullptr && same(y) == exit && st->block_dominators.dominates(x->id, y->id) &&
+           !st->divides[size_t(y->id)] && y->values[A_ATOM] == val) {
+        /* y's own run lies within x's. */
+        const optimizer_state::chain_run &ry = st->runs[and_chain][size_t(y->id)];
+        if (ry.gen == st->chain_gen && ry.last != nullptr) {
+            defined |= ry.defined;
+            used_in |= ry.used_in;
+            last = ry.last;
+            y = ry.stop;
+        } else {
+            defined |= y->defined;
+            used_in |= y->used_in;
+            last = y;
+            y = other(y);
+        }
+    }
+    r = {y, last, defined, used_in, st->chain_gen};
+    return r;
+}
+
 /* Pull-up of a repeated test through an or chain (and_chain false: JT is
-   the common exit) or an and chain (JF the common exit). */
+   the common exit) or an and chain (JF the common exit). The searches
+   along the chain move by whole runs of blocks alike (chain_run_of). */
 void pull_up(optimizer_state *st, code_block *b, bool and_chain)
 {
     auto same = [&](code_block *p) -> code_block *& { return and_chain ? JF(p) : JT(p); };
@@ -1206,45 +1259,49 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
     code_block *first = b->in_edges->predecessor;
     code_block **diffp = JT(first) == b ? &JT(first) : &JF(first);
     bool at_top = true;
-    for (;;) {
-        if (*diffp == nullptr)
-            return;
-        if (same(*diffp) != same(b))
-            return;
-        if (!st->block_dominators.dominates(b->id, (*diffp)->id))
-            return;
-        if (st->divides[size_t((*diffp)->id)])
-            return;
-        if ((*diffp)->values[A_ATOM] != val)
-            break;
-        diffp = &other(*diffp);
+    /* From b, the blocks with b's exit and the value val: b's run, when b
+       has that value. */
+    if (st->divides[size_t(b->id)])
+        return;
+    if (b->values[A_ATOM] == val) {
+        const optimizer_state::chain_run &r = chain_run_of(st, b, and_chain);
+        diffp = &other(r.last);
         at_top = false;
     }
+    {
+        code_block *d = *diffp;
+        if (d == nullptr || same(d) != same(b) || !st->block_dominators.dominates(b->id, d->id) ||
+            st->divides[size_t(d->id)])
+            return;
+    }
+    /* Then the first block with the value val; the blocks before it (the
+       different one down) run after the pulled block. */
+    uint32_t passed_defined = (*diffp)->defined, passed_used = (*diffp)->used_in;
     code_block **samep = &other(*diffp);
     for (;;) {
-        if (*samep == nullptr)
+        code_block *y = *samep;
+        if (y == nullptr)
             return;
-        if (same(*samep) != same(b))
+        if (same(y) != same(b))
             return;
-        if (!st->block_dominators.dominates(b->id, (*samep)->id))
+        if (!st->block_dominators.dominates(b->id, y->id))
             return;
-        if (st->divides[size_t((*samep)->id)])
+        if (st->divides[size_t(y->id)])
             return;
-        if ((*samep)->values[A_ATOM] == val)
+        if (y->values[A_ATOM] == val)
             break;
-        samep = &other(*samep);
+        /* y's run holds neither val nor a block the search stops at. */
+        const optimizer_state::chain_run &r = chain_run_of(st, y, and_chain);
+        passed_defined |= r.defined;
+        passed_used |= r.used_in;
+        samep = &other(r.last);
     }
     code_block *pull = *samep;
-    /* The pulled block runs before the blocks it passes (from the
-       different one down): it must not read what they define, nor define
-       what they read. */
-    uint32_t passed_defined = 0, passed_used = 0;
-    for (code_block *p = *diffp; p != pull; p = other(p)) {
-        passed_defined |= p->defined;
-        passed_used |= p->used_in;
-    }
+    /* The pulled block runs before the blocks it passes: it must not read
+       what they define, nor define what they read. */
     if ((pull->used_in & passed_defined) != 0 || (pull->defined & passed_used) != 0)
         return;
+    ++st->chain_gen;
     *samep = other(pull);
     other(pull) = *diffp;
     if (at_top) {
@@ -1277,6 +1334,9 @@ void optimize_blocks(optimizer_state *st, int do_stmts)
     st->divides.assign(size_t(st->n_blocks), 0);
     for (int i = 0; i < st->n_blocks; ++i)
         st->divides[size_t(i)] = has_division(st->blocks[i]);
+    for (auto &r : st->runs)
+        r.assign(size_t(st->n_blocks), {nullptr, nullptr, 0, 0, 0});
+    st->chain_gen = 1;
     bottom_up(st, 1, [&](code_block *b) {
         pull_up(st, b, false);
         pull_up(st, b, true);
