@@ -260,19 +260,24 @@ struct optimizer_state {
     std::vector<uint8_t> divides; /* per block id, for the pull-ups: has_division */
     /* The pull-ups' runs, per chain kind (0: or, 1: and) and block id: from
        a block x along the chain, the blocks with x's common exit, x's A
-       value, no division and dominated by x end before stop; last is the
-       run's final block, defined and used_in the union of the run's sets.
-       A run is valid while its run_gen equals chain_gen, which moves on
-       whenever a pull-up changes an edge. */
+       value, no division and dominated by x, up to last; defined and used_in
+       are the unions of the run's sets. The chain goes on at last's other
+       successor, which a pull-up may have moved (a run can end too early,
+       never too late). A kind's runs are valid while their gen equals its
+       chain_gen; member and inside mark, for the same gen, the blocks that
+       are in a valid run and those that are in one but not its last, and
+       a pull-up moves chain_gen on only when it changes an edge a valid run
+       goes through. */
     struct chain_run {
-        code_block *stop;
         code_block *last;
         uint32_t defined;
         uint32_t used_in;
         uint32_t gen;
     };
     std::vector<chain_run> runs[2];
-    uint32_t chain_gen;
+    std::vector<uint32_t> member[2];
+    std::vector<uint32_t> inside[2];
+    uint32_t chain_gen[2];
     c_array<value_node *> hashtbl;
     uint32_t hash_mask;
     int curval;
@@ -1209,35 +1214,49 @@ const optimizer_state::chain_run &chain_run_of(optimizer_state *st, code_block *
 {
     auto same = [&](code_block *p) { return and_chain ? JF(p) : JT(p); };
     auto other = [&](code_block *p) { return and_chain ? JT(p) : JF(p); };
+    const uint32_t gen = st->chain_gen[and_chain];
     optimizer_state::chain_run &r = st->runs[and_chain][size_t(x->id)];
-    if (r.gen == st->chain_gen)
+    if (r.gen == gen)
         return r;
-    r = {x, nullptr, 0, 0, st->chain_gen};
+    std::vector<uint32_t> &member = st->member[and_chain];
+    std::vector<uint32_t> &inside = st->inside[and_chain];
+    member[size_t(x->id)] = gen;
+    r = {x, x->defined, x->used_in, gen};
     if (st->divides[size_t(x->id)])
         return r;
     code_block *exit = same(x);
     int val = x->values[A_ATOM];
-    code_block *last = x;
-    uint32_t defined = x->defined, used_in = x->used_in;
-    code_block *y = other(x);
-    while (y != nullptr && same(y) == exit && st->block_dominators.dominates(x->id, y->id) &&
-           !st->divides[size_t(y->id)] && y->values[A_ATOM] == val) {
+    for (code_block *y = other(x); y != nullptr && same(y) == exit &&
+                                   st->block_dominators.dominates(x->id, y->id) &&
+                                   !st->divides[size_t(y->id)] && y->values[A_ATOM] == val;
+         y = other(r.last)) {
+        inside[size_t(r.last->id)] = gen;
         /* y's own run lies within x's. */
         const optimizer_state::chain_run &ry = st->runs[and_chain][size_t(y->id)];
-        if (ry.gen == st->chain_gen && ry.last != nullptr) {
-            defined |= ry.defined;
-            used_in |= ry.used_in;
-            last = ry.last;
-            y = ry.stop;
+        if (ry.gen == gen) {
+            r.defined |= ry.defined;
+            r.used_in |= ry.used_in;
+            r.last = ry.last;
         } else {
-            defined |= y->defined;
-            used_in |= y->used_in;
-            last = y;
-            y = other(y);
+            member[size_t(y->id)] = gen;
+            r.defined |= y->defined;
+            r.used_in |= y->used_in;
+            r.last = y;
         }
     }
-    r = {y, last, defined, used_in, st->chain_gen};
     return r;
+}
+
+/* A pull-up changes JT (on_true) or JF of b: the runs through that edge,
+   or with b and that edge as common exit, are no longer valid. */
+void note_edge_change(optimizer_state *st, const code_block *b, bool on_true)
+{
+    for (int k = 0; k < 2; ++k) {
+        bool exit_edge = (k == 1) != on_true; /* or chains exit on JT, and chains on JF */
+        const std::vector<uint32_t> &marks = exit_edge ? st->member[k] : st->inside[k];
+        if (marks[size_t(b->id)] == st->chain_gen[k])
+            ++st->chain_gen[k];
+    }
 }
 
 /* Pull-up of a repeated test through an or chain (and_chain false: JT is
@@ -1259,25 +1278,24 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
     code_block *first = b->in_edges->predecessor;
     code_block **diffp = JT(first) == b ? &JT(first) : &JF(first);
     bool at_top = true;
-    /* From b, the blocks with b's exit and the value val: b's run, when b
-       has that value. */
-    if (st->divides[size_t(b->id)])
-        return;
-    if (b->values[A_ATOM] == val) {
-        const optimizer_state::chain_run &r = chain_run_of(st, b, and_chain);
-        diffp = &other(r.last);
-        at_top = false;
-    }
-    {
+    /* From b, the blocks with b's exit and the value val, by whole runs. */
+    code_block *diff_owner = nullptr;
+    for (;;) {
         code_block *d = *diffp;
         if (d == nullptr || same(d) != same(b) || !st->block_dominators.dominates(b->id, d->id) ||
             st->divides[size_t(d->id)])
             return;
+        if (d->values[A_ATOM] != val)
+            break;
+        diff_owner = chain_run_of(st, d, and_chain).last;
+        diffp = &other(diff_owner);
+        at_top = false;
     }
     /* Then the first block with the value val; the blocks before it (the
        different one down) run after the pulled block. */
-    uint32_t passed_defined = (*diffp)->defined, passed_used = (*diffp)->used_in;
-    code_block **samep = &other(*diffp);
+    code_block *same_owner = *diffp;
+    uint32_t passed_defined = same_owner->defined, passed_used = same_owner->used_in;
+    code_block **samep = &other(same_owner);
     for (;;) {
         code_block *y = *samep;
         if (y == nullptr)
@@ -1294,24 +1312,29 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
         const optimizer_state::chain_run &r = chain_run_of(st, y, and_chain);
         passed_defined |= r.defined;
         passed_used |= r.used_in;
-        samep = &other(r.last);
+        same_owner = r.last;
+        samep = &other(same_owner);
     }
     code_block *pull = *samep;
     /* The pulled block runs before the blocks it passes: it must not read
        what they define, nor define what they read. */
     if ((pull->used_in & passed_defined) != 0 || (pull->defined & passed_used) != 0)
         return;
-    ++st->chain_gen;
+    note_edge_change(st, same_owner, and_chain);
+    note_edge_change(st, pull, and_chain);
     *samep = other(pull);
     other(pull) = *diffp;
     if (at_top) {
         for (e = b->in_edges; e != nullptr; e = e->next) {
-            if (JT(e->predecessor) == b)
+            bool on_true = JT(e->predecessor) == b;
+            note_edge_change(st, e->predecessor, on_true);
+            if (on_true)
                 JT(e->predecessor) = pull;
             else
                 JF(e->predecessor) = pull;
         }
     } else {
+        note_edge_change(st, diff_owner, and_chain);
         *diffp = pull;
     }
     st->done = 0;
@@ -1334,9 +1357,12 @@ void optimize_blocks(optimizer_state *st, int do_stmts)
     st->divides.assign(size_t(st->n_blocks), 0);
     for (int i = 0; i < st->n_blocks; ++i)
         st->divides[size_t(i)] = has_division(st->blocks[i]);
-    for (auto &r : st->runs)
-        r.assign(size_t(st->n_blocks), {nullptr, nullptr, 0, 0, 0});
-    st->chain_gen = 1;
+    for (int k = 0; k < 2; ++k) {
+        st->runs[k].assign(size_t(st->n_blocks), {nullptr, 0, 0, 0});
+        st->member[k].assign(size_t(st->n_blocks), 0);
+        st->inside[k].assign(size_t(st->n_blocks), 0);
+        st->chain_gen[k] = 1;
+    }
     bottom_up(st, 1, [&](code_block *b) {
         pull_up(st, b, false);
         pull_up(st, b, true);
