@@ -12,7 +12,7 @@ TEST(BfdLive, SessionComesUp)
 {
     std::string why = skip_reason("bfdd");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     router_pair pair;
     const std::string peer_config = " receive-interval 100\n transmit-interval 100\n";
     bool started = pair.begin("bf", "", {"udp", "port", "3784"}, "bfdd",

@@ -42,7 +42,7 @@ TEST(IsisLive, SignedHellosAndLspsFromFrr)
 {
     std::string why = skip_reason("isisd");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     router_pair pair;
     const std::string near_end = "is" + std::to_string(getpid()) + "a";
     const std::string far_end = "is" + std::to_string(getpid()) + "b";

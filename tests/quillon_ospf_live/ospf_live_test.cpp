@@ -44,7 +44,7 @@ TEST(OspfLive, Version2WithMessageDigest)
 {
     std::string why = skip_reason("ospfd");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     router_pair pair;
     const std::string near_end = "os" + std::to_string(getpid()) + "a";
     const std::string far_end = "os" + std::to_string(getpid()) + "b";
@@ -80,7 +80,7 @@ TEST(OspfLive, Version3WithAuthenticationTrailer)
 {
     std::string why = skip_reason("ospf6d");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     router_pair pair;
     const std::string near_end = "o6" + std::to_string(getpid()) + "a";
     const std::string far_end = "o6" + std::to_string(getpid()) + "b";

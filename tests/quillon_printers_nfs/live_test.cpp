@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "live_support/gate.h"
 #include "printer_support/packet.h"
 #include "quillon_printers_smb/netns.h"
 
@@ -18,7 +19,7 @@ TEST(RpcLive, RpcbindTrafficDecodes)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root";
     if (access("/usr/sbin/rpcbind", X_OK) != 0 || access("/usr/sbin/rpcinfo", X_OK) != 0)
-        GTEST_SKIP() << "rpcbind and rpcinfo are not installed";
+        LIVE_SETUP_FAILED("rpcbind and rpcinfo are not installed");
     live_net net;
     ASSERT_TRUE(net.up()) << net.why;
     ASSERT_TRUE(net.server("/usr/sbin/rpcbind -f"));

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "live_support/gate.h"
 #include "printer_support/packet.h"
 #include "quillon_printers_smb/netns.h"
 
@@ -25,7 +26,7 @@ TEST(RxLive, OpenAfsTrafficDecodes)
     for (const char *p : {"/usr/lib/openafs/ptserver", "/usr/lib/openafs/vlserver", "/usr/bin/pts",
                           "/usr/bin/vos", "/usr/bin/udebug", "/usr/bin/rxdebug", "/usr/bin/bos"})
         if (access(p, X_OK) != 0)
-            GTEST_SKIP() << p << " is not installed";
+            LIVE_SETUP_FAILED(std::string(p) + " is not installed");
     temp_dir dir("quillon-afs");
     ASSERT_FALSE(dir.path.empty());
     const std::string d = dir.path, conf = d + "/server";

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "live_support/gate.h"
 #include "netns.h"
 #include "printer_support/packet.h"
 
@@ -62,7 +63,7 @@ TEST(SmbLive, SambaTrafficDecodes)
         GTEST_SKIP() << "needs root";
     if (!have("/usr/sbin/smbd") || !have("/usr/sbin/nmbd") || !have("/usr/bin/smbclient") ||
         !have("/usr/bin/nmblookup"))
-        GTEST_SKIP() << "Samba's programs are not installed";
+        LIVE_SETUP_FAILED("Samba's programs are not installed");
     temp_dir dir("quillon-smb");
     ASSERT_FALSE(dir.path.empty());
     std::string conf = make_config(dir.path);

@@ -28,7 +28,7 @@ TEST(BgpLive, SessionFromFrr)
 {
     std::string why = skip_reason("bgpd");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     router_pair pair;
     bool started = pair.begin("bg", "", {"tcp", "port", "179"}, "bgpd",
                               bgp_config(65001, 65002, "10.77.0.1", "10.77.0.2", "10.91.0.0/24"),

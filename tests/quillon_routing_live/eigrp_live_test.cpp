@@ -12,7 +12,7 @@ TEST(EigrpLive, HellosAndUpdatesFromFrr)
 {
     std::string why = skip_reason("eigrpd");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     router_pair pair;
     bool started = pair.begin("eg", "10.88.0.1/24", {"ip", "proto", "88"}, "eigrpd",
                               "router eigrp 100\n network 10.77.0.0/24\n",

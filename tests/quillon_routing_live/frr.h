@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "live_support/gate.h"
 #include "run_helpers.h"
 
 namespace frr_test {

@@ -25,7 +25,7 @@ TEST(LdpLive, SessionFromFrr)
 {
     std::string why = skip_reason("ldpd");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     // The names router_pair gives the two ends.
     const std::string near_end = "ld" + std::to_string(getpid()) + "a";
     const std::string far_end = "ld" + std::to_string(getpid()) + "b";

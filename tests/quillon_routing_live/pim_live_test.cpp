@@ -12,7 +12,7 @@ TEST(PimLive, HellosFromFrr)
 {
     std::string why = skip_reason("pimd");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     // The names router_pair gives the two ends.
     const std::string near = "pm" + std::to_string(getpid()) + "a", far = "pm" + std::to_string(getpid()) + "b";
     router_pair pair;

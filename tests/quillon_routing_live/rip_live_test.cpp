@@ -13,7 +13,7 @@ TEST(RipLive, RequestsAndResponsesFromFrr)
 {
     std::string why = skip_reason("ripd");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     router_pair pair;
     bool started = pair.begin("rp", "10.89.0.1/24", {"udp", "port", "520"}, "ripd",
                               "router rip\n network 10.77.0.0/24\n",

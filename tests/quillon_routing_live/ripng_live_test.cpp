@@ -25,7 +25,7 @@ TEST(RipngLive, RequestsAndResponsesFromFrr)
 {
     std::string why = skip_reason("ripngd");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     const std::string near = "rn" + std::to_string(getpid()) + "a", far = "rn" + std::to_string(getpid()) + "b";
     router_pair pair;
     bool started = pair.begin("rn", "2001:db8:89::1/64", {"udp", "port", "521"}, "ripngd",

@@ -28,7 +28,7 @@ TEST(VrrpLive, AdvertisementsFromFrr)
 {
     std::string why = skip_reason("vrrpd");
     if (!why.empty())
-        GTEST_SKIP() << why;
+        LIVE_SETUP_FAILED(why);
     const std::string near = "vv" + std::to_string(getpid()) + "a", far = "vv" + std::to_string(getpid()) + "b";
     const std::string config = " vrrp 5 version 3\n vrrp 5 ip 10.77.0.100\n";
     router_pair pair;
