@@ -41,11 +41,15 @@ TEST(AllocHandle, PrivateRecordFollowsHandleZeroed)
     EXPECT_EQ(some->errbuf[0], '\0');
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer an impossible allocation would stop the
+// program; let it fail as the C library's does, so the test below runs in
+// the sanitizer build too.
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 TEST(AllocHandle, FailureLeavesMallocText)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer stops at an impossible allocation";
-#endif
     char errbuf[VESK_ERRBUF_SIZE];
     memset(errbuf, 'x', sizeof errbuf);
     EXPECT_EQ(alloc_handle(errbuf, SIZE_MAX - sizeof(vesk_t)), nullptr);
