@@ -15,12 +15,14 @@
 #include "printers/link/radio-headers.h"
 #include "printers/link/slip.h"
 #include "printers/link/switch-protocols.h"
+#include "printers/link/forces.h"
 #include "printers/link/lspping.h"
 #include "printers/link/openflow.h"
 
 void register_link_printers(printer_registry *r)
 {
     add_udp_port(r, 3503, "lspping", lspping_udp_print);
+    add_payload_printer(r, "forces", forces_print);
     add_tcp_port(r, 6633, "openflow", openflow_tcp_print);
     add_tcp_port(r, 6653, "openflow", openflow_tcp_print);
     add_link_type(r, 9, "ppp", ppp_if_print);

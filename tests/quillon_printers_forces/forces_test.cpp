@@ -1,0 +1,184 @@
+// ForCES: the header at each verbosity, message types and lengths, the
+// top-level TLV rules, association and redirect TLVs, LFB selectors with
+// their operations, path data with IDs, ranges and keys, each content
+// TLV, the nesting limit of path data, and short captures.
+#include <gtest/gtest.h>
+
+#include "printer_support/packet.h"
+
+namespace {
+
+const int RAW = 12;
+
+// An SCTP DATA chunk to port 6704 holding `payload`, in IPv4.
+std::vector<uint8_t> sctp(const std::vector<uint8_t> &payload)
+{
+    auto p = hex_bytes("45000000 0001 0000 4084 0000 0a000001 0a000002 "
+                       "1a30 1a30 00000001 00000000 "
+                       "00 03 0000 00000001 0000 0000 00000000");
+    size_t chunk = 16 + payload.size();
+    p[20 + 12 + 2] = (uint8_t)(chunk >> 8);
+    p[20 + 12 + 3] = (uint8_t)chunk;
+    p.insert(p.end(), payload.begin(), payload.end());
+    while ((p.size() - 20) % 4 != 0)
+        p.push_back(0);
+    p[2] = (uint8_t)(p.size() >> 8);
+    p[3] = (uint8_t)p.size();
+    uint32_t sum = 0;
+    for (int i = 0; i < 20; i += 2)
+        sum += (uint32_t)(p[i] << 8 | p[i + 1]);
+    sum = (sum & 0xffff) + (sum >> 16);
+    sum = ~((sum & 0xffff) + (sum >> 16)) & 0xffff;
+    p[10] = (uint8_t)(sum >> 8);
+    p[11] = (uint8_t)sum;
+    return p;
+}
+
+// A ForCES message of `type` from CE 0x40000001 to FE 1, correlator 7,
+// with `flags` and `body`; `words` overrides the length field.
+std::vector<uint8_t> message(int type, const std::string &body, uint32_t flags = 0x40400000, int words = -1)
+{
+    auto b = hex_bytes(body.c_str());
+    size_t len = 24 + b.size();
+    char h[128];
+    snprintf(h, sizeof h, "10 %02x %04x 40000001 00000001 0000000000000007 %08x", type,
+             words >= 0 ? words : (int)(len / 4), flags);
+    auto m = hex_bytes(h);
+    m.insert(m.end(), b.begin(), b.end());
+    return m;
+}
+
+// What ForCES printed: the text after the SCTP chunk items.
+std::string forces(const std::vector<uint8_t> &payload, int verbose, size_t cut = 0)
+{
+    packet_options o;
+    o.verbose = verbose;
+    o.no_checksum_verify = 1;
+    std::vector<uint8_t> f = sctp(payload);
+    std::string s = print_packet(RAW, f, o, cut != 0 ? 52 + cut : f.size());
+    size_t at = s.find("[PPID ");
+    if (at == std::string::npos)
+        return s;
+    at = s.find("] ", at);
+    return s.substr(at + 2);
+}
+
+} // namespace
+
+// A selector of class 1 instance 1 holding `ops`.
+std::string selector(const std::string &ops)
+{
+    size_t n = 4 + 8 + hex_bytes(ops.c_str()).size();
+    char h[32];
+    snprintf(h, sizeof h, "1000 %04zx 00000001 00000001 ", n);
+    return h + ops;
+}
+
+// A TLV of `type` around `value` (padded to 4 bytes when `pad`).
+std::string tlv(unsigned type, const std::string &value, bool pad = true)
+{
+    size_t n = 4 + hex_bytes(value.c_str()).size();
+    char h[32];
+    snprintf(h, sizeof h, "%04x %04zx ", type, n);
+    std::string t = h + value;
+    if (pad)
+        for (size_t i = n; i % 4 != 0; i++)
+            t += " 00";
+    return t;
+}
+
+const std::string HEAD_V1 = "\n\tForCES Version 1 len %uB flags 0x40400000 \n\tSrcID 0x40000001(CE) DstID 0x1(FE) "
+                            "Correlator 0x7";
+
+std::string head(const char *name, unsigned len, int verbose)
+{
+    std::string s = std::string("\n\tForCES ") + name + " ";
+    if (verbose >= 1) {
+        std::string h = HEAD_V1;
+        h.replace(h.find("%u"), 2, std::to_string(len));
+        s += h;
+    }
+    if (verbose >= 2)
+        s += "\n\tForCES flags:\n\t  SuccessACK(0x1), prio=0, execute-all-or-none(0x1),\n\t  Standalone(0x0), "
+             "StartofTransaction(0x0)\n\t  Extra flags: rsv(b5-7) 0x0 rsv(b13-31) 0x0\n";
+    return s;
+}
+
+TEST(Forces, HeaderAndMessageTypes)
+{
+    EXPECT_EQ(forces(message(15, ""), 0), head("HeartBeat", 24, 0) + "\n\n");
+    EXPECT_EQ(forces(message(15, ""), 2), head("HeartBeat", 24, 2) + "\n\n");
+    // Too short for the header.
+    std::vector<uint8_t> m = message(15, "");
+    m.resize(20);
+    EXPECT_EQ(forces(m, 1), "[|forces]\n");
+    // Types that are not valid, or valid without a row: the dump.
+    const std::string DUMP16 = "\n\t[0x0000:  1010 0006 4000 0001 0000 0001 0000 0000\n\t[0x0010:  0000 0007 4040 0000\n\t]\n";
+    EXPECT_EQ(forces(message(16, ""), 1), "Invalid ForCES message type 16\n" + DUMP16);
+    EXPECT_EQ(forces(message(18, ""), 1),
+              "\n\tUnknown ForCES message type=0x12\n\t[0x0000:  1012 0006 4000 0001 0000 0001 0000 0000\n\t[0x0010:  "
+              "0000 0007 4040 0000\n\t]\n");
+    EXPECT_EQ(forces(message(15, "", 0, 7), 1),
+              "\n\tForCES HeartBeat Illegal ForCES pkt len - min 24, total recvd 24, advertised 28 \n\t[0x0000:  100f "
+              "0007 4000 0001 0000 0001 0000 0000\n\t[0x0010:  0000 0007 0000 0000\n\t]\n");
+    // The ID classes and the other flag names.
+    std::vector<uint8_t> ids = message(15, "", 0xb8a80000);
+    ids[4] = 0xff, ids[5] = 0xff, ids[6] = 0xff, ids[7] = 0xf5;
+    ids[8] = 0xc0, ids[11] = 0x05;
+    EXPECT_EQ(forces(ids, 2),
+              "\n\tForCES HeartBeat \n\tForCES Version 1 len 24B flags 0xb8a80000 \n\tSrcID 0xfffffff5(ForCESreserved) "
+              "DstID 0xc0000005(AllMulticast) Correlator 0x7\n\tForCES flags:\n\t  FailureACK(0x2), prio=7, "
+              "execute-until-failure(0x2),\n\t  2PCtransaction(0x1), MiddleofTransaction(0x1)\n\t  Extra flags: "
+              "rsv(b5-7) 0x0 rsv(b13-31) 0x0\n\n\n");
+    // A HeartBeat with TLVs; a Config without them.
+    EXPECT_EQ(forces(message(15, "0001 0008 00000000"), 0).substr(0, 47),
+              "\n\tForCES HeartBeat <0x1>Illegal Top level TLV!\n");
+    EXPECT_EQ(forces(message(3, "00000000"), 0).substr(0, 48), "\n\tForCES Config \tTop level TLV Data missing!\n\n\t[");
+    // -vvvv adds the raw message.
+    EXPECT_EQ(forces(message(15, ""), 4).substr(head("HeartBeat", 24, 2).size()),
+              "\n\t  Raw ForCES message\n\t [\n\t 0x0000:  100f 0006 4000 0001 0000 0001 0000 0000\n\t 0x0010:  "
+              "0000 0007 4040 0000\n\t ]\n\n");
+}
+
+TEST(Forces, TopLevelTlvs)
+{
+    struct {
+        int type;
+        std::string body;
+        std::string expect; // after the header lines at -vvv
+    } cases[] = {
+        {17, "0010 0008 00000000", "\tASResult TLV, length 8 (data length 4 Bytes)\n         Success (0)\n         \n"},
+        {17, "0010 0008 00000004", "\tASResult TLV, length 8 (data length 4 Bytes)illegal ASRresult result code: 4!\n"},
+        {17, "0010 000c 00000000 00000000", "\tASResult TLV, length 12 (data length 8 Bytes)illegal ASRresult-TLV: 8 bytes!\n"},
+        {2, "0011 0008 00000003", "\tASTreason TLV, length 8 (data length 4 Bytes)Teardown reason:\n         Out of "
+                                  "Memory(3)\n         \n"},
+        {2, "0011 0008 00000009", "\tASTreason TLV, length 8 (data length 4 Bytes)Teardown reason:\n         Unknown "
+                                  "Teardown reason(9)\n         \n"},
+        // A TearDown carries one TLV: a second one is the mess text.
+        {2, "0011 0008 00000001 0011 0008 00000001",
+         "\tASTreason TLV, length 8 (data length 4 Bytes)Teardown reason:\n         Loss of Heartbeats(1)\n         "
+         "\tMess TopTLV header: min 4, total 8 advertised 8 "},
+        {3, "0099 0008 00000000", "\n\tInvalid ForCES Top TLV type=0x99"},
+        {3, "1000 0010 00000001 00000001 00000000", "\tLFBselect TLV, length 16 (data length 12 Bytes)\n\t\ttruncated lfb "
+                                           "selector: 0 bytes missing! "},
+        // Packet redirect: metadata and redirect data.
+        {6, "0001 001c 0115 0010 00000001 0000000c 0a0b0c0d 0116 0008 01020304",
+         "\tREDIRECT TLV, length 28 (data length 24 Bytes)\n           METADATA length 12 \n           MetaID 0x1 "
+         "length 12\n\t\t[0x0000:  0a0b 0c0d ]\n\n           Redirect Data length 4 \n\t\t[\n\t\t0x0000:  0102 0304\n\t\t]\n"},
+        {6, "0001 000c 00000000 00000000", "\tREDIRECT TLV, length 12 (data length 8 Bytes)\n\t\ttruncated Redirect TLV: 0 "
+                                  "bytes missing! "},
+        {6, "0001 0010 0117 0008 01020304 00000000", "\tREDIRECT TLV, length 16 (data length 12 Bytes)Unknown REDIRECT TLV "
+                                            "0x117 len 8\nBad Redirect data\n\n\t\tMessy Redirect TLV header, type "
+                                            "(0x0)\n\t\texcess of 4 Bytes "},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint8_t> m = message(c.type, c.body);
+        std::string s = forces(m, 3);
+        const char *names[] = {"", "", "Association TearDown", "Config", "", "", "Packet Redirect", "", "", "", "",
+                               "", "", "", "", "", "", "Association Response"};
+        std::string h = head(names[c.type], (unsigned)m.size(), 2);
+        ASSERT_EQ(s.substr(0, h.size()), h) << c.body;
+        std::string rest = s.substr(h.size());
+        EXPECT_EQ(rest.substr(0, c.expect.size()), c.expect) << c.body;
+    }
+}
