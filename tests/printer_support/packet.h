@@ -149,6 +149,20 @@ inline std::string text_without_dump(const std::string &text)
     return out;
 }
 
+// Sets the header checksum of the IPv4 header at the start of `p`
+// (20 bytes, no options).
+inline void set_ipv4_checksum(std::vector<uint8_t> &p)
+{
+    p[10] = p[11] = 0;
+    uint32_t sum = 0;
+    for (int i = 0; i < 20; i += 2)
+        sum += (uint32_t)(p[i] << 8 | p[i + 1]);
+    sum = (sum & 0xffff) + (sum >> 16);
+    sum = ~((sum & 0xffff) + (sum >> 16)) & 0xffff;
+    p[10] = (uint8_t)(sum >> 8);
+    p[11] = (uint8_t)sum;
+}
+
 // Bytes from a hex text ("00 1b 21" or "001b21").
 inline std::vector<uint8_t> hex_bytes(const char *text)
 {

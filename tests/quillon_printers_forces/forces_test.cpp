@@ -24,13 +24,7 @@ std::vector<uint8_t> sctp(const std::vector<uint8_t> &payload)
         p.push_back(0);
     p[2] = (uint8_t)(p.size() >> 8);
     p[3] = (uint8_t)p.size();
-    uint32_t sum = 0;
-    for (int i = 0; i < 20; i += 2)
-        sum += (uint32_t)(p[i] << 8 | p[i + 1]);
-    sum = (sum & 0xffff) + (sum >> 16);
-    sum = ~((sum & 0xffff) + (sum >> 16)) & 0xffff;
-    p[10] = (uint8_t)(sum >> 8);
-    p[11] = (uint8_t)sum;
+    set_ipv4_checksum(p);
     return p;
 }
 

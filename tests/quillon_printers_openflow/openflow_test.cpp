@@ -21,13 +21,7 @@ std::vector<uint8_t> segment(const std::string &messages, uint16_t dport = 6633)
     size_t total = p.size() + b.size();
     p[2] = (uint8_t)(total >> 8);
     p[3] = (uint8_t)total;
-    uint32_t sum = 0;
-    for (int i = 0; i < 20; i += 2)
-        sum += (uint32_t)(p[i] << 8 | p[i + 1]);
-    sum = (sum & 0xffff) + (sum >> 16);
-    sum = ~((sum & 0xffff) + (sum >> 16)) & 0xffff;
-    p[10] = (uint8_t)(sum >> 8);
-    p[11] = (uint8_t)sum;
+    set_ipv4_checksum(p);
     p.insert(p.end(), b.begin(), b.end());
     return p;
 }

@@ -109,16 +109,9 @@ const pd_row forces_pd_table[] = {
     {F_TLV_PDAT, "Inner PATH-DATA TLV", 0, recpdoptlv_print},
 };
 
-uint32_t aligned(uint32_t n) { return (n + 3) & ~3u; }
-
 field_reader fields(print_context *ctx, const uint8_t *p, size_t n) { return field_reader{ctx, reader_of(ctx, p, n)}; }
 
 const char *tlv_name(uint16_t type) { return value_to_name(forces_tlv_names, nullptr, type); }
-
-bool top_tlv_accepted(uint16_t type)
-{
-    return type == 1 || type == 0x10 || type == 0x11 || (type >= 0x110 && type <= 0x116) || type == 0x1000;
-}
 
 int trunc(print_context *ctx, const char *name)
 {
@@ -183,7 +176,7 @@ int genoptlv_print(print_context *ctx, const uint8_t *p, uint32_t length, uint16
         out("\t\t\tInvalid ForCES TLV type=%x", type);
         return -1;
     }
-    if (!top_tlv_accepted(type)) {
+    if (!forces_top_tlv_accepted(type)) {
         out("%s TLV type 0x%x len %d\n", value_to_name(forces_validity_names, nullptr, 0), type, len);
         return -1;
     }
@@ -276,7 +269,7 @@ int sdatailv_print(print_context *ctx, const uint8_t *p, uint32_t length, uint16
             out("\n%s ILV: type %x length %d\n", forces_indent(level + 1, true) + 1, id, (int)len);
             hex_print_with_offset(ctx, "\t\t[", p + 8, len - 8, 0);
         }
-        uint32_t a = aligned(len);
+        uint32_t a = forces_aligned(len);
         p += a;
         rest -= a;
     }
@@ -372,7 +365,7 @@ int pdatacnt_print(print_context *ctx, const uint8_t *p, uint32_t length, uint16
     } else if (row == nullptr) {
         out("Invalid path data content type 0x%x len %d\n", type, len);
     } else {
-        uint32_t pad = aligned(len) - len;
+        uint32_t pad = forces_aligned(len) - len;
         if (ctx->verbose >= 3 && type != F_TLV_PDAT) {
             if (pad != 0)
                 out("%s  %s (Length %d DataLen %d pad %d Bytes)\n", forces_indent(level, false), row->name, len,
@@ -384,7 +377,7 @@ int pdatacnt_print(print_context *ctx, const uint8_t *p, uint32_t length, uint16
             chk_op_type(ctx, type, mask, row->data_mask);
         if (row->printer(ctx, p, len + pad, mask, level + 2) == -1)
             return -1;
-        return (int)(rest - aligned(len));
+        return (int)(rest - forces_aligned(len));
     }
     if (len == 0)
         return (int)rest;
@@ -416,7 +409,7 @@ int recpdoptlv_print(print_context *ctx, const uint8_t *p, uint32_t length, uint
                 len - 4);
         if (pdata_print(ctx, p + 4, len - 4u, mask, level + 1) == -1)
             return -1;
-        uint32_t a = aligned(len);
+        uint32_t a = forces_aligned(len);
         p += a;
         rest -= a;
     }
@@ -496,7 +489,7 @@ int lfbselect_print(print_context *ctx, const uint8_t *value, uint32_t length, u
             out("\t\tINValid oper-TLV type 0x%x length %d for this ForCES message\n", code, len);
             invoptlv_print(ctx, p, rest, 0, level + 1);
         }
-        uint32_t a = aligned(len);
+        uint32_t a = forces_aligned(len);
         p += a;
         rest -= a;
     }

@@ -95,8 +95,6 @@ const msg_row *msg_row_of(uint8_t type)
     return nullptr;
 }
 
-uint32_t aligned(uint32_t n) { return (n + 3) & ~3u; }
-
 const char *id_class(uint32_t id)
 {
     if (id <= 0x3fffffff)
@@ -187,7 +185,7 @@ int print_metatlv(print_context *ctx, const uint8_t *value, uint32_t length, int
         if (forces_ilv_valid(ilen, rest) != 0)
             return 0;
         print_metailv(ctx, p, level + 1);
-        uint32_t a = aligned(ilen);
+        uint32_t a = forces_aligned(ilen);
         p += a;
         rest -= a;
     }
@@ -235,16 +233,11 @@ int redirect_print(print_context *ctx, const uint8_t *value, uint32_t length, ui
             print_reddata(ctx, p + 4, len, level);
         else
             out("Unknown REDIRECT TLV 0x%x len %d\n", type, len);
-        uint32_t a = aligned(len);
+        uint32_t a = forces_aligned(len);
         p += a;
         rest -= a;
     }
     return 0;
-}
-
-bool top_tlv_accepted(uint16_t type)
-{
-    return type == 1 || type == 0x10 || type == 0x11 || (type >= 0x110 && type <= 0x116) || type == 0x1000;
 }
 
 int forces_type_print(print_context *ctx, const uint8_t *bytes, uint32_t length, const msg_row &row)
@@ -273,7 +266,7 @@ int forces_type_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
         uint16_t type = h.u16(0), len = h.u16(2);
         if (forces_tlv_valid(len, rest) != 0)
             break;
-        if (!top_tlv_accepted(type)) {
+        if (!forces_top_tlv_accepted(type)) {
             out("\n\tInvalid ForCES Top TLV type=0x%x", type);
             return -1;
         }
@@ -282,7 +275,7 @@ int forces_type_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
                 len - 4);
         if (row.printer(ctx, p + 4, len, row.op_mask, 9) < 0)
             return -1;
-        uint32_t a = aligned(len);
+        uint32_t a = forces_aligned(len);
         p += a;
         rest -= a;
         if (++walked == limit)
@@ -321,30 +314,22 @@ const char *forces_indent(int level, bool newline)
     return ind_buf;
 }
 
-int forces_tlv_valid(uint32_t length, uint32_t remaining)
+int forces_xlv_valid(uint32_t length, uint32_t remaining, uint32_t header)
 {
-    if (remaining < 4)
+    if (remaining < header)
         return 1;
-    if (length < 4)
+    if (length < header)
         return 2;
     if (length > remaining)
         return 3;
-    if (aligned(length) > remaining)
+    if (forces_aligned(length) > remaining)
         return 4;
     return 0;
 }
 
-int forces_ilv_valid(uint32_t length, uint32_t remaining)
+bool forces_top_tlv_accepted(uint16_t type)
 {
-    if (remaining < 8)
-        return 1;
-    if (length < 8)
-        return 2;
-    if (length > remaining)
-        return 3;
-    if (aligned(length) > remaining)
-        return 4;
-    return 0;
+    return type == 1 || type == 0x10 || type == 0x11 || (type >= 0x110 && type <= 0x116) || type == 0x1000;
 }
 
 void forces_print(print_context *ctx, const uint8_t *bytes, uint32_t length)

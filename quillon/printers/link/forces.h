@@ -14,9 +14,17 @@ extern const value_name forces_validity_names[];
 
 void forces_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
 
-// The TLV and ILV validity tests: 0, or the forces_validity_names code.
-int forces_tlv_valid(uint32_t length, uint32_t remaining);
-int forces_ilv_valid(uint32_t length, uint32_t remaining);
+// The validity test of a TLV (header 4) or ILV (header 8) of `length`
+// bytes where `remaining` are left: 0, or the forces_validity_names code.
+int forces_xlv_valid(uint32_t length, uint32_t remaining, uint32_t header);
+inline int forces_tlv_valid(uint32_t length, uint32_t remaining) { return forces_xlv_valid(length, remaining, 4); }
+inline int forces_ilv_valid(uint32_t length, uint32_t remaining) { return forces_xlv_valid(length, remaining, 8); }
+
+// A length aligned up to 4 bytes.
+inline uint32_t forces_aligned(uint32_t n) { return (n + 3) & ~3u; }
+
+// The TLV types a message may carry at its top level.
+bool forces_top_tlv_accepted(uint16_t type);
 
 // The shared indentation: `level` spaces, or with `newline` a newline and
 // level - 1 spaces; one static buffer, rebuilt by each call.
