@@ -1309,7 +1309,9 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
         if (y->values[A_ATOM] == val)
             break;
         /* y's run holds neither val nor a block the search stops at. */
-        const optimizer_state::chain_run &r = chain_run_of(st, y, and_chain);
+        const optimizer_state::chain_run &known = st->runs[and_chain][size_t(y->id)];
+        const optimizer_state::chain_run &r =
+            known.gen == st->chain_gen[and_chain] ? known : chain_run_of(st, y, and_chain);
         passed_defined |= r.defined;
         passed_used |= r.used_in;
         same_owner = r.last;
