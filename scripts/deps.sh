@@ -41,6 +41,11 @@ done
 for pkg in samba smbclient rpcbind openafs-dbserver; do
   dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
 done
+# OpenFlow live test: Open vSwitch and its test controller (no service is
+# started).
+for pkg in openvswitch-switch openvswitch-testcontroller; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || nostart+=("$pkg")
+done
 if [ ${#need[@]} -gt 0 ] || [ ${#norec[@]} -gt 0 ] || [ ${#nostart[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
