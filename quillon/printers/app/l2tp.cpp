@@ -5,7 +5,7 @@
 
 #include "engine/reader.h"
 #include "printers/link/ppp.h"
-#include "printers/routing/field-reader.h"
+#include "engine/field-reader.h"
 
 const value_name l2tp_message_type_names[] = {
     {1, "SCCRQ"}, {2, "SCCRP"}, {3, "SCCCN"}, {4, "StopCCN"}, {6, "HELLO"},

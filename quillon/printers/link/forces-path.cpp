@@ -6,7 +6,7 @@
 #include "engine/nesting.h"
 #include "engine/reader.h"
 #include "printers/link/forces.h"
-#include "printers/routing/field-reader.h"
+#include "engine/field-reader.h"
 
 namespace {
 

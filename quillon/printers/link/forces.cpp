@@ -8,7 +8,7 @@
 
 #include "engine/dump.h"
 #include "engine/reader.h"
-#include "printers/routing/field-reader.h"
+#include "engine/field-reader.h"
 
 const value_name forces_tlv_names[] = {
     {0, "Invalid TLV"},       {1, "REDIRECT TLV"},     {0x10, "ASResult TLV"},     {0x11, "ASTreason TLV"},

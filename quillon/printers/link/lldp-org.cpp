@@ -3,6 +3,7 @@
 // the whole value is captured; each printer tests only the value length.
 #include "printers/link/lldp.h"
 
+#include "engine/field-reader.h"
 #include "engine/reader.h"
 
 const value_name lldp_8021_subtype_names[] = {
@@ -223,46 +224,11 @@ const value_name lldp_tia_inventory_names[] = {
 namespace {
 
 // Reads inside a value the caller has checked; a read outside it gives 0.
-struct value_reader {
-    packet_reader r;
+using value_reader = field_reader;
 
-    uint8_t u8(size_t off) const
-    {
-        uint8_t v = 0;
-        rd_u8_at(&r, off, &v);
-        return v;
-    }
-    uint16_t be16(size_t off) const
-    {
-        uint16_t v = 0;
-        rd_be16_at(&r, off, &v);
-        return v;
-    }
-    uint32_t be24(size_t off) const
-    {
-        uint32_t v = 0;
-        rd_be24_at(&r, off, &v);
-        return v;
-    }
-    uint32_t be32(size_t off) const
-    {
-        uint32_t v = 0;
-        rd_be32_at(&r, off, &v);
-        return v;
-    }
-    // n bytes from off as text (escaped, up to a NUL).
-    void text(print_context *ctx, size_t off, size_t n) const
-    {
-        const uint8_t *p = nullptr;
-        if (rd_bytes_at(&r, off, n, &p))
-            safeputchar_n(ctx, p, (uint32_t)n);
-    }
-    const uint8_t *at(size_t off) const { return r.cur + off; }
-};
-
-value_reader over(const uint8_t *value, uint32_t length)
+value_reader over(print_context *ctx, const uint8_t *value, uint32_t length)
 {
-    return value_reader{packet_reader{value, value + length}};
+    return value_reader{ctx, packet_reader{value, value + length}};
 }
 
 // The subtype line common to the 802.1, 802.3, DCBX and TIA printers;
@@ -299,7 +265,7 @@ void print_ets_tables(print_context *ctx, const value_reader &v)
 void print_ets_priority_assignment_table(print_context *ctx, const uint8_t *table)
 {
     printer_out out{ctx, "print_ets_priority_assignment_table"};
-    value_reader v = over(table, 4);
+    value_reader v = over(ctx, table, 4);
     out("\n\t    Priority Assignment Table");
     out("\n\t     Priority : 0   1   2   3   4   5   6   7");
     out("\n\t     Value    : %-3d %-3d %-3d %-3d %-3d %-3d %-3d %-3d", v.u8(0) >> 4, v.u8(0) & 0x0f,
@@ -309,7 +275,7 @@ void print_ets_priority_assignment_table(print_context *ctx, const uint8_t *tabl
 void print_tc_bandwidth_table(print_context *ctx, const uint8_t *table)
 {
     printer_out out{ctx, "print_tc_bandwidth_table"};
-    value_reader v = over(table, 8);
+    value_reader v = over(ctx, table, 8);
     out("\n\t    TC Bandwidth Table");
     out("\n\t     TC%%   : 0   1   2   3   4   5   6   7");
     out("\n\t     Value : %-3d %-3d %-3d %-3d %-3d %-3d %-3d %-3d", v.u8(0), v.u8(1), v.u8(2),
@@ -319,7 +285,7 @@ void print_tc_bandwidth_table(print_context *ctx, const uint8_t *table)
 void print_tsa_assignment_table(print_context *ctx, const uint8_t *table)
 {
     printer_out out{ctx, "print_tsa_assignment_table"};
-    value_reader v = over(table, 8);
+    value_reader v = over(ctx, table, 8);
     out("\n\t    TSA Assignment Table");
     out("\n\t     Traffic Class: 0   1   2   3   4   5   6   7");
     out("\n\t     Value        : %-3d %-3d %-3d %-3d %-3d %-3d %-3d %-3d", v.u8(0), v.u8(1), v.u8(2),
@@ -329,7 +295,7 @@ void print_tsa_assignment_table(print_context *ctx, const uint8_t *table)
 int lldp_private_8021_print(print_context *ctx, const uint8_t *value, uint32_t length)
 {
     printer_out out{ctx, "lldp_private_8021_print"};
-    value_reader v = over(value, length);
+    value_reader v = over(ctx, value, length);
     uint8_t subtype;
     if (!subtype_line(out, v, length, lldp_8021_subtype_names, &subtype))
         return 0;
@@ -337,22 +303,22 @@ int lldp_private_8021_print(print_context *ctx, const uint8_t *value, uint32_t l
     case 1:
         if (length < 6)
             return 0;
-        out("\n\t    port vlan id (PVID): %u", v.be16(4));
+        out("\n\t    port vlan id (PVID): %u", v.u16(4));
         break;
     case 2:
         if (length < 7)
             return 0;
-        out("\n\t    port and protocol vlan id (PPVID): %u, flags [%s] (0x%02x)", v.be16(5),
+        out("\n\t    port and protocol vlan id (PPVID): %u, flags [%s] (0x%02x)", v.u16(5),
             bits_to_names(lldp_ppvid_flag_names, "none", v.u8(4)), v.u8(4));
         break;
     case 3: {
         if (length < 6)
             return 0;
-        out("\n\t    vlan id (VID): %u", v.be16(4));
+        out("\n\t    vlan id (VID): %u", v.u16(4));
         uint32_t n = length >= 7 ? v.u8(6) : 0;
         if (length >= 7 && length >= 7 + n) {
             out("\n\t    vlan name: ");
-            v.text(ctx, 7, n);
+            v.text(7, n);
         }
         break;
     }
@@ -362,7 +328,7 @@ int lldp_private_8021_print(print_context *ctx, const uint8_t *value, uint32_t l
         uint32_t n = v.u8(4);
         if (length >= 5 + n) {
             out("\n\t    protocol identity: ");
-            v.text(ctx, 5, n);
+            v.text(5, n);
         }
         break;
     }
@@ -405,7 +371,7 @@ int lldp_private_8021_print(print_context *ctx, const uint8_t *value, uint32_t l
             for (uint32_t off = 5; off + 3 <= length; off += 3) {
                 uint8_t e = v.u8(off);
                 out("\n\t      Priority: %u, RES: %u, Sel: %u, Protocol ID: %u", e >> 5,
-                    (e >> 3) & 0x3, e & 0x7, v.be16(off + 1));
+                    (e >> 3) & 0x3, e & 0x7, v.u16(off + 1));
             }
         }
         break;
@@ -430,10 +396,10 @@ int lldp_private_8021_print(print_context *ctx, const uint8_t *value, uint32_t l
             return 0;
         uint8_t b = v.u8(4);
         out("\n\t    Role: %d, RES: %d, Scomp: %d ", b >> 7, (b >> 4) & 0x7, (b >> 3) & 0x1);
-        out("ChnCap: %d", v.be16(6) & 0x0fff);
+        out("ChnCap: %d", v.u16(6) & 0x0fff);
         if (length > 8 && (length - 8) % 3 == 0) {
             for (uint32_t off = 8; off + 3 <= length; off += 3) {
-                uint32_t n = v.be24(off);
+                uint32_t n = v.u24(off);
                 out("\n\t    SCID: %d, SVID: %d", (int)(n >> 12), (int)(n & 0xfff));
             }
         }
@@ -448,7 +414,7 @@ int lldp_private_8021_print(print_context *ctx, const uint8_t *value, uint32_t l
 int lldp_private_8023_print(print_context *ctx, const uint8_t *value, uint32_t length)
 {
     printer_out out{ctx, "lldp_private_8023_print"};
-    value_reader v = over(value, length);
+    value_reader v = over(ctx, value, length);
     uint8_t subtype;
     if (!subtype_line(out, v, length, lldp_8023_subtype_names, &subtype))
         return 0;
@@ -459,9 +425,9 @@ int lldp_private_8023_print(print_context *ctx, const uint8_t *value, uint32_t l
         out("\n\t    autonegotiation [%s] (0x%02x)",
             bits_to_names(lldp_autonegotiation_names, "none", v.u8(4)), v.u8(4));
         out("\n\t    PMD autoneg capability [%s] (0x%04x)",
-            bits_to_names(lldp_pmd_capability_names, "unknown", v.be16(5)), v.be16(5));
-        out("\n\t    MAU type %s (0x%04x)", value_to_name(lldp_mau_type_names, "unknown", v.be16(7)),
-            v.be16(7));
+            bits_to_names(lldp_pmd_capability_names, "unknown", v.u16(5)), v.u16(5));
+        out("\n\t    MAU type %s (0x%04x)", value_to_name(lldp_mau_type_names, "unknown", v.u16(7)),
+            v.u16(7));
         break;
     case 2: {
         if (length < 7)
@@ -478,12 +444,12 @@ int lldp_private_8023_print(print_context *ctx, const uint8_t *value, uint32_t l
         if (length < 9)
             return 0;
         out("\n\t    aggregation status [%s], aggregation port ID %u",
-            bits_to_names(lldp_aggregation_status_names, "none", v.u8(4)), v.be32(5));
+            bits_to_names(lldp_aggregation_status_names, "none", v.u8(4)), v.u32(5));
         break;
     case 4:
         if (length < 6)
             return 0;
-        out("\n\t    MTU size %u", v.be16(4));
+        out("\n\t    MTU size %u", v.u16(4));
         break;
     default:
         return 1;
@@ -508,7 +474,7 @@ void dcbx_feature_header(const printer_out &out, const value_reader &p)
 int lldp_private_dcbx_print(print_context *ctx, const uint8_t *value, uint32_t length)
 {
     printer_out out{ctx, "lldp_private_dcbx_print"};
-    value_reader v = over(value, length);
+    value_reader v = over(ctx, value, length);
     uint8_t subtype;
     if (!subtype_line(out, v, length, lldp_dcbx_subtype_names, &subtype))
         return 0;
@@ -528,7 +494,7 @@ int lldp_private_dcbx_print(print_context *ctx, const uint8_t *value, uint32_t l
             break;
         if (!rd_has(&r, len) || len > left)
             break;
-        value_reader p{rd_sub(&r, 0, len)};
+        value_reader p{ctx, rd_sub(&r, 0, len)};
         switch (type) {
         case 1:
             if (len < 10)
@@ -536,8 +502,8 @@ int lldp_private_dcbx_print(print_context *ctx, const uint8_t *value, uint32_t l
             out("\n\t    Control - Protocol Control (type 0x%x, length %d)", type, (int)len);
             out("\n\t      Oper_Version: %d", p.u8(0));
             out("\n\t      Max_Version: %d", p.u8(1));
-            out("\n\t      Sequence Number: %d", (int)p.be32(2));
-            out("\n\t      Acknowledgement Number: %d", (int)p.be32(6));
+            out("\n\t      Sequence Number: %d", (int)p.u32(2));
+            out("\n\t      Acknowledgement Number: %d", (int)p.u32(6));
             break;
         case 2: {
             if (len < 17)
@@ -545,7 +511,7 @@ int lldp_private_dcbx_print(print_context *ctx, const uint8_t *value, uint32_t l
             out("\n\t    Feature - Priority Group (type 0x%x, length %d)", type, (int)len);
             dcbx_feature_header(out, p);
             out("\n\t      Priority Allocation");
-            uint32_t pgid = p.be32(4);
+            uint32_t pgid = p.u32(4);
             for (int i = 0; i < 8; i++)
                 out("\n\t          PgId_%d: %d", i, (int)((pgid >> (28 - 4 * i)) & 0xf));
             out("\n\t      Priority Group Allocation");
@@ -574,8 +540,8 @@ int lldp_private_dcbx_print(print_context *ctx, const uint8_t *value, uint32_t l
             dcbx_feature_header(out, p);
             for (uint32_t i = 0, off = 4; i < (len - 4) / 6; i++, off += 6) {
                 out("\n\t      Application Value");
-                out("\n\t          Application Protocol ID: 0x%04x", p.be16(off));
-                uint32_t n = p.be24(off + 2);
+                out("\n\t          Application Protocol ID: 0x%04x", p.u16(off));
+                uint32_t n = p.u24(off + 2);
                 out("\n\t          SF (0x%x) Application Protocol ID is %s", n >> 22,
                     (n >> 22) == 0 ? "L2 EtherType" : "Socket Number");
                 out("\n\t          OUI: 0x%06x", n & 0x3fffff);
@@ -607,16 +573,16 @@ void print_tia_location(print_context *ctx, const printer_out &out, const value_
     case 1: {
         if (length < 21)
             return;
-        uint64_t lat = ((uint64_t)(v.u8(5) & 0x03) << 32) | v.be32(6);
+        uint64_t lat = ((uint64_t)(v.u8(5) & 0x03) << 32) | v.u32(6);
         out("\n\t    Latitude resolution %u, latitude value %llu", v.u8(5) >> 2,
             (unsigned long long)lat);
-        uint64_t lon = ((uint64_t)(v.u8(10) & 0x03) << 32) | v.be32(11);
+        uint64_t lon = ((uint64_t)(v.u8(10) & 0x03) << 32) | v.u32(11);
         out("\n\t    Longitude resolution %u, longitude value %llu", v.u8(10) >> 2,
             (unsigned long long)lon);
         out("\n\t    Altitude type %s (%u)",
             value_to_name(lldp_tia_altitude_type_names, "unknown", v.u8(15) >> 4), v.u8(15) >> 4);
-        out("\n\t    Altitude resolution %u, altitude value 0x%x", (v.be16(15) >> 6) & 0x3f,
-            v.be32(16) & 0x3fffffff);
+        out("\n\t    Altitude resolution %u, altitude value 0x%x", (v.u16(15) >> 6) & 0x3f,
+            v.u32(16) & 0x3fffffff);
         out("\n\t    Datum %s (0x%02x)", value_to_name(lldp_tia_datum_names, "unknown", v.u8(20)),
             v.u8(20));
         break;
@@ -631,7 +597,7 @@ void print_tia_location(print_context *ctx, const printer_out &out, const value_
             return;
         out("\n\t    LCI length %u, LCI what %s (0x%02x), Country-code ", n,
             value_to_name(lldp_tia_location_what_names, "unknown", v.u8(6)), v.u8(6));
-        v.text(ctx, 7, 2);
+        v.text(7, 2);
         uint32_t off = 9, left = n - 3;
         while (left >= 2) {
             uint8_t t = v.u8(off), l = v.u8(off + 1);
@@ -643,7 +609,7 @@ void print_tia_location(print_context *ctx, const printer_out &out, const value_
             // header.
             if (t == 0 || l == 0 || l > left)
                 break;
-            v.text(ctx, off, l);
+            v.text(off, l);
             off += l;
             left -= l;
         }
@@ -651,7 +617,7 @@ void print_tia_location(print_context *ctx, const printer_out &out, const value_
     }
     case 3:
         out("\n\t    ECS ELIN id ");
-        v.text(ctx, 5, length - 5);
+        v.text(5, length - 5);
         break;
     default:
         out("\n\t    Location ID ");
@@ -665,7 +631,7 @@ void print_tia_location(print_context *ctx, const printer_out &out, const value_
 int lldp_private_tia_print(print_context *ctx, const uint8_t *value, uint32_t length)
 {
     printer_out out{ctx, "lldp_private_tia_print"};
-    value_reader v = over(value, length);
+    value_reader v = over(ctx, value, length);
     uint8_t subtype;
     if (!subtype_line(out, v, length, lldp_tia_subtype_names, &subtype))
         return 0;
@@ -674,7 +640,7 @@ int lldp_private_tia_print(print_context *ctx, const uint8_t *value, uint32_t le
         if (length < 7)
             return 0;
         out("\n\t    Media capabilities [%s] (0x%04x)",
-            bits_to_names(lldp_tia_capability_names, "none", v.be16(4)), v.be16(4));
+            bits_to_names(lldp_tia_capability_names, "none", v.u16(4)), v.u16(4));
         out("\n\t    Device type [%s] (0x%02x)",
             value_to_name(lldp_tia_device_type_names, "unknown", v.u8(6)), v.u8(6));
         break;
@@ -684,9 +650,9 @@ int lldp_private_tia_print(print_context *ctx, const uint8_t *value, uint32_t le
         out("\n\t    Application type [%s] (0x%02x)",
             value_to_name(lldp_tia_application_type_names, "none", v.u8(4)), v.u8(4));
         out(", Flags [%s]", bits_to_names(lldp_tia_policy_flag_names, "none", v.u8(5)));
-        out("\n\t    Vlan id %u", (v.be16(5) >> 1) & 0xfff);
-        out(", L2 priority %u", (v.be16(6) >> 6) & 0x7);
-        out(", DSCP value %u", v.be16(6) & 0x3f);
+        out("\n\t    Vlan id %u", (v.u16(5) >> 1) & 0xfff);
+        out(", L2 priority %u", (v.u16(6) >> 6) & 0x7);
+        out(", DSCP value %u", v.u16(6) & 0x3f);
         break;
     case 3:
         if (length < 5)
@@ -702,7 +668,7 @@ int lldp_private_tia_print(print_context *ctx, const uint8_t *value, uint32_t le
             value_to_name(lldp_tia_power_source_names, "none", (b >> 4) & 0x3));
         out("\n\t    Power priority [%s] (0x%02x)",
             value_to_name(lldp_tia_power_priority_names, "none", b & 0x0f), b & 0x0f);
-        uint16_t w = v.be16(5);
+        uint16_t w = v.u16(5);
         if (w < 1024)
             out(", Power %.1f Watts", (double)((float)w / 10));
         else
@@ -717,7 +683,7 @@ int lldp_private_tia_print(print_context *ctx, const uint8_t *value, uint32_t le
     case 10:
     case 11:
         out("\n\t  %s ", value_to_name(lldp_tia_inventory_names, "unknown", subtype));
-        v.text(ctx, 4, length - 4);
+        v.text(4, length - 4);
         break;
     default:
         return 1;
@@ -730,7 +696,7 @@ int lldp_private_iana_print(print_context *ctx, const uint8_t *value, uint32_t l
     printer_out out{ctx, "lldp_private_iana_print"};
     if (length < 8)
         return 0;
-    value_reader v = over(value, length);
+    value_reader v = over(ctx, value, length);
     uint8_t subtype = v.u8(3);
     out("\n\t  %s Subtype (%u)", value_to_name(lldp_iana_subtype_names, "unknown", subtype), subtype);
     if (subtype != 1)

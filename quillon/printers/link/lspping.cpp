@@ -8,7 +8,7 @@
 #include "engine/reader.h"
 #include "engine/timestamp.h"
 #include "printers/routing/bgp-nlri.h"
-#include "printers/routing/field-reader.h"
+#include "engine/field-reader.h"
 
 const value_name lspping_msg_type_names[] = {
     {1, "MPLS Echo Request"}, {2, "MPLS Echo Reply"}, {0, nullptr},

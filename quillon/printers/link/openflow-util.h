@@ -5,7 +5,7 @@
 #define QUILLON_PRINTERS_LINK_OPENFLOW_UTIL_H
 
 #include "engine/reader.h"
-#include "printers/routing/field-reader.h"
+#include "engine/field-reader.h"
 
 #define OF_TRUNC " [|openflow]"
 #define OF_INVALID " (invalid)"

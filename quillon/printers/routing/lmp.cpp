@@ -9,7 +9,7 @@
 #include "engine/names.h"
 #include "engine/protocol-tables.h"
 #include "engine/reader.h"
-#include "printers/routing/field-reader.h"
+#include "engine/field-reader.h"
 
 namespace {
 

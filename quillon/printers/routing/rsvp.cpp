@@ -11,7 +11,7 @@
 #include "engine/reader.h"
 #include "printers/core/ether.h"
 #include "printers/core/signature.h"
-#include "printers/routing/field-reader.h"
+#include "engine/field-reader.h"
 
 namespace {
 

@@ -2,12 +2,13 @@
 // length it has tested: each read inside the body, a read outside it gives
 // 0 (or the empty text), so a decoder reads its fields after one length
 // test instead of testing each.
-#ifndef QUILLON_PRINTERS_ROUTING_FIELD_READER_H
-#define QUILLON_PRINTERS_ROUTING_FIELD_READER_H
+#ifndef QUILLON_ENGINE_FIELD_READER_H
+#define QUILLON_ENGINE_FIELD_READER_H
 
 #include <string.h>
 
 #include "engine/addrtoname.h"
+#include "engine/names.h"
 #include "engine/reader.h"
 
 struct field_reader {
@@ -55,6 +56,14 @@ struct field_reader {
     {
         const uint8_t *a = nullptr;
         return rd_bytes_at(&r, off, 16, &a) ? getname6(ctx, a) : "";
+    }
+    // n bytes from off as text (escaped, up to a NUL); nothing when they
+    // are not inside the body.
+    void text(size_t off, size_t n) const
+    {
+        const uint8_t *p = nullptr;
+        if (rd_bytes_at(&r, off, n, &p))
+            safeputchar_n(ctx, p, (uint32_t)n);
     }
     // Where the body's byte `off` is (for dumps and nested printers).
     const uint8_t *at(size_t off) const { return r.cur + off; }
