@@ -2,14 +2,23 @@
 // test, a 20-instruction program), each beside an equivalent predicate
 // written in C++, over the same corpus of Ethernet frames. Reports ns per
 // packet and, at the end, the ratio of the machine to the C++ predicate
-// (goal: within 3x).
+// (goals: within 3x, 5x for the 20 instructions).
+//
+// The ratios do not come from the benchmark cases above them, each of which
+// runs once, at its own moment: the machine's speed drifts by more than the
+// goals' margins from one moment to the next. They come from paired rounds:
+// in each round the prepared program and the predicate run in turn (which
+// one first alternates) over the same corpus for about a millisecond each,
+// and the round's ratio is the one of those two times. The ratio printed is
+// the median over the rounds, with the lowest and highest beside it.
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iterator>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -241,35 +250,101 @@ void bm_cpp(benchmark::State &state)
 }
 
 // The machine and the predicate must agree before their times mean much.
-bool programs_match_predicates()
+template <size_t N>
+bool program_matches(const bpf_instruction (&prog)[N], uint32_t (*pred)(const uint8_t *, uint32_t))
 {
+    bpf_prepared *prepared = bpf_prepare(prog, uint32_t(N));
+    bool same = prepared != nullptr;
     for (int which : {0, 1})
-    for (const auto &f : corpus(which)) {
-        uint32_t len = uint32_t(f.size());
-        if (bpf_filter(PORT_PROGRAM, f.data(), len, len) != tcp_port_80(f.data(), len) ||
-            bpf_filter(HOST_PORT_PROGRAM, f.data(), len, len) != host_and_port_80(f.data(), len) ||
-            bpf_filter(HASH_PROGRAM, f.data(), len, len) != hash_bucket(f.data(), len))
-            return false;
-    }
-    return true;
+        for (const auto &f : corpus(which)) {
+            uint32_t len = uint32_t(f.size()), want = pred(f.data(), len);
+            if (bpf_filter(prog, f.data(), len, len) != want ||
+                (prepared != nullptr && bpf_run_prepared(prepared, f.data(), len, len) != want))
+                same = false;
+        }
+    bpf_prepared_free(prepared);
+    return same;
 }
 
-// Collects each run's time per iteration to print the ratios at the end.
-struct ratio_reporter : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        // With --benchmark_repetitions the fastest run of each counts: the
-        // others are the machine's noise.
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                auto [at, added] = ns.emplace(r.run_name.str(), r.GetAdjustedRealTime());
-                if (!added && r.GetAdjustedRealTime() < at->second)
-                    at->second = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
+bool programs_match_predicates()
+{
+    return program_matches(PORT_PROGRAM, tcp_port_80) && program_matches(HOST_PORT_PROGRAM, host_and_port_80) &&
+           program_matches(HASH_PROGRAM, hash_bucket);
+}
+
+using predicate = uint32_t (*)(const uint8_t *, uint32_t);
+using frames = std::vector<std::vector<uint8_t>>;
+
+// What a timed pass runs: a prepared program, an interpreted one or the
+// predicate (out of line, as bm_cpp calls it).
+struct form {
+    const bpf_prepared *prepared = nullptr;
+    const bpf_instruction *insns = nullptr;
+    predicate pred = nullptr;
 };
+
+void run_pass(const form &f, const frames &c)
+{
+    if (f.prepared != nullptr) {
+        for (const auto &p : c)
+            benchmark::DoNotOptimize(bpf_run_prepared(f.prepared, p.data(), uint32_t(p.size()), uint32_t(p.size())));
+    } else if (f.insns != nullptr) {
+        for (const auto &p : c)
+            benchmark::DoNotOptimize(bpf_filter(f.insns, p.data(), uint32_t(p.size()), uint32_t(p.size())));
+    } else {
+        predicate volatile fn = f.pred;
+        for (const auto &p : c)
+            benchmark::DoNotOptimize(fn(p.data(), uint32_t(p.size())));
+    }
+}
+
+// Seconds for `passes` passes.
+double time_passes(const form &f, const frames &c, int passes)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < passes; ++i)
+        run_pass(f, c);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Passes that take about `seconds`.
+int passes_for(const form &f, const frames &c, double seconds)
+{
+    int passes = 1;
+    for (;;) {
+        double t = time_passes(f, c, passes);
+        if (t >= seconds / 4 || passes >= (1 << 20))
+            return std::max(1, int(double(passes) * seconds / std::max(t, 1e-9)));
+        passes *= 2;
+    }
+}
+
+struct ratio_summary {
+    double median, low, high;
+};
+
+// The time of `machine` over that of `baseline`, in `rounds` paired rounds.
+ratio_summary paired_ratio(const form &machine, const form &baseline, const frames &c, int rounds)
+{
+    // Warm both up, then size each one's turn to about a millisecond.
+    time_passes(machine, c, 8);
+    time_passes(baseline, c, 8);
+    const int mp = passes_for(machine, c, 1e-3), bp = passes_for(baseline, c, 1e-3);
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double tm, tb;
+        if (r % 2 == 0) {
+            tm = time_passes(machine, c, mp);
+            tb = time_passes(baseline, c, bp);
+        } else {
+            tb = time_passes(baseline, c, bp);
+            tm = time_passes(machine, c, mp);
+        }
+        ratios.push_back((tm / mp) / (tb / bp));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[ratios.size() / 2], ratios.front(), ratios.back()};
+}
 
 } // namespace
 
@@ -291,23 +366,42 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The goals hold for the prepared form, which installed programs run.
-    for (const char *name : {"port", "host_and_port", "twenty_instructions"})
-        for (const char *arg : {"0", "1"}) {
-            auto c = reporter.ns.find(std::string(name) + "/cpp/" + arg);
-            if (c == reporter.ns.end() || c->second <= 0)
-                continue;
-            double goal = strcmp(name, "twenty_instructions") == 0 ? 5 : 3;
-            for (const char *form : {"prepared", "bpf"}) {
-                auto b = reporter.ns.find(std::string(name) + "/" + form + "/" + arg);
-                if (b != reporter.ns.end())
-                    printf("ratio %-20s %-6s %s/cpp = %.2f%s\n", name, *arg == '0' ? "mixed" : "steady", form,
-                           b->second / c->second,
-                           *form == 'p' ? (goal == 5 ? " (goal <= 5)" : " (goal <= 3)") : "");
-            }
+    benchmark::RunSpecifiedBenchmarks();
+    // The goals hold for the prepared form, which installed programs run;
+    // the interpreter's ratio is printed beside it.
+    struct program_case {
+        const char *name;
+        const bpf_instruction *insns;
+        uint32_t count;
+        predicate pred;
+        double goal;
+    };
+    const program_case cases[] = {
+        {"port", PORT_PROGRAM, uint32_t(std::size(PORT_PROGRAM)), tcp_port_80, 3},
+        {"host_and_port", HOST_PORT_PROGRAM, uint32_t(std::size(HOST_PORT_PROGRAM)), host_and_port_80, 3},
+        {"twenty_instructions", HASH_PROGRAM, uint32_t(std::size(HASH_PROGRAM)), hash_bucket, 5},
+    };
+    const int rounds = 21;
+    printf("ratios: median of %d paired rounds [lowest, highest]\n", rounds);
+    for (const program_case &pc : cases) {
+        bpf_prepared *prog = bpf_prepare(pc.insns, pc.count);
+        if (prog == nullptr) {
+            fprintf(stderr, "%s: not prepared\n", pc.name);
+            return 1;
         }
+        for (int which : {0, 1}) {
+            const auto &c = corpus(which);
+            const form baseline{nullptr, nullptr, pc.pred};
+            ratio_summary p = paired_ratio(form{prog, nullptr, nullptr}, baseline, c, rounds);
+            ratio_summary b = paired_ratio(form{nullptr, pc.insns, nullptr}, baseline, c, rounds);
+            const char *corpus_name = which == 0 ? "mixed" : "steady";
+            printf("ratio %-20s %-6s prepared/cpp = %.2f [%.2f, %.2f] (goal <= %.0f)\n", pc.name, corpus_name,
+                   p.median, p.low, p.high, pc.goal);
+            printf("ratio %-20s %-6s bpf/cpp = %.2f [%.2f, %.2f]\n", pc.name, corpus_name, b.median, b.low,
+                   b.high);
+        }
+        bpf_prepared_free(prog);
+    }
     benchmark::Shutdown();
     return 0;
 }
