@@ -1,11 +1,17 @@
 // The program end to end on a capture of a million packets, each figure a
-// ratio to a minimal program doing the same work, measured in one run:
-//   copy_vs_minimal: quillon -r big -w out against a copier that writes
-//                    each record with one write call (target <= 1.3);
-//   copy_vs_cp:      the same against cp;
+// ratio to a minimal program doing the same work:
+//   copy_vs_minimal:  quillon -r big -w out against a copier that writes
+//                     each record with one write call (goal <= 1.1);
+//   copy_vs_cp:       the same against cp;
 //   print_vs_minimal: quillon -n -r big > /dev/null against a decoder of
-//                    Ethernet/IPv4/TCP that formats a line with snprintf
-//                    (target <= 2), and the lines per second of both.
+//                     Ethernet/IPv4/TCP that formats a line with snprintf
+//                     (goal <= 1.5), and the lines per second of both.
+// One run of a program on this machine varies by tens of percent, so the
+// figures come from several rounds: each round runs quillon and its
+// baseline back to back, in turns first and second, and gives one ratio;
+// the counters are the median of the rounds' ratios, with the lowest and
+// highest beside them (_lo, _hi). The copy made by quillon is compared
+// with its input once.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -18,6 +24,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -25,6 +32,7 @@
 namespace {
 
 constexpr int PACKETS = 1000000;
+constexpr int ROUNDS = 7;
 
 const std::string big_path = std::string(BUILD_DIR) + "/bench-quillon-e2e-big.vesk";
 const std::string out_path = std::string(BUILD_DIR) + "/bench-quillon-e2e-out.vesk";
@@ -217,24 +225,97 @@ double minimal_decode(const std::string &data, long *lines)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The median, lowest and highest of a round's figures.
+struct spread {
+    double median, lo, hi;
+};
+
+spread spread_of(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    double median = n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
+}
+
+void report(benchmark::State &state, const char *name, const std::vector<double> &ratios,
+            double goal)
+{
+    spread s = spread_of(ratios);
+    state.counters[name] = s.median;
+    state.counters[std::string(name) + "_lo"] = s.lo;
+    state.counters[std::string(name) + "_hi"] = s.hi;
+    if (goal > 0)
+        printf("%-17s median %.3f (%.3f to %.3f over %zu rounds), goal <= %.1f: %s\n", name,
+               s.median, s.lo, s.hi, ratios.size(), goal, s.median <= goal ? "met" : "missed");
+    else
+        printf("%-17s median %.3f (%.3f to %.3f over %zu rounds)\n", name, s.median, s.lo, s.hi,
+               ratios.size());
+}
+
+// The copy must hold exactly the records read, or the figure means nothing.
+void check_copy(const std::string &data)
+{
+    std::string copy;
+    FILE *f = fopen(out_path.c_str(), "rb");
+    if (f == nullptr)
+        abort();
+    copy.resize(data.size() + 1);
+    size_t n = fread(copy.data(), 1, copy.size(), f);
+    fclose(f);
+    if (n != data.size() || memcmp(copy.data(), data.data(), n) != 0) {
+        fprintf(stderr, "quillon -w did not copy the capture exactly\n");
+        abort();
+    }
+}
+
 void BM_QuillonEndToEnd(benchmark::State &state)
 {
     make_big_capture();
     std::string data = whole_file();
+    const std::vector<std::string> copy_args = {QUILLON_BIN, "-r", big_path, "-w", out_path};
+    const std::vector<std::string> print_args = {QUILLON_BIN, "-n", "-r", big_path};
     for (auto _ : state) {
-        double quillon_copy = run_program({QUILLON_BIN, "-r", big_path, "-w", out_path},
-                                          "/dev/null");
-        double copier = minimal_copy();
-        double cp = run_program({"cp", big_path, out_path}, "/dev/null");
-        double quillon_print = run_program({QUILLON_BIN, "-n", "-r", big_path}, "/dev/null");
-        long lines = 0;
-        double decoder = minimal_decode(data, &lines);
-        state.SetIterationTime(quillon_copy + quillon_print);
-        state.counters["copy_vs_minimal"] = quillon_copy / copier;
-        state.counters["copy_vs_cp"] = quillon_copy / cp;
-        state.counters["print_vs_minimal"] = quillon_print / decoder;
-        state.counters["quillon_lines_per_s"] = PACKETS / quillon_print;
-        state.counters["minimal_lines_per_s"] = lines / decoder;
+        std::vector<double> copy_ratio, cp_ratio, print_ratio, quillon_rate, minimal_rate;
+        double total = 0;
+        for (int round = 0; round < ROUNDS; round++) {
+            // The order within a round alternates, so that neither program
+            // always meets a cache or the machine's state left by the other.
+            bool quillon_first = round % 2 == 0;
+            double quillon_copy = 0, copier = 0;
+            if (quillon_first)
+                quillon_copy = run_program(copy_args, "/dev/null");
+            copier = minimal_copy();
+            if (!quillon_first)
+                quillon_copy = run_program(copy_args, "/dev/null");
+            if (round == 0)
+                check_copy(data);
+            double cp = run_program({"cp", big_path, out_path}, "/dev/null");
+
+            double quillon_print = 0, decoder = 0;
+            long lines = 0;
+            if (!quillon_first)
+                quillon_print = run_program(print_args, "/dev/null");
+            decoder = minimal_decode(data, &lines);
+            if (quillon_first)
+                quillon_print = run_program(print_args, "/dev/null");
+
+            copy_ratio.push_back(quillon_copy / copier);
+            cp_ratio.push_back(quillon_copy / cp);
+            print_ratio.push_back(quillon_print / decoder);
+            quillon_rate.push_back(PACKETS / quillon_print);
+            minimal_rate.push_back(lines / decoder);
+            total += quillon_copy + quillon_print;
+        }
+        state.SetIterationTime(total / ROUNDS);
+        report(state, "copy_vs_minimal", copy_ratio, 1.1);
+        report(state, "print_vs_minimal", print_ratio, 1.5);
+        report(state, "copy_vs_cp", cp_ratio, 0);
+        state.counters["copy_goal"] = 1.1;
+        state.counters["print_goal"] = 1.5;
+        state.counters["quillon_lines_per_s"] = spread_of(quillon_rate).median;
+        state.counters["minimal_lines_per_s"] = spread_of(minimal_rate).median;
+        fflush(stdout);
     }
     unlink(out_path.c_str());
 }
