@@ -162,125 +162,123 @@ static_assert(H_COUNT == sizeof CODE_HANDLERS / sizeof CODE_HANDLERS[0] + 1, "on
 
 } // namespace bpf_machine
 
-/* Every handler but bad: and ja:. Loads outside the captured bytes,
-   division or modulus by 0 and scratch indexes above 15 end the run with
-   0; shift counts are taken modulo 32. */
+/* The bodies of the straight-line instructions (neither jumps nor
+   returns), each a macro of its operand K. Loads outside the captured
+   bytes, division or modulus by 0 and scratch indexes above 15 end the run
+   with 0; shift counts are taken modulo 32. X + K in an indexed load cannot
+   wrap once fits() holds, as the 64-bit sum lies within len. */
+#define BPF_PACKET_LOAD(R, OFFSET, SIZE, VALUE)                                                    \
+    if (!bpf_machine::fits(OFFSET, SIZE, len))                                                     \
+        return 0;                                                                                  \
+    R = VALUE;
+#define BPF_SCRATCH(K)                                                                             \
+    if ((K) >= BPF_MEMWORDS)                                                                       \
+        return 0;
+#define BPF_NONZERO(D)                                                                             \
+    if ((D) == 0)                                                                                  \
+        return 0;
+#define BPF_DO_LD_IMM(K) A = (K);
+#define BPF_DO_LD_W_ABS(K) BPF_PACKET_LOAD(A, uint64_t(K), 4, bpf_machine::load_be32(p + (K)))
+#define BPF_DO_LD_H_ABS(K) BPF_PACKET_LOAD(A, uint64_t(K), 2, bpf_machine::load_be16(p + (K)))
+#define BPF_DO_LD_B_ABS(K) BPF_PACKET_LOAD(A, uint64_t(K), 1, p[K])
+#define BPF_DO_LD_W_IND(K) BPF_PACKET_LOAD(A, uint64_t(X) + (K), 4, bpf_machine::load_be32(p + (X + (K))))
+#define BPF_DO_LD_H_IND(K) BPF_PACKET_LOAD(A, uint64_t(X) + (K), 2, bpf_machine::load_be16(p + (X + (K))))
+#define BPF_DO_LD_B_IND(K) BPF_PACKET_LOAD(A, uint64_t(X) + (K), 1, p[X + (K)])
+#define BPF_DO_LD_MEM(K) BPF_SCRATCH(K) A = mem[K];
+#define BPF_DO_LD_LEN(K) A = wirelen;
+#define BPF_DO_LDX_IMM(K) X = (K);
+#define BPF_DO_LDX_MEM(K) BPF_SCRATCH(K) X = mem[K];
+#define BPF_DO_LDX_LEN(K) X = wirelen;
+#define BPF_DO_LDX_MSH(K) BPF_PACKET_LOAD(X, uint64_t(K), 1, uint32_t(p[K] & 0x0f) << 2)
+#define BPF_DO_ST(K) BPF_SCRATCH(K) mem[K] = A;
+#define BPF_DO_STX(K) BPF_SCRATCH(K) mem[K] = X;
+#define BPF_DO_ADD_K(K) A += (K);
+#define BPF_DO_SUB_K(K) A -= (K);
+#define BPF_DO_MUL_K(K) A *= (K);
+#define BPF_DO_DIV_K(K) BPF_NONZERO(K) A /= (K);
+#define BPF_DO_MOD_K(K) BPF_NONZERO(K) A %= (K);
+#define BPF_DO_OR_K(K) A |= (K);
+#define BPF_DO_AND_K(K) A &= (K);
+#define BPF_DO_XOR_K(K) A ^= (K);
+#define BPF_DO_LSH_K(K) A <<= ((K) & 31);
+#define BPF_DO_RSH_K(K) A >>= ((K) & 31);
+#define BPF_DO_ADD_X(K) A += X;
+#define BPF_DO_SUB_X(K) A -= X;
+#define BPF_DO_MUL_X(K) A *= X;
+#define BPF_DO_DIV_X(K) BPF_NONZERO(X) A /= X;
+#define BPF_DO_MOD_X(K) BPF_NONZERO(X) A %= X;
+#define BPF_DO_OR_X(K) A |= X;
+#define BPF_DO_AND_X(K) A &= X;
+#define BPF_DO_XOR_X(K) A ^= X;
+#define BPF_DO_LSH_X(K) A <<= (X & 31);
+#define BPF_DO_RSH_X(K) A >>= (X & 31);
+#define BPF_DO_NEG(K) A = 0u - A;
+#define BPF_DO_TAX(K) X = A;
+#define BPF_DO_TXA(K) A = X;
+
+/* Every straight-line instruction: X(handler number, label, body, how the
+   interpreter goes on after it, ...) where ... is passed through. Packet
+   loads into A go on with NEXT_AFTER_LOAD. */
+#define BPF_STRAIGHT_OPS(X, ...)                                                                   \
+    X(H_LD_IMM, ld_imm, BPF_DO_LD_IMM, NEXT, __VA_ARGS__)                                          \
+    X(H_LD_W_ABS, ld_w_abs, BPF_DO_LD_W_ABS, NEXT_AFTER_LOAD, __VA_ARGS__)                         \
+    X(H_LD_H_ABS, ld_h_abs, BPF_DO_LD_H_ABS, NEXT_AFTER_LOAD, __VA_ARGS__)                         \
+    X(H_LD_B_ABS, ld_b_abs, BPF_DO_LD_B_ABS, NEXT_AFTER_LOAD, __VA_ARGS__)                         \
+    X(H_LD_W_IND, ld_w_ind, BPF_DO_LD_W_IND, NEXT_AFTER_LOAD, __VA_ARGS__)                         \
+    X(H_LD_H_IND, ld_h_ind, BPF_DO_LD_H_IND, NEXT_AFTER_LOAD, __VA_ARGS__)                         \
+    X(H_LD_B_IND, ld_b_ind, BPF_DO_LD_B_IND, NEXT_AFTER_LOAD, __VA_ARGS__)                         \
+    X(H_LD_MEM, ld_mem, BPF_DO_LD_MEM, NEXT, __VA_ARGS__)                                          \
+    X(H_LD_LEN, ld_len, BPF_DO_LD_LEN, NEXT, __VA_ARGS__)                                          \
+    X(H_LDX_IMM, ldx_imm, BPF_DO_LDX_IMM, NEXT, __VA_ARGS__)                                       \
+    X(H_LDX_MEM, ldx_mem, BPF_DO_LDX_MEM, NEXT, __VA_ARGS__)                                       \
+    X(H_LDX_LEN, ldx_len, BPF_DO_LDX_LEN, NEXT, __VA_ARGS__)                                       \
+    X(H_LDX_MSH, ldx_msh, BPF_DO_LDX_MSH, NEXT, __VA_ARGS__)                                       \
+    X(H_ST, st, BPF_DO_ST, NEXT, __VA_ARGS__)                                                      \
+    X(H_STX, stx, BPF_DO_STX, NEXT, __VA_ARGS__)                                                   \
+    X(H_ADD_K, add_k, BPF_DO_ADD_K, NEXT, __VA_ARGS__)                                             \
+    X(H_SUB_K, sub_k, BPF_DO_SUB_K, NEXT, __VA_ARGS__)                                             \
+    X(H_MUL_K, mul_k, BPF_DO_MUL_K, NEXT, __VA_ARGS__)                                             \
+    X(H_DIV_K, div_k, BPF_DO_DIV_K, NEXT, __VA_ARGS__)                                             \
+    X(H_MOD_K, mod_k, BPF_DO_MOD_K, NEXT, __VA_ARGS__)                                             \
+    X(H_OR_K, or_k, BPF_DO_OR_K, NEXT, __VA_ARGS__)                                                \
+    X(H_AND_K, and_k, BPF_DO_AND_K, NEXT, __VA_ARGS__)                                             \
+    X(H_XOR_K, xor_k, BPF_DO_XOR_K, NEXT, __VA_ARGS__)                                             \
+    X(H_LSH_K, lsh_k, BPF_DO_LSH_K, NEXT, __VA_ARGS__)                                             \
+    X(H_RSH_K, rsh_k, BPF_DO_RSH_K, NEXT, __VA_ARGS__)                                             \
+    X(H_ADD_X, add_x, BPF_DO_ADD_X, NEXT, __VA_ARGS__)                                             \
+    X(H_SUB_X, sub_x, BPF_DO_SUB_X, NEXT, __VA_ARGS__)                                             \
+    X(H_MUL_X, mul_x, BPF_DO_MUL_X, NEXT, __VA_ARGS__)                                             \
+    X(H_DIV_X, div_x, BPF_DO_DIV_X, NEXT, __VA_ARGS__)                                             \
+    X(H_MOD_X, mod_x, BPF_DO_MOD_X, NEXT, __VA_ARGS__)                                             \
+    X(H_OR_X, or_x, BPF_DO_OR_X, NEXT, __VA_ARGS__)                                                \
+    X(H_AND_X, and_x, BPF_DO_AND_X, NEXT, __VA_ARGS__)                                             \
+    X(H_XOR_X, xor_x, BPF_DO_XOR_X, NEXT, __VA_ARGS__)                                             \
+    X(H_LSH_X, lsh_x, BPF_DO_LSH_X, NEXT, __VA_ARGS__)                                             \
+    X(H_RSH_X, rsh_x, BPF_DO_RSH_X, NEXT, __VA_ARGS__)                                             \
+    X(H_NEG, neg, BPF_DO_NEG, NEXT, __VA_ARGS__)                                                   \
+    X(H_TAX, tax, BPF_DO_TAX, NEXT, __VA_ARGS__)                                                   \
+    X(H_TXA, txa, BPF_DO_TXA, NEXT, __VA_ARGS__)
+
+/* The conditions of the conditional jumps on A and an operand. */
+#define BPF_COND_JEQ(A, B) ((A) == (B))
+#define BPF_COND_JGT(A, B) ((A) > (B))
+#define BPF_COND_JGE(A, B) ((A) >= (B))
+#define BPF_COND_JSET(A, B) (((A) & (B)) != 0)
+
+#define BPF_SINGLE_HANDLER(h, name, body, next, ...) name : body(k) next();
+
+/* Every handler but bad: and ja:. */
 #define BPF_MACHINE_HANDLERS                                                                       \
-    ld_imm:                                                                                        \
-    A = k;                                                                                         \
-    NEXT();                                                                                        \
-    ld_w_abs:                                                                                      \
-    if (!bpf_machine::fits(k, 4, len))                                                             \
-        return 0;                                                                                  \
-    A = bpf_machine::load_be32(p + k);                                                             \
-    NEXT_AFTER_LOAD();                                                                             \
-    ld_h_abs:                                                                                      \
-    if (!bpf_machine::fits(k, 2, len))                                                             \
-        return 0;                                                                                  \
-    A = bpf_machine::load_be16(p + k);                                                             \
-    NEXT_AFTER_LOAD();                                                                             \
-    ld_b_abs:                                                                                      \
-    if (!bpf_machine::fits(k, 1, len))                                                             \
-        return 0;                                                                                  \
-    A = p[k];                                                                                      \
-    NEXT_AFTER_LOAD();                                                                             \
-    ld_w_ind:                                                                                      \
-    if (!bpf_machine::fits(uint64_t(X) + k, 4, len))                                               \
-        return 0;                                                                                  \
-    A = bpf_machine::load_be32(p + (X + k));                                                       \
-    NEXT_AFTER_LOAD();                                                                             \
-    ld_h_ind:                                                                                      \
-    if (!bpf_machine::fits(uint64_t(X) + k, 2, len))                                               \
-        return 0;                                                                                  \
-    A = bpf_machine::load_be16(p + (X + k));                                                       \
-    NEXT_AFTER_LOAD();                                                                             \
-    ld_b_ind:                                                                                      \
-    if (!bpf_machine::fits(uint64_t(X) + k, 1, len))                                               \
-        return 0;                                                                                  \
-    A = p[X + k];                                                                                  \
-    NEXT_AFTER_LOAD();                                                                             \
-    ld_mem:                                                                                        \
-    if (k >= BPF_MEMWORDS)                                                                         \
-        return 0;                                                                                  \
-    A = mem[k];                                                                                    \
-    NEXT();                                                                                        \
-    ld_len:                                                                                        \
-    A = wirelen;                                                                                   \
-    NEXT();                                                                                        \
-    ldx_imm:                                                                                       \
-    X = k;                                                                                         \
-    NEXT();                                                                                        \
-    ldx_mem:                                                                                       \
-    if (k >= BPF_MEMWORDS)                                                                         \
-        return 0;                                                                                  \
-    X = mem[k];                                                                                    \
-    NEXT();                                                                                        \
-    ldx_len:                                                                                       \
-    X = wirelen;                                                                                   \
-    NEXT();                                                                                        \
-    ldx_msh:                                                                                       \
-    if (!bpf_machine::fits(k, 1, len))                                                             \
-        return 0;                                                                                  \
-    X = (p[k] & 0x0f) << 2;                                                                        \
-    NEXT();                                                                                        \
-    st:                                                                                            \
-    if (k >= BPF_MEMWORDS)                                                                         \
-        return 0;                                                                                  \
-    mem[k] = A;                                                                                    \
-    NEXT();                                                                                        \
-    stx:                                                                                           \
-    if (k >= BPF_MEMWORDS)                                                                         \
-        return 0;                                                                                  \
-    mem[k] = X;                                                                                    \
-    NEXT();                                                                                        \
-    add_k: A += k; NEXT();                                                                         \
-    sub_k: A -= k; NEXT();                                                                         \
-    mul_k: A *= k; NEXT();                                                                         \
-    div_k:                                                                                         \
-    if (k == 0)                                                                                    \
-        return 0;                                                                                  \
-    A /= k;                                                                                        \
-    NEXT();                                                                                        \
-    mod_k:                                                                                         \
-    if (k == 0)                                                                                    \
-        return 0;                                                                                  \
-    A %= k;                                                                                        \
-    NEXT();                                                                                        \
-    or_k: A |= k; NEXT();                                                                          \
-    and_k: A &= k; NEXT();                                                                         \
-    xor_k: A ^= k; NEXT();                                                                         \
-    lsh_k: A <<= (k & 31); NEXT();                                                                 \
-    rsh_k: A >>= (k & 31); NEXT();                                                                 \
-    add_x: A += X; NEXT();                                                                         \
-    sub_x: A -= X; NEXT();                                                                         \
-    mul_x: A *= X; NEXT();                                                                         \
-    div_x:                                                                                         \
-    if (X == 0)                                                                                    \
-        return 0;                                                                                  \
-    A /= X;                                                                                        \
-    NEXT();                                                                                        \
-    mod_x:                                                                                         \
-    if (X == 0)                                                                                    \
-        return 0;                                                                                  \
-    A %= X;                                                                                        \
-    NEXT();                                                                                        \
-    or_x: A |= X; NEXT();                                                                          \
-    and_x: A &= X; NEXT();                                                                         \
-    xor_x: A ^= X; NEXT();                                                                         \
-    lsh_x: A <<= (X & 31); NEXT();                                                                 \
-    rsh_x: A >>= (X & 31); NEXT();                                                                 \
-    neg: A = 0u - A; NEXT();                                                                       \
-    jeq_k: BRANCH(A == k);                                                                         \
-    jgt_k: BRANCH(A > k);                                                                          \
-    jge_k: BRANCH(A >= k);                                                                         \
-    jset_k: BRANCH((A & k) != 0);                                                                  \
-    jeq_x: BRANCH(A == X);                                                                         \
-    jgt_x: BRANCH(A > X);                                                                          \
-    jge_x: BRANCH(A >= X);                                                                         \
-    jset_x: BRANCH((A & X) != 0);                                                                  \
+    BPF_STRAIGHT_OPS(BPF_SINGLE_HANDLER, )                                                         \
+    jeq_k: BRANCH(BPF_COND_JEQ(A, k));                                                             \
+    jgt_k: BRANCH(BPF_COND_JGT(A, k));                                                             \
+    jge_k: BRANCH(BPF_COND_JGE(A, k));                                                             \
+    jset_k: BRANCH(BPF_COND_JSET(A, k));                                                           \
+    jeq_x: BRANCH(BPF_COND_JEQ(A, X));                                                             \
+    jgt_x: BRANCH(BPF_COND_JGT(A, X));                                                             \
+    jge_x: BRANCH(BPF_COND_JGE(A, X));                                                             \
+    jset_x: BRANCH(BPF_COND_JSET(A, X));                                                           \
     ret_k: return k;                                                                               \
-    ret_a: return A;                                                                               \
-    tax: X = A; NEXT();                                                                            \
-    txa: A = X; NEXT();
+    ret_a: return A;
 
 #endif

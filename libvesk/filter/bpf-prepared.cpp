@@ -6,19 +6,31 @@
  *
  * A program installed on a handle runs once per packet for as long as the
  * handle reads, so the work bpf_filter does on every instruction of every
- * run is done here once, when the program is installed: each instruction
- * holds the address of its handler (no table lookups at run time), jumps
- * hold their targets, and a packet load followed by a conditional jump on
- * a constant (most of what compiled filters do) becomes one step that
- * loads, compares and branches. The jump keeps its own place as well, so
- * that other jumps may still land on it.
+ * run is done here once, when the program is installed. Each instruction
+ * holds the address of its handler (no table lookups at run time); a jump
+ * holds its targets and their handlers' addresses, so that the jump to the
+ * next handler waits for nothing but the condition. The cost that remains
+ * is one indirect jump per step, so steps do more than one instruction:
+ *  - two straight-line instructions (neither jumps nor returns) in one
+ *    step, any pair of them;
+ *  - a straight-line instruction and the conditional jump on a constant
+ *    after it (a packet load and its test, most of what compiled filters
+ *    do; an arithmetic step and its test);
+ *  - a conditional jump between two returns of constants as a select of
+ *    the two (no jump to predict), alone or after its straight-line
+ *    instruction.
+ * Which instruction starts a step is chosen, backwards from each return or
+ * jump, to make the fewest steps. Every instruction keeps its own record
+ * and handler as well, so that jumps may still land on any of them.
  *
- * The run is the interpreter's, handler for handler: loads outside the
- * captured bytes, division or modulus by 0, scratch indexes above 15 and
- * codes the machine does not execute end it with 0, and at most
+ * The run is the interpreter's, instruction for instruction: loads outside
+ * the captured bytes, division or modulus by 0, scratch indexes above 15
+ * and codes the machine does not execute end it with 0, and at most
  * BACKWARD_JUMP_LIMIT backward jumps are taken. */
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "filter/bpf-machine.h"
 
@@ -29,65 +41,85 @@ using namespace bpf_machine;
 struct prepared_insn {
     const void *handler;
     uint32_t k;
-    uint32_t k2;              /* a fused jump's constant; ja: 1 when backward */
+    uint32_t k2;              /* the second instruction's constant; ja: 1 when backward */
     const prepared_insn *jt;  /* jumps: where to go when true (ja: always) */
     const prepared_insn *jf;  /* ... and when false */
+    const void *jt_handler;   /* jt->handler */
+    const void *jf_handler;   /* jf->handler */
 };
 
-/* Handlers beyond the interpreter's (enum handler). */
-enum prepared_handler : uint8_t {
-    /* a packet load (six kinds) and a jump on a constant (four), in one */
-    P_FUSED = H_COUNT,
-    /* the same, when both sides of the jump return a constant: the step
-       returns one or the other (a select rather than a jump that must be
-       predicted) */
-    P_FUSED_RET = P_FUSED + 24,
+/* The straight-line instructions in the order of BPF_STRAIGHT_OPS. */
+#define BPF_AS_HANDLER(h, ...) h,
+constexpr handler STRAIGHT[] = {BPF_STRAIGHT_OPS(BPF_AS_HANDLER, )};
+#undef BPF_AS_HANDLER
+constexpr int N_STRAIGHT = int(sizeof STRAIGHT / sizeof STRAIGHT[0]);
+
+/* Each handler's place in STRAIGHT, or -1. */
+constexpr std::array<int8_t, H_COUNT> make_straight_index()
+{
+    std::array<int8_t, H_COUNT> at{};
+    for (int8_t &i : at)
+        i = -1;
+    for (int i = 0; i < N_STRAIGHT; ++i)
+        at[STRAIGHT[i]] = int8_t(i);
+    return at;
+}
+constexpr std::array<int8_t, H_COUNT> STRAIGHT_INDEX = make_straight_index();
+
+/* Handlers beyond the interpreter's (enum handler), in the order of the
+   labels in execute. */
+enum prepared_handler : int {
     /* the eight conditional jumps, in the order of enum handler, between
        two returns of constants */
-    P_JUMP_RET = P_FUSED_RET + 24,
-    P_COUNT = P_JUMP_RET + 8
+    P_JUMP_RET = H_COUNT,
+    /* straight-line s and jump j on a constant (jeq, jgt, jge, jset):
+       P_STRAIGHT_JUMP + 8 * s + j, and + 4 when between two returns */
+    P_STRAIGHT_JUMP = P_JUMP_RET + 8,
+    /* straight-line s, then straight-line t: P_PAIR + N_STRAIGHT * s + t */
+    P_PAIR = P_STRAIGHT_JUMP + 8 * N_STRAIGHT,
+    P_COUNT = P_PAIR + N_STRAIGHT * N_STRAIGHT
 };
 
-/* The fused handler of a load and the jump after it, or H_BAD. Loads in
-   the order W, H, B absolute, then W, H, B indexed; jumps jeq, jgt, jge,
-   jset. */
-int fused_of(uint16_t load, uint16_t jump)
-{
-    static const uint16_t loads[6] = {BPF_LD | BPF_W | BPF_ABS, BPF_LD | BPF_H | BPF_ABS, BPF_LD | BPF_B | BPF_ABS,
-                                      BPF_LD | BPF_W | BPF_IND, BPF_LD | BPF_H | BPF_IND, BPF_LD | BPF_B | BPF_IND};
-    static const uint16_t jumps[4] = {BPF_JMP | BPF_JEQ | BPF_K, BPF_JMP | BPF_JGT | BPF_K,
-                                      BPF_JMP | BPF_JGE | BPF_K, BPF_JMP | BPF_JSET | BPF_K};
-    for (int l = 0; l < 6; ++l)
-        for (int j = 0; j < 4; ++j)
-            if (loads[l] == load && jumps[j] == jump)
-                return P_FUSED + 4 * l + j;
-    return H_BAD;
-}
+inline uint32_t constant_of(const prepared_insn *ret) { return ret->k; }
 
 int handler_of(uint16_t code) { return code > 0xff ? int(H_BAD) : int(DISPATCH[code]); }
 
-inline uint32_t constant_of(const prepared_insn *ret) { return ret->k; }
+/* 0 to 3 for jeq, jgt, jge, jset on a constant; -1 for any other code. */
+int jump_on_constant(uint16_t code)
+{
+    switch (handler_of(code)) {
+    case H_JEQ_K: return 0;
+    case H_JGT_K: return 1;
+    case H_JGE_K: return 2;
+    case H_JSET_K: return 3;
+    default: return -1;
+    }
+}
+
+/* A macro named inside its own expansion stays as it is for good. So
+   that the pairs below can walk BPF_STRAIGHT_OPS inside BPF_STRAIGHT_OPS,
+   the inner walk is named only through BPF_STRAIGHT_OPS_AGAIN, held back
+   (BPF_DEFER) until the scan that BPF_EXPAND gives after the outer walk. */
+#define BPF_EMPTY()
+#define BPF_DEFER(m) m BPF_EMPTY()
+#define BPF_EXPAND(...) __VA_ARGS__
+#define BPF_STRAIGHT_OPS_AGAIN() BPF_STRAIGHT_OPS
+
+#define BPF_PAIR_LABEL(h2, n2, b2, x2, n1) &&n1##__##n2,
+#define BPF_PAIR_LABEL_ROW(h1, n1, b1, x1, ...) BPF_DEFER(BPF_STRAIGHT_OPS_AGAIN)()(BPF_PAIR_LABEL, n1)
+#define BPF_STRAIGHT_JUMP_LABELS(h, n, b, x, ...)                                                  \
+    &&n##_jeq, &&n##_jgt, &&n##_jge, &&n##_jset, &&n##_jeq_ret, &&n##_jgt_ret, &&n##_jge_ret, &&n##_jset_ret,
 
 /* With table set, hands out the handler addresses and runs nothing. */
 uint32_t execute(const prepared_insn *ins, bool reads_scratch, const unsigned char *p, uint32_t wirelen,
                  uint32_t buflen, const void *const **table)
 {
-    /* In the order of enum handler. */
+    /* In the order of enum handler, then of enum prepared_handler. */
     static const void *const labels[P_COUNT] = {
         BPF_MACHINE_LABELS,
-        &&w_abs_jeq, &&w_abs_jgt, &&w_abs_jge, &&w_abs_jset,
-        &&h_abs_jeq, &&h_abs_jgt, &&h_abs_jge, &&h_abs_jset,
-        &&b_abs_jeq, &&b_abs_jgt, &&b_abs_jge, &&b_abs_jset,
-        &&w_ind_jeq, &&w_ind_jgt, &&w_ind_jge, &&w_ind_jset,
-        &&h_ind_jeq, &&h_ind_jgt, &&h_ind_jge, &&h_ind_jset,
-        &&b_ind_jeq, &&b_ind_jgt, &&b_ind_jge, &&b_ind_jset,
-        &&w_abs_jeq_ret, &&w_abs_jgt_ret, &&w_abs_jge_ret, &&w_abs_jset_ret,
-        &&h_abs_jeq_ret, &&h_abs_jgt_ret, &&h_abs_jge_ret, &&h_abs_jset_ret,
-        &&b_abs_jeq_ret, &&b_abs_jgt_ret, &&b_abs_jge_ret, &&b_abs_jset_ret,
-        &&w_ind_jeq_ret, &&w_ind_jgt_ret, &&w_ind_jge_ret, &&w_ind_jset_ret,
-        &&h_ind_jeq_ret, &&h_ind_jgt_ret, &&h_ind_jge_ret, &&h_ind_jset_ret,
-        &&b_ind_jeq_ret, &&b_ind_jgt_ret, &&b_ind_jge_ret, &&b_ind_jset_ret,
         &&jeq_k_ret, &&jgt_k_ret, &&jge_k_ret, &&jset_k_ret, &&jeq_x_ret, &&jgt_x_ret, &&jge_x_ret, &&jset_x_ret,
+        BPF_STRAIGHT_OPS(BPF_STRAIGHT_JUMP_LABELS, )
+        BPF_EXPAND(BPF_STRAIGHT_OPS(BPF_PAIR_LABEL_ROW, ))
     };
     if (table != nullptr) {
         *table = labels;
@@ -110,10 +142,17 @@ uint32_t execute(const prepared_insn *ins, bool reads_scratch, const unsigned ch
         GO();                                                                                      \
     } while (0)
 #define NEXT_AFTER_LOAD() NEXT()
+/* A conditional jump to jt or jf of this record. */
 #define BRANCH(cond)                                                                               \
     do {                                                                                           \
-        ins = (cond) ? ins->jt : ins->jf;                                                          \
-        GO();                                                                                      \
+        if (cond) {                                                                                \
+            const void *to = ins->jt_handler;                                                      \
+            ins = ins->jt;                                                                         \
+            goto *to;                                                                              \
+        }                                                                                          \
+        const void *to = ins->jf_handler;                                                          \
+        ins = ins->jf;                                                                             \
+        goto *to;                                                                                  \
     } while (0)
 /* A conditional jump between two returns of constants. */
 #define SELECT(cond) return (cond) ? constant_of(ins->jt) : constant_of(ins->jf)
@@ -127,71 +166,45 @@ bad:
 ja:
     if (ins->k2 != 0 && ++backward_jumps > BACKWARD_JUMP_LIMIT)
         return 0;
-    ins = ins->jt;
-    GO();
+    {
+        const void *to = ins->jt_handler;
+        ins = ins->jt;
+        goto *to;
+    }
 
     BPF_MACHINE_HANDLERS
 
-jeq_k_ret: SELECT(A == k);
-jgt_k_ret: SELECT(A > k);
-jge_k_ret: SELECT(A >= k);
-jset_k_ret: SELECT((A & k) != 0);
-jeq_x_ret: SELECT(A == X);
-jgt_x_ret: SELECT(A > X);
-jge_x_ret: SELECT(A >= X);
-jset_x_ret: SELECT((A & X) != 0);
+jeq_k_ret: SELECT(BPF_COND_JEQ(A, k));
+jgt_k_ret: SELECT(BPF_COND_JGT(A, k));
+jge_k_ret: SELECT(BPF_COND_JGE(A, k));
+jset_k_ret: SELECT(BPF_COND_JSET(A, k));
+jeq_x_ret: SELECT(BPF_COND_JEQ(A, X));
+jgt_x_ret: SELECT(BPF_COND_JGT(A, X));
+jge_x_ret: SELECT(BPF_COND_JGE(A, X));
+jset_x_ret: SELECT(BPF_COND_JSET(A, X));
 
-/* Fused: the load (rejecting as the load does), then the jump on k2. */
-#define FUSED(name, size, offset, load)                                                            \
-    name##_jeq:                                                                                    \
-    if (uint64_t(offset) + size > len)                                                             \
-        return 0;                                                                                  \
-    A = load;                                                                                      \
-    BRANCH(A == ins->k2);                                                                          \
-    name##_jgt:                                                                                    \
-    if (uint64_t(offset) + size > len)                                                             \
-        return 0;                                                                                  \
-    A = load;                                                                                      \
-    BRANCH(A > ins->k2);                                                                           \
-    name##_jge:                                                                                    \
-    if (uint64_t(offset) + size > len)                                                             \
-        return 0;                                                                                  \
-    A = load;                                                                                      \
-    BRANCH(A >= ins->k2);                                                                          \
-    name##_jset:                                                                                   \
-    if (uint64_t(offset) + size > len)                                                             \
-        return 0;                                                                                  \
-    A = load;                                                                                      \
-    BRANCH((A & ins->k2) != 0);                                                                    \
-    name##_jeq_ret:                                                                                \
-    if (uint64_t(offset) + size > len)                                                             \
-        return 0;                                                                                  \
-    A = load;                                                                                      \
-    SELECT(A == ins->k2);                                                                          \
-    name##_jgt_ret:                                                                                \
-    if (uint64_t(offset) + size > len)                                                             \
-        return 0;                                                                                  \
-    A = load;                                                                                      \
-    SELECT(A > ins->k2);                                                                           \
-    name##_jge_ret:                                                                                \
-    if (uint64_t(offset) + size > len)                                                             \
-        return 0;                                                                                  \
-    A = load;                                                                                      \
-    SELECT(A >= ins->k2);                                                                          \
-    name##_jset_ret:                                                                               \
-    if (uint64_t(offset) + size > len)                                                             \
-        return 0;                                                                                  \
-    A = load;                                                                                      \
-    SELECT((A & ins->k2) != 0);
+/* A straight-line instruction (rejecting as it does), then the jump on
+   k2. */
+#define BPF_STRAIGHT_JUMP(h, n, b, x, ...)                                                         \
+    n##_jeq: b(k) BRANCH(BPF_COND_JEQ(A, ins->k2));                                                \
+    n##_jgt: b(k) BRANCH(BPF_COND_JGT(A, ins->k2));                                                \
+    n##_jge: b(k) BRANCH(BPF_COND_JGE(A, ins->k2));                                                \
+    n##_jset: b(k) BRANCH(BPF_COND_JSET(A, ins->k2));                                              \
+    n##_jeq_ret: b(k) SELECT(BPF_COND_JEQ(A, ins->k2));                                            \
+    n##_jgt_ret: b(k) SELECT(BPF_COND_JGT(A, ins->k2));                                            \
+    n##_jge_ret: b(k) SELECT(BPF_COND_JGE(A, ins->k2));                                            \
+    n##_jset_ret: b(k) SELECT(BPF_COND_JSET(A, ins->k2));
+    BPF_STRAIGHT_OPS(BPF_STRAIGHT_JUMP, )
 
-    FUSED(w_abs, 4, k, load_be32(p + k))
-    FUSED(h_abs, 2, k, load_be16(p + k))
-    FUSED(b_abs, 1, k, p[k])
-    FUSED(w_ind, 4, uint64_t(X) + k, load_be32(p + (X + k)))
-    FUSED(h_ind, 2, uint64_t(X) + k, load_be16(p + (X + k)))
-    FUSED(b_ind, 1, uint64_t(X) + k, p[X + k])
+/* Two straight-line instructions, then on past both. */
+#define BPF_PAIR(h2, n2, b2, x2, n1, b1)                                                           \
+    n1##__##n2: b1(k) b2(ins->k2) ins += 2; GO();
+#define BPF_PAIR_ROW(h1, n1, b1, x1, ...) BPF_DEFER(BPF_STRAIGHT_OPS_AGAIN)()(BPF_PAIR, n1, b1)
+    BPF_EXPAND(BPF_STRAIGHT_OPS(BPF_PAIR_ROW, ))
 
-#undef FUSED
+#undef BPF_PAIR_ROW
+#undef BPF_PAIR
+#undef BPF_STRAIGHT_JUMP
 #undef SELECT
 #undef k
 #undef BRANCH
@@ -199,6 +212,14 @@ jset_x_ret: SELECT((A & X) != 0);
 #undef NEXT
 #undef GO
 }
+
+#undef BPF_STRAIGHT_JUMP_LABELS
+#undef BPF_PAIR_LABEL_ROW
+#undef BPF_PAIR_LABEL
+#undef BPF_STRAIGHT_OPS_AGAIN
+#undef BPF_EXPAND
+#undef BPF_DEFER
+#undef BPF_EMPTY
 
 } // namespace
 
@@ -222,6 +243,30 @@ extern "C" bpf_prepared *bpf_prepare(const bpf_instruction *instructions, uint32
     prog->count = count;
     prog->reads_scratch = false;
     prepared_insn *out = prog->insns;
+    auto straight = [&](uint32_t i) { return STRAIGHT_INDEX[handler_of(instructions[i].code)]; };
+    auto returns_constant = [&](uint32_t i) { return instructions[i].code == (BPF_RET | BPF_K); };
+
+    /* steps[i]: the fewest steps from instruction i to the end of its run
+       of straight-line instructions (the jump or return after it
+       included). A validated program ends with a return, so a straight-line
+       instruction always has one after it. */
+    auto *steps = static_cast<uint32_t *>(malloc(size_t(count) * sizeof(uint32_t)));
+    if (steps == nullptr) {
+        free(prog);
+        return nullptr;
+    }
+    for (uint32_t i = count; i-- > 0;) {
+        steps[i] = 1;
+        if (straight(i) < 0)
+            continue;
+        if (jump_on_constant(instructions[i + 1].code) >= 0)
+            steps[i] = 1;
+        else if (straight(i + 1) >= 0)
+            steps[i] = 1 + std::min(steps[i + 1], steps[i + 2]);
+        else
+            steps[i] = 1 + steps[i + 1];
+    }
+
     for (uint32_t i = 0; i < count; ++i) {
         const bpf_instruction &in = instructions[i];
         prepared_insn &p = out[i];
@@ -229,6 +274,7 @@ extern "C" bpf_prepared *bpf_prepare(const bpf_instruction *instructions, uint32
         p.k = in.k;
         p.k2 = 0;
         p.jt = p.jf = nullptr;
+        const int s = straight(i);
         if (h == H_JA) {
             /* The validator keeps i + 1 + k (modulo 2^32) inside. */
             p.jt = &out[uint32_t(i + 1 + in.k)];
@@ -236,29 +282,29 @@ extern "C" bpf_prepared *bpf_prepare(const bpf_instruction *instructions, uint32
         } else if (BPF_CLASS(in.code) == BPF_JMP && h != H_BAD) {
             p.jt = &out[i + 1 + in.jt];
             p.jf = &out[i + 1 + in.jf];
-        } else if (i + 1 < count && BPF_CLASS(in.code) == BPF_LD) {
+            if (returns_constant(i + 1 + in.jt) && returns_constant(i + 1 + in.jf))
+                h = P_JUMP_RET + (h - H_JEQ_K);
+        } else if (s >= 0) {
             const bpf_instruction &next = instructions[i + 1];
-            int f = fused_of(in.code, next.code);
-            if (f != H_BAD) {
-                h = f;
+            if (int j = jump_on_constant(next.code); j >= 0) {
                 p.k2 = next.k;
                 p.jt = &out[i + 2 + next.jt];
                 p.jf = &out[i + 2 + next.jf];
+                bool select = returns_constant(i + 2 + next.jt) && returns_constant(i + 2 + next.jf);
+                h = P_STRAIGHT_JUMP + 8 * s + j + (select ? 4 : 0);
+            } else if (int t = straight(i + 1); t >= 0 && steps[i + 2] <= steps[i + 1]) {
+                p.k2 = next.k;
+                h = P_PAIR + N_STRAIGHT * s + t;
             }
         }
-        /* Both sides returning a constant: the step returns one of them. */
-        auto returns_constant = [&](const prepared_insn *t) {
-            return instructions[t - out].code == (BPF_RET | BPF_K);
-        };
-        if (p.jf != nullptr && returns_constant(p.jt) && returns_constant(p.jf)) {
-            if (h >= P_FUSED && h < P_FUSED_RET)
-                h += P_FUSED_RET - P_FUSED;
-            else if (h >= H_JEQ_K && h <= H_JSET_X)
-                h = P_JUMP_RET + (h - H_JEQ_K);
-        }
         p.handler = labels[h];
-        if (h == H_LD_MEM || h == H_LDX_MEM)
+        if (handler_of(in.code) == H_LD_MEM || handler_of(in.code) == H_LDX_MEM)
             prog->reads_scratch = true;
+    }
+    free(steps);
+    for (uint32_t i = 0; i < count; ++i) {
+        out[i].jt_handler = out[i].jt != nullptr ? out[i].jt->handler : nullptr;
+        out[i].jf_handler = out[i].jf != nullptr ? out[i].jf->handler : nullptr;
     }
     return prog;
 }
