@@ -1,5 +1,7 @@
 #include "bpf_gen.h"
 
+#include <stdio.h>
+
 namespace {
 
 struct unit {
@@ -14,6 +16,51 @@ const uint16_t JMP_OPS[] = {BPF_JEQ, BPF_JGT, BPF_JGE, BPF_JSET};
 
 } // namespace
 
+bpf_instruction bpf_gen::shared_straight(const std::vector<uint32_t> &stored)
+{
+    static const uint16_t sizes[] = {BPF_W, BPF_H, BPF_B};
+    switch (below(12)) {
+    case 0: return bpf_stmt(BPF_LD | BPF_IMM, constant());
+    case 1: return bpf_stmt(BPF_LDX | BPF_IMM, chance(50) ? below(64) : constant());
+    case 2:
+    case 3: return bpf_stmt(BPF_LD | sizes[below(3)] | BPF_ABS, offset());
+    case 4:
+        if (!stored.empty())
+            return bpf_stmt((chance(50) ? BPF_LD : BPF_LDX) | BPF_MEM, stored[below(uint32_t(stored.size()))]);
+        [[fallthrough]];
+    case 5: return bpf_stmt(chance(50) ? BPF_ST : BPF_STX, below(BPF_MEMWORDS));
+    case 6: return bpf_stmt(chance(50) ? (BPF_LD | BPF_W | BPF_LEN) : (BPF_LDX | BPF_W | BPF_LEN), 0);
+    case 7: return bpf_stmt(BPF_LDX | BPF_B | BPF_MSH, offset());
+    case 8: return shared_alu_k();
+    case 9: return bpf_stmt(BPF_ALU | ALU_OPS[below(10)] | BPF_X, 0);
+    case 10: return bpf_stmt(BPF_ALU | BPF_NEG, 0);
+    default: return bpf_stmt(chance(50) ? (BPF_MISC | BPF_TAX) : (BPF_MISC | BPF_TXA), 0);
+    }
+}
+
+std::string bpf_listing(const std::vector<bpf_instruction> &prog)
+{
+    std::string out;
+    char line[80];
+    for (size_t i = 0; i < prog.size(); ++i) {
+        snprintf(line, sizeof line, "%3zu: { 0x%02x, %u, %u, 0x%08x }\n", i, prog[i].code, prog[i].jt,
+                 prog[i].jf, prog[i].k);
+        out += line;
+    }
+    return out;
+}
+
+bpf_instruction bpf_gen::shared_alu_k()
+{
+    uint16_t op = ALU_OPS[below(10)];
+    uint32_t k = constant();
+    if (op == BPF_LSH || op == BPF_RSH)
+        k &= 31;
+    if ((op == BPF_DIV || op == BPF_MOD) && k == 0)
+        k = 3;
+    return bpf_stmt(BPF_ALU | op | BPF_K, k);
+}
+
 std::vector<bpf_instruction> bpf_gen::random_shared_program(size_t max_units)
 {
     std::vector<unit> units;
@@ -27,7 +74,7 @@ std::vector<bpf_instruction> bpf_gen::random_shared_program(size_t max_units)
     size_t n = 1 + below(uint32_t(max_units));
     for (size_t i = 0; i < n; ++i) {
         unit u;
-        switch (below(20)) {
+        switch (below(23)) {
         case 0: u.ins = {bpf_stmt(BPF_LD | BPF_IMM, constant())}; break;
         case 1: u.ins = {bpf_stmt(BPF_LDX | BPF_IMM, chance(50) ? below(64) : constant())}; break;
         case 2:
@@ -58,16 +105,7 @@ std::vector<bpf_instruction> bpf_gen::random_shared_program(size_t max_units)
             break;
         case 8: u.ins = {bpf_stmt(BPF_LDX | BPF_B | BPF_MSH, offset())}; break;
         case 9:
-        case 10: {
-            uint16_t op = ALU_OPS[below(10)];
-            uint32_t k = constant();
-            if (op == BPF_LSH || op == BPF_RSH)
-                k &= 31;
-            if ((op == BPF_DIV || op == BPF_MOD) && k == 0)
-                k = 3;
-            u.ins = {bpf_stmt(BPF_ALU | op | BPF_K, k)};
-            break;
-        }
+        case 10: u.ins = {shared_alu_k()}; break;
         case 11: u.ins = {bpf_stmt(BPF_ALU | ALU_OPS[below(10)] | BPF_X, 0)}; break;
         case 12: u.ins = {bpf_stmt(BPF_ALU | BPF_NEG, 0)}; break;
         case 13: u.ins = {bpf_stmt(chance(50) ? (BPF_MISC | BPF_TAX) : (BPF_MISC | BPF_TXA), 0)}; break;
@@ -82,6 +120,18 @@ std::vector<bpf_instruction> bpf_gen::random_shared_program(size_t max_units)
             u.jump = u.is_ja = true;
             break;
         case 18: u.ins = {bpf_stmt(BPF_RET | BPF_K, chance(50) ? constant() : below(100))}; break;
+        case 19:
+        case 20: {
+            // Straight-line instructions, then a test of A between two
+            // returns (of constants, or of A), as filters end.
+            for (uint32_t j = below(3); j-- > 0;)
+                u.ins.push_back(shared_straight(stored));
+            u.ins.push_back(bpf_jump(BPF_JMP | JMP_OPS[below(4)] | (chance(80) ? BPF_K : BPF_X), constant(), 0, 1));
+            u.ins.push_back(bpf_stmt(BPF_RET | BPF_K, chance(50) ? constant() : below(100)));
+            u.ins.push_back(chance(80) ? bpf_stmt(BPF_RET | BPF_K, below(100)) : bpf_stmt(BPF_RET | BPF_A, 0));
+            break;
+        }
+        case 21: u.ins = {shared_straight(stored), shared_straight(stored), shared_straight(stored)}; break;
         default: u.ins = {bpf_stmt(BPF_RET | BPF_A, 0)}; break;
         }
         units.push_back(u);

@@ -22,9 +22,13 @@
 #define TESTS_VESK_BPF_BPF_GEN_H
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "filter/bpf-int.h"
+
+// A program as { code, jt, jf, k } lines, for failure messages.
+std::string bpf_listing(const std::vector<bpf_instruction> &prog);
 
 struct bpf_gen {
     std::mt19937 rng;
@@ -48,9 +52,13 @@ struct bpf_gen {
         return interesting[below(sizeof interesting / sizeof interesting[0])];
     }
 
-    // Packet offsets: mostly inside short packets, sometimes far out.
+    // Packet offsets: mostly inside short packets, often within a word of
+    // the end of one of corpus()'s lengths, sometimes far out.
     uint32_t offset()
     {
+        static const uint32_t ends[] = {4, 8, 14, 20, 34, 42, 54, 60, 64, 71};
+        if (chance(15))
+            return ends[below(sizeof ends / sizeof ends[0])] - below(5);
         if (chance(5))
             return 0x7ffffff0u + below(16);
         if (chance(10))
@@ -78,6 +86,12 @@ struct bpf_gen {
     }
 
     std::vector<bpf_instruction> random_shared_program(size_t max_units);
+
+    // One straight-line instruction (neither a jump nor a return, no
+    // indexed load) of the shared subset; scratch loads only of `stored`.
+    bpf_instruction shared_straight(const std::vector<uint32_t> &stored);
+    // An arithmetic instruction on a constant of the shared subset.
+    bpf_instruction shared_alu_k();
 
     // A short program with codes drawn loosely (valid ones, noise in the
     // low byte, rarely above it), for validator agreement.

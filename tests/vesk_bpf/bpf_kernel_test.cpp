@@ -24,18 +24,6 @@ uint32_t seed_from_env(uint32_t fallback)
     return s ? uint32_t(strtoul(s, nullptr, 0)) : fallback;
 }
 
-std::string listing(const std::vector<bpf_instruction> &prog)
-{
-    std::string out;
-    char line[80];
-    for (size_t i = 0; i < prog.size(); ++i) {
-        snprintf(line, sizeof line, "%3zu: { 0x%02x, %u, %u, 0x%08x }\n", i, prog[i].code, prog[i].jt,
-                 prog[i].jf, prog[i].k);
-        out += line;
-    }
-    return out;
-}
-
 // Our verdict in the kernel's terms: -1 when nothing arrives, otherwise the
 // length that arrives.
 long ours(const std::vector<bpf_instruction> &prog, const std::vector<uint8_t> &pkt)
@@ -63,7 +51,7 @@ bool agree(kernel_machine &km, const std::vector<bpf_instruction> &prog,
             if (a != b) {
                 ADD_FAILURE() << "seed " << seed << ": interpreter " << a << ", prepared " << b << " on a packet of "
                               << pkt.size() << " bytes\n"
-                              << listing(prog);
+                              << bpf_listing(prog);
                 return false;
             }
         }
@@ -82,7 +70,7 @@ bool agree(kernel_machine &km, const std::vector<bpf_instruction> &prog,
             }
             ADD_FAILURE() << "seed " << seed << ": kernel " << k << ", ours " << o << " on packet of "
                           << pkt.size() << " bytes [" << bytes << "]\n"
-                          << listing(prog);
+                          << bpf_listing(prog);
             return false;
         }
     }
@@ -99,11 +87,11 @@ TEST(BpfKernel, RandomSharedProgramsAgree)
     int failures = 0;
     for (int i = 0; i < 3000 && failures < 3; ++i) {
         auto prog = gen.random_shared_program(i < 2500 ? 24 : 200);
-        ASSERT_EQ(bpf_validate(prog.data(), int(prog.size())), 1) << listing(prog);
+        ASSERT_EQ(bpf_validate(prog.data(), int(prog.size())), 1) << bpf_listing(prog);
         int err = km.attach(prog.data(), prog.size());
         ASSERT_EQ(err, 0) << "seed " << seed << ": the kernel refused a shared-subset program ("
                           << strerror(err) << ")\n"
-                          << listing(prog);
+                          << bpf_listing(prog);
         if (!agree(km, prog, packets, seed))
             ++failures;
     }
@@ -126,7 +114,7 @@ TEST(BpfKernel, ValidatorsAgreeOnLoosePrograms)
         int valid = bpf_validate(prog.data(), int(prog.size()));
         if (err == 0) {
             if (valid != 1) {
-                ADD_FAILURE() << "seed " << seed << ": kernel accepts, ours refuses\n" << listing(prog);
+                ADD_FAILURE() << "seed " << seed << ": kernel accepts, ours refuses\n" << bpf_listing(prog);
                 ++failures;
                 continue;
             }
@@ -158,8 +146,8 @@ TEST(BpfKernel, KernelRefusesWhatOursRefuses)
         {bpf_stmt(BPF_LD | 0xc0, 0), bpf_stmt(BPF_RET | BPF_K, 1)},
     };
     for (const auto &prog : refused) {
-        EXPECT_EQ(bpf_validate(prog.data(), int(prog.size())), 0) << listing(prog);
-        EXPECT_EQ(km.attach(prog.data(), prog.size()), EINVAL) << listing(prog);
+        EXPECT_EQ(bpf_validate(prog.data(), int(prog.size())), 0) << bpf_listing(prog);
+        EXPECT_EQ(km.attach(prog.data(), prog.size()), EINVAL) << bpf_listing(prog);
     }
 }
 
@@ -240,7 +228,7 @@ TEST(BpfKernel, ExhaustiveShortPrograms)
     for (const auto &a : alphabet)
         for (const auto &b : alphabet) {
             std::vector<bpf_instruction> prog = {a, b, bpf_stmt(BPF_RET | BPF_A, 0), bpf_stmt(BPF_RET | BPF_K, 5)};
-            ASSERT_EQ(km.attach(prog.data(), prog.size()), 0) << listing(prog);
+            ASSERT_EQ(km.attach(prog.data(), prog.size()), 0) << bpf_listing(prog);
             if (!agree(km, prog, packets, 0) && ++failures >= 3)
                 return;
         }
@@ -264,7 +252,7 @@ TEST(BpfKernel, RandomThreeInstructionPrograms)
             prog.push_back(alphabet[rng() % alphabet.size()]);
         prog.push_back(bpf_stmt(BPF_RET | BPF_A, 0));
         prog.push_back(bpf_stmt(BPF_RET | BPF_K, 5));
-        ASSERT_EQ(km.attach(prog.data(), prog.size()), 0) << listing(prog);
+        ASSERT_EQ(km.attach(prog.data(), prog.size()), 0) << bpf_listing(prog);
         if (!agree(km, prog, packets, seed))
             ++failures;
     }
