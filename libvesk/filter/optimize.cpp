@@ -1216,17 +1216,23 @@ const optimizer_state::chain_run &chain_run_of(optimizer_state *st, code_block *
     auto other = [&](code_block *p) { return and_chain ? JT(p) : JF(p); };
     const uint32_t gen = st->chain_gen[and_chain];
     optimizer_state::chain_run &r = st->runs[and_chain][size_t(x->id)];
-    if (r.gen == gen)
-        return r;
     std::vector<uint32_t> &member = st->member[and_chain];
     std::vector<uint32_t> &inside = st->inside[and_chain];
-    member[size_t(x->id)] = gen;
-    r = {x, x->defined, x->used_in, gen};
-    if (st->divides[size_t(x->id)])
+    if (st->divides[size_t(x->id)]) {
+        if (r.gen != gen) {
+            member[size_t(x->id)] = gen;
+            r = {x, x->defined, x->used_in, gen};
+        }
         return r;
+    }
+    /* A known run that ended too early goes on where it ended. */
+    if (r.gen != gen) {
+        member[size_t(x->id)] = gen;
+        r = {x, x->defined, x->used_in, gen};
+    }
     code_block *exit = same(x);
     int val = x->values[A_ATOM];
-    for (code_block *y = other(x); y != nullptr && same(y) == exit &&
+    for (code_block *y = other(r.last); y != nullptr && same(y) == exit &&
                                    st->block_dominators.dominates(x->id, y->id) &&
                                    !st->divides[size_t(y->id)] && y->values[A_ATOM] == val;
          y = other(r.last)) {
@@ -1249,9 +1255,11 @@ const optimizer_state::chain_run &chain_run_of(optimizer_state *st, code_block *
 
 /* A pull-up changes JT (on_true) or JF of b: the runs through that edge,
    or with b and that edge as common exit, are no longer valid. */
-void note_edge_change(optimizer_state *st, const code_block *b, bool on_true)
+void note_edge_change(optimizer_state *st, const code_block *b, bool on_true, int skip_kind = -1)
 {
     for (int k = 0; k < 2; ++k) {
+        if (k == skip_kind)
+            continue;
         bool exit_edge = (k == 1) != on_true; /* or chains exit on JT, and chains on JF */
         const std::vector<uint32_t> &marks = exit_edge ? st->member[k] : st->inside[k];
         if (marks[size_t(b->id)] == st->chain_gen[k])
@@ -1308,10 +1316,7 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
             return;
         if (y->values[A_ATOM] == val)
             break;
-        /* y's run holds neither val nor a block the search stops at. */
-        const optimizer_state::chain_run &known = st->runs[and_chain][size_t(y->id)];
-        const optimizer_state::chain_run &r =
-            known.gen == st->chain_gen[and_chain] ? known : chain_run_of(st, y, and_chain);
+        const optimizer_state::chain_run &r = chain_run_of(st, y, and_chain);
         passed_defined |= r.defined;
         passed_used |= r.used_in;
         same_owner = r.last;
@@ -1322,8 +1327,13 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
        what they define, nor define what they read. */
     if ((pull->used_in & passed_defined) != 0 || (pull->defined & passed_used) != 0)
         return;
-    note_edge_change(st, same_owner, and_chain);
-    note_edge_change(st, pull, and_chain);
+    /* The chain edges that change leave same_owner, pull and diff_owner,
+       and each of these is followed on the chain by a block of another A
+       value: of this kind's runs only pull's own can go through one of
+       them. (The other kind's runs may have them as their exit.) */
+    note_edge_change(st, same_owner, and_chain, and_chain);
+    note_edge_change(st, pull, and_chain, and_chain);
+    st->runs[and_chain][size_t(pull->id)].gen = 0;
     *samep = other(pull);
     other(pull) = *diffp;
     if (at_top) {
@@ -1336,7 +1346,7 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
                 JF(e->predecessor) = pull;
         }
     } else {
-        note_edge_change(st, diff_owner, and_chain);
+        note_edge_change(st, diff_owner, and_chain, and_chain);
         *diffp = pull;
     }
     st->done = 0;
