@@ -185,43 +185,99 @@ struct dominator_forest {
 /* Edges grouped by a key, each group in the order of the edge dominator
    forest's walk, with each edge's nearest dominating edge of its group:
    the nearest dominating edge of a group for any edge is then a binary
-   search and a short climb. One sorted array holds every group, so that a
-   pass allocates nothing once the array has grown. */
+   search within the group and a short climb. The edges are added in the
+   walk's order, so a counting pass by group keeps each group in that order
+   without a sort; a hash table finds a key's group. Nothing is allocated
+   once the arrays have grown. */
 struct edge_groups {
-    struct entry {
+    struct added {
         uint64_t key;
-        int enter;
         int edge;
-        bool operator<(const entry &o) const { return key != o.key ? key < o.key : enter < o.enter; }
+        int group;
     };
-    std::vector<entry> entries;
+    std::vector<added> pending;
+    std::vector<uint64_t> slot_key;
+    std::vector<int> slot_group; /* -1: empty */
+    uint64_t slot_mask = 0;
+    std::vector<int> group_begin; /* group g is [group_begin[g], group_begin[g + 1]) of the two below */
+    std::vector<int> enters;
+    std::vector<int> members;
     std::vector<int> up; /* per edge: nearest dominating edge of its group, or -1 */
 
     void clear(int n_edges)
     {
-        entries.clear();
+        pending.clear();
         up.assign(size_t(n_edges), -1);
     }
-    void add(const dominator_forest &f, uint64_t key, int edge) { entries.push_back({key, f.enter(edge), edge}); }
+    /* After the previous add, in the walk's order. */
+    void add(uint64_t key, int edge) { pending.push_back({key, edge, -1}); }
+    size_t slot_of(uint64_t key) const
+    {
+        size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & slot_mask;
+        while (slot_group[i] >= 0 && slot_key[i] != key)
+            i = (i + 1) & slot_mask;
+        return i;
+    }
     /* After the last add. */
     void finish(const dominator_forest &f)
     {
-        std::sort(entries.begin(), entries.end());
-        for (size_t i = 0; i < entries.size(); ++i) {
-            int above = i > 0 && entries[i - 1].key == entries[i].key ? entries[i - 1].edge : -1;
-            while (above >= 0 && !f.dominates(above, entries[i].edge))
-                above = up[size_t(above)];
-            up[size_t(entries[i].edge)] = above;
+        size_t slots = 16;
+        while (slots < 2 * pending.size())
+            slots *= 2;
+        slot_key.resize(slots);
+        slot_group.assign(slots, -1);
+        slot_mask = slots - 1;
+        group_begin.clear();
+        for (added &a : pending) {
+            size_t i = slot_of(a.key);
+            if (slot_group[i] < 0) {
+                slot_key[i] = a.key;
+                slot_group[i] = int(group_begin.size());
+                group_begin.push_back(0);
+            }
+            a.group = slot_group[i];
+            ++group_begin[size_t(a.group)];
         }
+        int total = 0;
+        for (int &b : group_begin) {
+            int count = b;
+            b = total;
+            total += count;
+        }
+        group_begin.push_back(total);
+        enters.resize(pending.size());
+        members.resize(pending.size());
+        for (const added &a : pending) {
+            int at = group_begin[size_t(a.group)]++;
+            enters[size_t(at)] = f.enter(a.edge);
+            members[size_t(at)] = a.edge;
+        }
+        /* group_begin[g] now holds the end of g, the beginning of g + 1. */
+        for (size_t g = group_begin.size() - 1; g > 0; --g)
+            group_begin[g] = group_begin[g - 1];
+        group_begin[0] = 0;
+        for (size_t g = 0; g + 1 < group_begin.size(); ++g)
+            for (int i = group_begin[g]; i < group_begin[g + 1]; ++i) {
+                int above = i > group_begin[g] ? members[size_t(i - 1)] : -1;
+                while (above >= 0 && !f.dominates(above, members[size_t(i)]))
+                    above = up[size_t(above)];
+                up[size_t(members[size_t(i)])] = above;
+            }
     }
     /* The nearest edge of the group `key` that dominates `edge` (the edge
        itself included), or -1. */
     int nearest(const dominator_forest &f, uint64_t key, int edge) const
     {
-        auto after = std::upper_bound(entries.begin(), entries.end(), entry{key, f.enter(edge), 0});
-        if (after == entries.begin() || (after - 1)->key != key)
+        if (pending.empty())
             return -1;
-        int e = (after - 1)->edge;
+        int g = slot_group[slot_of(key)];
+        if (g < 0)
+            return -1;
+        auto first = enters.begin() + group_begin[size_t(g)], last = enters.begin() + group_begin[size_t(g) + 1];
+        auto after = std::upper_bound(first, last, f.enter(edge));
+        if (after == first)
+            return -1;
+        int e = members[size_t(after - enters.begin() - 1)];
         while (e >= 0 && !f.dominates(e, edge))
             e = up[size_t(e)];
         return e;
@@ -257,7 +313,7 @@ struct optimizer_state {
         int other_id; /* lowest id of a branch value other than branch_value */
     };
     std::vector<lowest_ids> jeq_lowest;
-    std::vector<uint8_t> divides; /* per block id, for the pull-ups: has_division */
+    std::vector<uint8_t> divides; /* per block id: has_division, once the pass has optimised the block */
     /* The pull-ups' runs, per chain kind (0: or, 1: and) and block id: from
        a block x along the chain, the blocks with x's common exit, x's A
        value, no division and dominated by x, up to last; defined and used_in
@@ -280,6 +336,7 @@ struct optimizer_state {
     uint32_t chain_gen[2];
     c_array<value_node *> hashtbl;
     uint32_t hash_mask;
+    uint32_t hash_buckets; /* allocated; a pass uses hash_mask + 1 of them, twice the nodes of the pass before */
     int curval;
     int maxval;
     c_array<constant_info> vmap;
@@ -615,10 +672,16 @@ void find_in_edges(optimizer_state *st)
 
 void reset_value_numbers(optimizer_state *st)
 {
+    uint32_t buckets = 256;
+    while (buckets < st->hash_buckets && buckets < 2 * uint32_t(st->next_vnode))
+        buckets *= 2;
+    if (st->curval == 0) /* the first pass */
+        buckets = st->hash_buckets;
+    memset(st->vmap.get(), 0, sizeof(constant_info) * size_t(st->curval + 1));
     st->curval = 0;
     st->next_vnode = 0;
-    memset(st->vmap.get(), 0, sizeof(constant_info) * size_t(st->maxval + 1));
-    memset(st->hashtbl.get(), 0, sizeof(value_node *) * (size_t(st->hash_mask) + 1));
+    st->hash_mask = buckets - 1;
+    memset(st->hashtbl.get(), 0, sizeof(value_node *) * buckets);
 }
 
 int value_number(optimizer_state *st, int code, uint32_t x, uint32_t y)
@@ -1092,7 +1155,7 @@ uint64_t test_key(int edge_code, int a, int branch_value)
 
 void optimize_jump(optimizer_state *st, flow_edge *e)
 {
-    if (JT(e->successor) == nullptr || has_division(e->successor))
+    if (JT(e->successor) == nullptr || st->divides[size_t(e->successor->id)])
         return;
     if (JT(e->successor) == JF(e->successor)) {
         if (!exit_values_conflict(e->predecessor, JT(e->successor))) {
@@ -1149,7 +1212,7 @@ top:
             continue;
         st->done = 0;
         e->successor = target;
-        if (JT(target) != nullptr && !has_division(target))
+        if (JT(target) != nullptr && !st->divides[size_t(target->id)])
             goto top;
         return;
     }
@@ -1170,9 +1233,9 @@ void index_deciding_edges(optimizer_state *st)
         if (a == VAL_UNKNOWN)
             continue;
         if (edge->predecessor->branch_value != VAL_UNKNOWN)
-            st->same_test.add(f, test_key(edge->code, a, edge->predecessor->branch_value), k);
+            st->same_test.add(test_key(edge->code, a, edge->predecessor->branch_value), k);
         if (edge->code == (BPF_JMP | BPF_JEQ | BPF_K))
-            st->jeq_on_a.add(f, uint32_t(a), k);
+            st->jeq_on_a.add(uint32_t(a), k);
     }
     st->same_test.finish(f);
     st->jeq_on_a.finish(f);
@@ -1356,7 +1419,12 @@ void optimize_blocks(optimizer_state *st, int do_stmts)
 {
     reset_value_numbers(st);
     find_in_edges(st);
-    top_down(st, 0, [&](code_block *b) { optimize_block(st, b, do_stmts); });
+    /* A block's statements are final for this pass once it is optimised. */
+    st->divides.resize(size_t(st->n_blocks));
+    top_down(st, 0, [&](code_block *b) {
+        optimize_block(st, b, do_stmts);
+        st->divides[size_t(b->id)] = has_division(b);
+    });
     if (do_stmts)
         return;
     index_deciding_edges(st);
@@ -1365,10 +1433,6 @@ void optimize_blocks(optimizer_state *st, int do_stmts)
         optimize_jump(st, &b->false_edge);
     });
     find_in_edges(st);
-    /* Statements do not change while pull-ups move blocks. */
-    st->divides.assign(size_t(st->n_blocks), 0);
-    for (int i = 0; i < st->n_blocks; ++i)
-        st->divides[size_t(i)] = has_division(st->blocks[i]);
     for (int k = 0; k < 2; ++k) {
         st->runs[k].assign(size_t(st->n_blocks), {nullptr, 0, 0, 0});
         st->member[k].assign(size_t(st->n_blocks), 0);
@@ -1532,7 +1596,7 @@ void init_optimizer(optimizer_state *st)
     while (buckets < size_t(st->maxval))
         buckets *= 2;
     st->hashtbl = alloc_array<value_node *>(cx, buckets);
-    st->hash_mask = uint32_t(buckets - 1);
+    st->hash_buckets = uint32_t(buckets);
 }
 
 } // namespace
