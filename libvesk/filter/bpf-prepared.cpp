@@ -17,8 +17,9 @@
  *    after it (a packet load and its test, most of what compiled filters
  *    do; an arithmetic step and its test);
  *  - a conditional jump between two returns of constants as a select of
- *    the two (no jump to predict), alone or after its straight-line
- *    instruction.
+ *    the two (no jump to predict), and one with a return of a constant on
+ *    one side as a return there (no jump to the return's handler), alone or
+ *    after its straight-line instruction.
  * Which instruction starts a step is chosen, backwards from each return or
  * jump, to make the fewest steps. Every instruction keeps its own record
  * and handler as well, so that jumps may still land on any of them.
@@ -66,17 +67,23 @@ constexpr std::array<int8_t, H_COUNT> make_straight_index()
 }
 constexpr std::array<int8_t, H_COUNT> STRAIGHT_INDEX = make_straight_index();
 
+/* How a conditional jump ends its step: it jumps to either side; or both
+   sides return constants and the step returns one or the other (a select,
+   no jump to predict); or one side returns a constant, which the step
+   returns itself. */
+enum jump_end : int { END_BRANCH, END_SELECT, END_TRUE_RETURNS, END_FALSE_RETURNS, N_ENDS };
+
 /* Handlers beyond the interpreter's (enum handler), in the order of the
    labels in execute. */
 enum prepared_handler : int {
-    /* the eight conditional jumps, in the order of enum handler, between
-       two returns of constants */
-    P_JUMP_RET = H_COUNT,
-    /* straight-line s and jump j on a constant (jeq, jgt, jge, jset):
-       P_STRAIGHT_JUMP + 8 * s + j, and + 4 when between two returns */
-    P_STRAIGHT_JUMP = P_JUMP_RET + 8,
+    /* the eight conditional jumps j, in the order of enum handler, with end
+       e other than END_BRANCH (their own handlers): P_JUMP_END + 3 * j + e - 1 */
+    P_JUMP_END = H_COUNT,
+    /* straight-line s and jump j on a constant (jeq, jgt, jge, jset) with
+       end e: P_STRAIGHT_JUMP + 16 * s + 4 * j + e */
+    P_STRAIGHT_JUMP = P_JUMP_END + 3 * 8,
     /* straight-line s, then straight-line t: P_PAIR + N_STRAIGHT * s + t */
-    P_PAIR = P_STRAIGHT_JUMP + 8 * N_STRAIGHT,
+    P_PAIR = P_STRAIGHT_JUMP + 4 * N_ENDS * N_STRAIGHT,
     P_COUNT = P_PAIR + N_STRAIGHT * N_STRAIGHT
 };
 
@@ -107,8 +114,10 @@ int jump_on_constant(uint16_t code)
 
 #define BPF_PAIR_LABEL(h2, n2, b2, x2, n1) &&n1##__##n2,
 #define BPF_PAIR_LABEL_ROW(h1, n1, b1, x1, ...) BPF_DEFER(BPF_STRAIGHT_OPS_AGAIN)()(BPF_PAIR_LABEL, n1)
+#define BPF_JUMP_END_LABELS(j) &&j##_select, &&j##_true_returns, &&j##_false_returns,
+#define BPF_ENDS_LABELS(n, j) &&n##_##j, &&n##_##j##_select, &&n##_##j##_true_returns, &&n##_##j##_false_returns,
 #define BPF_STRAIGHT_JUMP_LABELS(h, n, b, x, ...)                                                  \
-    &&n##_jeq, &&n##_jgt, &&n##_jge, &&n##_jset, &&n##_jeq_ret, &&n##_jgt_ret, &&n##_jge_ret, &&n##_jset_ret,
+    BPF_ENDS_LABELS(n, jeq) BPF_ENDS_LABELS(n, jgt) BPF_ENDS_LABELS(n, jge) BPF_ENDS_LABELS(n, jset)
 
 /* With table set, hands out the handler addresses and runs nothing. */
 uint32_t execute(const prepared_insn *ins, bool reads_scratch, const unsigned char *p, uint32_t wirelen,
@@ -117,7 +126,9 @@ uint32_t execute(const prepared_insn *ins, bool reads_scratch, const unsigned ch
     /* In the order of enum handler, then of enum prepared_handler. */
     static const void *const labels[P_COUNT] = {
         BPF_MACHINE_LABELS,
-        &&jeq_k_ret, &&jgt_k_ret, &&jge_k_ret, &&jset_k_ret, &&jeq_x_ret, &&jgt_x_ret, &&jge_x_ret, &&jset_x_ret,
+        BPF_JUMP_END_LABELS(jeq_k) BPF_JUMP_END_LABELS(jgt_k) BPF_JUMP_END_LABELS(jge_k)
+        BPF_JUMP_END_LABELS(jset_k) BPF_JUMP_END_LABELS(jeq_x) BPF_JUMP_END_LABELS(jgt_x)
+        BPF_JUMP_END_LABELS(jge_x) BPF_JUMP_END_LABELS(jset_x)
         BPF_STRAIGHT_OPS(BPF_STRAIGHT_JUMP_LABELS, )
         BPF_EXPAND(BPF_STRAIGHT_OPS(BPF_PAIR_LABEL_ROW, ))
     };
@@ -156,6 +167,29 @@ uint32_t execute(const prepared_insn *ins, bool reads_scratch, const unsigned ch
     } while (0)
 /* A conditional jump between two returns of constants. */
 #define SELECT(cond) return (cond) ? constant_of(ins->jt) : constant_of(ins->jf)
+/* A conditional jump one of whose sides returns a constant. */
+#define TRUE_RETURNS(cond)                                                                         \
+    do {                                                                                           \
+        if (cond)                                                                                  \
+            return constant_of(ins->jt);                                                           \
+        const void *to = ins->jf_handler;                                                          \
+        ins = ins->jf;                                                                             \
+        goto *to;                                                                                  \
+    } while (0)
+#define FALSE_RETURNS(cond)                                                                        \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            return constant_of(ins->jf);                                                           \
+        const void *to = ins->jt_handler;                                                          \
+        ins = ins->jt;                                                                             \
+        goto *to;                                                                                  \
+    } while (0)
+/* The three ends beyond BRANCH of a step that does `before`, then a
+   conditional jump on cond. */
+#define BPF_ENDS(name, before, cond)                                                               \
+    name##_select: before SELECT(cond);                                                            \
+    name##_true_returns: before TRUE_RETURNS(cond);                                                \
+    name##_false_returns: before FALSE_RETURNS(cond);
 #define k (ins->k)
 
     GO();
@@ -174,26 +208,25 @@ ja:
 
     BPF_MACHINE_HANDLERS
 
-jeq_k_ret: SELECT(BPF_COND_JEQ(A, k));
-jgt_k_ret: SELECT(BPF_COND_JGT(A, k));
-jge_k_ret: SELECT(BPF_COND_JGE(A, k));
-jset_k_ret: SELECT(BPF_COND_JSET(A, k));
-jeq_x_ret: SELECT(BPF_COND_JEQ(A, X));
-jgt_x_ret: SELECT(BPF_COND_JGT(A, X));
-jge_x_ret: SELECT(BPF_COND_JGE(A, X));
-jset_x_ret: SELECT(BPF_COND_JSET(A, X));
+    BPF_ENDS(jeq_k, , BPF_COND_JEQ(A, k))
+    BPF_ENDS(jgt_k, , BPF_COND_JGT(A, k))
+    BPF_ENDS(jge_k, , BPF_COND_JGE(A, k))
+    BPF_ENDS(jset_k, , BPF_COND_JSET(A, k))
+    BPF_ENDS(jeq_x, , BPF_COND_JEQ(A, X))
+    BPF_ENDS(jgt_x, , BPF_COND_JGT(A, X))
+    BPF_ENDS(jge_x, , BPF_COND_JGE(A, X))
+    BPF_ENDS(jset_x, , BPF_COND_JSET(A, X))
 
 /* A straight-line instruction (rejecting as it does), then the jump on
-   k2. */
+   k2, with each end. */
+#define BPF_STRAIGHT_THEN(n, b, j, cond)                                                           \
+    n##_##j: b(k) BRANCH(cond);                                                                    \
+    BPF_ENDS(n##_##j, b(k), cond)
 #define BPF_STRAIGHT_JUMP(h, n, b, x, ...)                                                         \
-    n##_jeq: b(k) BRANCH(BPF_COND_JEQ(A, ins->k2));                                                \
-    n##_jgt: b(k) BRANCH(BPF_COND_JGT(A, ins->k2));                                                \
-    n##_jge: b(k) BRANCH(BPF_COND_JGE(A, ins->k2));                                                \
-    n##_jset: b(k) BRANCH(BPF_COND_JSET(A, ins->k2));                                              \
-    n##_jeq_ret: b(k) SELECT(BPF_COND_JEQ(A, ins->k2));                                            \
-    n##_jgt_ret: b(k) SELECT(BPF_COND_JGT(A, ins->k2));                                            \
-    n##_jge_ret: b(k) SELECT(BPF_COND_JGE(A, ins->k2));                                            \
-    n##_jset_ret: b(k) SELECT(BPF_COND_JSET(A, ins->k2));
+    BPF_STRAIGHT_THEN(n, b, jeq, BPF_COND_JEQ(A, ins->k2))                                         \
+    BPF_STRAIGHT_THEN(n, b, jgt, BPF_COND_JGT(A, ins->k2))                                         \
+    BPF_STRAIGHT_THEN(n, b, jge, BPF_COND_JGE(A, ins->k2))                                         \
+    BPF_STRAIGHT_THEN(n, b, jset, BPF_COND_JSET(A, ins->k2))
     BPF_STRAIGHT_OPS(BPF_STRAIGHT_JUMP, )
 
 /* Two straight-line instructions, then on past both. */
@@ -205,6 +238,10 @@ jset_x_ret: SELECT(BPF_COND_JSET(A, X));
 #undef BPF_PAIR_ROW
 #undef BPF_PAIR
 #undef BPF_STRAIGHT_JUMP
+#undef BPF_STRAIGHT_THEN
+#undef BPF_ENDS
+#undef FALSE_RETURNS
+#undef TRUE_RETURNS
 #undef SELECT
 #undef k
 #undef BRANCH
@@ -214,6 +251,8 @@ jset_x_ret: SELECT(BPF_COND_JSET(A, X));
 }
 
 #undef BPF_STRAIGHT_JUMP_LABELS
+#undef BPF_ENDS_LABELS
+#undef BPF_JUMP_END_LABELS
 #undef BPF_PAIR_LABEL_ROW
 #undef BPF_PAIR_LABEL
 #undef BPF_STRAIGHT_OPS_AGAIN
@@ -245,6 +284,10 @@ extern "C" bpf_prepared *bpf_prepare(const bpf_instruction *instructions, uint32
     prepared_insn *out = prog->insns;
     auto straight = [&](uint32_t i) { return STRAIGHT_INDEX[handler_of(instructions[i].code)]; };
     auto returns_constant = [&](uint32_t i) { return instructions[i].code == (BPF_RET | BPF_K); };
+    auto end_of = [&](uint32_t t, uint32_t f) {
+        return returns_constant(t) ? (returns_constant(f) ? END_SELECT : END_TRUE_RETURNS)
+                                   : (returns_constant(f) ? END_FALSE_RETURNS : END_BRANCH);
+    };
 
     /* steps[i]: the fewest steps from instruction i to the end of its run
        of straight-line instructions (the jump or return after it
@@ -282,16 +325,15 @@ extern "C" bpf_prepared *bpf_prepare(const bpf_instruction *instructions, uint32
         } else if (BPF_CLASS(in.code) == BPF_JMP && h != H_BAD) {
             p.jt = &out[i + 1 + in.jt];
             p.jf = &out[i + 1 + in.jf];
-            if (returns_constant(i + 1 + in.jt) && returns_constant(i + 1 + in.jf))
-                h = P_JUMP_RET + (h - H_JEQ_K);
+            if (int e = end_of(i + 1 + in.jt, i + 1 + in.jf); e != END_BRANCH)
+                h = P_JUMP_END + 3 * (h - H_JEQ_K) + e - 1;
         } else if (s >= 0) {
             const bpf_instruction &next = instructions[i + 1];
             if (int j = jump_on_constant(next.code); j >= 0) {
                 p.k2 = next.k;
                 p.jt = &out[i + 2 + next.jt];
                 p.jf = &out[i + 2 + next.jf];
-                bool select = returns_constant(i + 2 + next.jt) && returns_constant(i + 2 + next.jf);
-                h = P_STRAIGHT_JUMP + 8 * s + j + (select ? 4 : 0);
+                h = P_STRAIGHT_JUMP + 4 * N_ENDS * s + N_ENDS * j + end_of(i + 2 + next.jt, i + 2 + next.jf);
             } else if (int t = straight(i + 1); t >= 0 && steps[i + 2] <= steps[i + 1]) {
                 p.k2 = next.k;
                 h = P_PAIR + N_STRAIGHT * s + t;

@@ -92,9 +92,9 @@ TEST(BpfPrepared, EveryFusablePairAgrees)
     // Every executed straight-line code followed by every executed
     // straight-line or conditional-jump code, each with operand pairs from
     // the edges, from four starting states (M[3] stored, the other words
-    // never), landing on the pair by a jump, then what shows A, X or the scratch words: ret A, txa, a
-    // scratch load; a jump goes to two constant returns (a select) or to a
-    // return of A.
+    // never), landing on the pair by a jump; then what shows A, X or the
+    // scratch words (ret A, txa, a scratch load), or for a jump returns of
+    // constants on both sides, on one side or on neither.
     std::vector<uint16_t> firsts, seconds;
     for (const bpf_opcode &op : BPF_OPCODES) {
         if (is_straight(op.code))
@@ -123,9 +123,12 @@ TEST(BpfPrepared, EveryFusablePairAgrees)
                                           bpf_stmt(BPF_JMP | BPF_JA, 0), bpf_stmt(first, k1)};
                     std::vector<program> tails;
                     if (is_conditional(second)) {
-                        for (auto [jt, jf] : {std::pair{0, 1}, std::pair{2, 1}, std::pair{0, 2}})
+                        // Both sides return constants, one of them does,
+                        // the other one does, neither does.
+                        for (auto [jt, jf] : {std::pair{0, 1}, std::pair{2, 1}, std::pair{0, 2}, std::pair{2, 3}})
                             tails.push_back({bpf_jump(second, k2, uint8_t(jt), uint8_t(jf)),
                                              bpf_stmt(BPF_RET | BPF_K, 7), bpf_stmt(BPF_RET | BPF_K, 9),
+                                             bpf_stmt(BPF_RET | BPF_A, 0), bpf_stmt(BPF_ALU | BPF_ADD | BPF_K, 1),
                                              bpf_stmt(BPF_RET | BPF_A, 0)});
                     } else {
                         tails.push_back({bpf_stmt(second, k2), bpf_stmt(BPF_RET | BPF_A, 0)});
