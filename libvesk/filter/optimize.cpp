@@ -297,6 +297,8 @@ struct optimizer_state {
     int n_edges;
     c_array<flow_edge *> edges;
     c_array<code_block *> levels;
+    std::vector<code_block *> down, up; /* the blocks by level, from the top and from the returns */
+    std::vector<int> down_end, up_begin; /* per level: where it ends in down, begins in up */
     dominator_forest block_dominators;
     dominator_forest edge_dominators;
     /* The edges that may decide a later branch (see optimize_jump): by
@@ -314,6 +316,14 @@ struct optimizer_state {
     };
     std::vector<lowest_ids> jeq_lowest;
     std::vector<uint8_t> divides; /* per block id: has_division, once the pass has optimised the block */
+    /* Per block id, once the pass has optimised the block: its A value at
+       the exit, its branch value and its branch code (of the true edge). */
+    struct exit_facts {
+        int a;
+        int branch_value;
+        int code;
+    };
+    std::vector<exit_facts> facts;
     /* The pull-ups' runs, per chain kind (0: or, 1: and) and block id: from
        a block x along the chain, the blocks with x's common exit, x's A
        value, no division and dominated by x, up to last; defined and used_in
@@ -544,20 +554,53 @@ void assign_levels(optimizer_state *st)
         b->link = st->levels[b->level];
         st->levels[b->level] = b;
     });
+    /* The level lists side by side, in both orders the passes walk them. */
+    int top = root->level;
+    st->down.clear();
+    st->down_end.assign(size_t(top) + 1, 0);
+    for (int level = top; level >= 0; --level) {
+        for (code_block *b = st->levels[level]; b != nullptr; b = b->link)
+            st->down.push_back(b);
+        st->down_end[size_t(level)] = int(st->down.size());
+    }
+    st->up.clear();
+    st->up_begin.assign(size_t(top) + 1, 0);
+    for (int level = 0; level <= top; ++level) {
+        st->up_begin[size_t(level)] = int(st->up.size());
+        for (code_block *b = st->levels[level]; b != nullptr; b = b->link)
+            st->up.push_back(b);
+    }
 }
 
+/* Blocks are visited in an array order known in advance: the ones a few
+   places ahead are fetched while the visit works. */
+constexpr size_t FETCH_AHEAD = 8;
+
+template <typename Visit> void visit_blocks(code_block *const *blocks, size_t begin, size_t end, Visit visit)
+{
+    for (size_t i = begin; i < end; ++i) {
+        if (i + FETCH_AHEAD < end) {
+            const char *ahead = reinterpret_cast<const char *>(blocks[i + FETCH_AHEAD]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        visit(blocks[i]);
+    }
+}
+
+/* From the root's level down to lowest, each level in its list's order. */
 template <typename Visit> void top_down(optimizer_state *st, int lowest, Visit visit)
 {
-    for (int level = st->cx->root->level; level >= lowest; --level)
-        for (code_block *b = st->levels[level]; b != nullptr; b = b->link)
-            visit(b);
+    if (lowest <= st->cx->root->level)
+        visit_blocks(st->down.data(), 0, size_t(st->down_end[size_t(lowest)]), visit);
 }
 
+/* From lowest up to the root's level, each level in its list's order. */
 template <typename Visit> void bottom_up(optimizer_state *st, int lowest, Visit visit)
 {
-    for (int level = lowest; level <= st->cx->root->level; ++level)
-        for (code_block *b = st->levels[level]; b != nullptr; b = b->link)
-            visit(b);
+    if (lowest <= st->cx->root->level)
+        visit_blocks(st->up.data(), size_t(st->up_begin[size_t(lowest)]), st->up.size(), visit);
 }
 
 /* A block's dominators: itself and the common dominators of the blocks
@@ -1097,10 +1140,17 @@ void optimize_block(optimizer_state *st, code_block *b, int do_stmts)
         memset(b->values, 0, sizeof b->values);
     } else {
         memcpy(b->values, b->in_edges->predecessor->values, sizeof b->values);
-        for (flow_edge *e = b->in_edges->next; e != nullptr; e = e->next)
+        /* (Once every register is unknown, the other predecessors change
+           nothing: a return has thousands of them.) */
+        int known = 0;
+        for (int i = 0; i < N_ATOMS; ++i)
+            known += b->values[i] != VAL_UNKNOWN;
+        for (flow_edge *e = b->in_edges->next; e != nullptr && known > 0; e = e->next)
             for (int i = 0; i < N_ATOMS; ++i)
-                if (b->values[i] != e->predecessor->values[i])
+                if (b->values[i] != VAL_UNKNOWN && b->values[i] != e->predecessor->values[i]) {
                     b->values[i] = VAL_UNKNOWN;
+                    --known;
+                }
     }
     int aval = b->values[A_ATOM];
     int xval = b->values[X_ATOM];
@@ -1226,16 +1276,19 @@ void index_deciding_edges(optimizer_state *st)
     st->jeq_on_a.clear(st->n_edges);
     st->same_test_lowest.assign(size_t(st->n_edges), 0);
     st->jeq_lowest.assign(size_t(st->n_edges), {0, 0, 0});
-    auto a_of = [&](int k) { return st->edges[k]->predecessor->values[A_ATOM]; };
+    /* What an edge's block left, from the table optimize_block filled. */
+    auto facts_of = [&](int k) -> const optimizer_state::exit_facts & {
+        return st->facts[size_t(k < st->n_blocks ? k : k - st->n_blocks)];
+    };
+    auto code_of = [&](int k) { return k < st->n_blocks ? facts_of(k).code : -facts_of(k).code; };
     for (int k : f.order) {
-        const flow_edge *edge = st->edges[k];
-        int a = a_of(k);
-        if (a == VAL_UNKNOWN)
+        const optimizer_state::exit_facts &p = facts_of(k);
+        if (p.a == VAL_UNKNOWN)
             continue;
-        if (edge->predecessor->branch_value != VAL_UNKNOWN)
-            st->same_test.add(test_key(edge->code, a, edge->predecessor->branch_value), k);
-        if (edge->code == (BPF_JMP | BPF_JEQ | BPF_K))
-            st->jeq_on_a.add(uint32_t(a), k);
+        if (p.branch_value != VAL_UNKNOWN)
+            st->same_test.add(test_key(code_of(k), p.a, p.branch_value), k);
+        if (code_of(k) == (BPF_JMP | BPF_JEQ | BPF_K))
+            st->jeq_on_a.add(uint32_t(p.a), k);
     }
     st->same_test.finish(f);
     st->jeq_on_a.finish(f);
@@ -1243,9 +1296,8 @@ void index_deciding_edges(optimizer_state *st)
        (which comes earlier in the walk). */
     constexpr int NONE = 0x7FFFFFFF;
     for (int k : f.order) {
-        const flow_edge *edge = st->edges[k];
-        const code_block *p = edge->predecessor;
-        if (a_of(k) == VAL_UNKNOWN)
+        const optimizer_state::exit_facts *p = &facts_of(k);
+        if (p->a == VAL_UNKNOWN)
             continue;
         if (p->branch_value != VAL_UNKNOWN) {
             int up = st->same_test.up[size_t(k)];
@@ -1253,7 +1305,7 @@ void index_deciding_edges(optimizer_state *st)
                                                   ? st->same_test_lowest[size_t(up)]
                                                   : k;
         }
-        if (edge->code == (BPF_JMP | BPF_JEQ | BPF_K)) {
+        if (code_of(k) == (BPF_JMP | BPF_JEQ | BPF_K)) {
             int up = st->jeq_on_a.up[size_t(k)];
             optimizer_state::lowest_ids l{k, p->branch_value, NONE};
             if (up >= 0) {
@@ -1421,9 +1473,11 @@ void optimize_blocks(optimizer_state *st, int do_stmts)
     find_in_edges(st);
     /* A block's statements are final for this pass once it is optimised. */
     st->divides.resize(size_t(st->n_blocks));
+    st->facts.resize(size_t(st->n_blocks));
     top_down(st, 0, [&](code_block *b) {
         optimize_block(st, b, do_stmts);
         st->divides[size_t(b->id)] = has_division(b);
+        st->facts[size_t(b->id)] = {b->values[A_ATOM], b->branch_value, b->true_edge.code};
     });
     if (do_stmts)
         return;
