@@ -8,7 +8,7 @@
 
 extern "C" int platform_set_console_title(const char *title)
 {
-    if (title == nullptr || isatty(STDOUT_FILENO) != 1)
+    if (title == nullptr || !platform_console_has_title())
         return 0;
     std::string sequence = "\033]0;";
     // Control characters would end or garble the sequence.
@@ -19,4 +19,9 @@ extern "C" int platform_set_console_title(const char *title)
     // middle of a line buffered by another thread.
     ssize_t n = write(STDOUT_FILENO, sequence.data(), sequence.size());
     return n == static_cast<ssize_t>(sequence.size()) ? 1 : 0;
+}
+
+extern "C" int platform_console_has_title(void)
+{
+    return isatty(STDOUT_FILENO) == 1 ? 1 : 0;
 }

@@ -11,6 +11,9 @@ extern "C" {
 // else 0.
 int platform_set_console_title(const char *title);
 
+// 1 when there is a title to set (standard output is a terminal), else 0.
+int platform_console_has_title(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
-// Ctrl-C (SIGINT) delivered to a handler that runs on a thread of its own,
-// outside signal context, so that it may take locks and call anything.
+// Ctrl-C (SIGINT) delivered to a handler in signal context, with no thread
+// of its own: a process that runs no other thread stays single-threaded,
+// which keeps the kernel's and the C library's per-call paths cheap.
 #ifndef PLATFORM_CTRL_C_H
 #define PLATFORM_CTRL_C_H
 
@@ -9,10 +10,13 @@ extern "C" {
 
 typedef void (*platform_interrupt_handler)(int signal_number);
 
-// Blocks SIGINT in the calling thread (and so in every thread it starts
-// afterwards) and starts a thread that waits for it and calls `handler`
-// with SIGINT each time it arrives. Call it before other threads exist;
-// a second call only replaces the handler. Returns 0, or -1 with errno.
+// Makes `handler` the SIGINT handler; it is called with SIGINT each time the
+// signal arrives, on whichever thread takes it (threads that block SIGINT
+// never do), and interrupts that thread. It runs in signal context, so it
+// may only do what is safe there: lock-free atomics, setting flags such as
+// a capture handle's break flag, write(2). Calls interrupted by it are
+// restarted where the system allows. A second call replaces the handler.
+// Returns 0, or -1 with errno.
 int platform_install_interrupt_handler(platform_interrupt_handler handler);
 
 #ifdef __cplusplus

@@ -19,17 +19,30 @@ dumpinfo *active_dump = nullptr;
 
 namespace {
 
+// Both counters are written by the capture thread alone and only read by
+// the timer: plain loads and stores, no locked read-modify-write per packet.
+
 // Raises the busy count for the life of a callback.
 struct busy_guard {
-    busy_guard() { callback_busy.fetch_add(1, std::memory_order_relaxed); }
-    ~busy_guard() { callback_busy.fetch_sub(1, std::memory_order_relaxed); }
+    busy_guard()
+    {
+        callback_busy.store(callback_busy.load(std::memory_order_relaxed) + 1,
+                            std::memory_order_relaxed);
+    }
+    ~busy_guard()
+    {
+        callback_busy.store(callback_busy.load(std::memory_order_relaxed) - 1,
+                            std::memory_order_relaxed);
+    }
     busy_guard(const busy_guard &) = delete;
     busy_guard &operator=(const busy_guard &) = delete;
 };
 
 uint32_t count_packet()
 {
-    return packets_captured.fetch_add(1, std::memory_order_relaxed) + 1;
+    uint32_t number = packets_captured.load(std::memory_order_relaxed) + 1;
+    packets_captured.store(number, std::memory_order_relaxed);
+    return number;
 }
 
 void write_packet(dumpinfo *info, const vesk_packet_header *header, const unsigned char *bytes,

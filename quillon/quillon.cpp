@@ -61,14 +61,18 @@ void write_message(const char *prefix, const char *format, va_list ap)
 
 void set_capture_handle(vesk_t *handle)
 {
-    std::lock_guard<std::mutex> guard(capture_handle_lock);
-    capture_handle = handle;
+    {
+        std::lock_guard<std::mutex> guard(capture_handle_lock);
+        capture_handle = handle;
+    }
+    set_interruptible_handle(handle);
 }
 
 void close_capture_handle()
 {
     // No timer tick or Ctrl-C may use the handle once it is closed.
     stop_timer();
+    set_interruptible_handle(nullptr);
     std::lock_guard<std::mutex> guard(capture_handle_lock);
     if (capture_handle != nullptr)
         vesk_close(capture_handle);

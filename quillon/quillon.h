@@ -10,8 +10,9 @@
 // error, warning and usage line.
 extern const char *program_name;
 
-// The open capture source. Written by the main thread; read by the Ctrl-C
-// thread under capture_handle_lock (see interrupt_capture).
+// The open capture source. Written by the main thread; read by the timer
+// under capture_handle_lock (Ctrl-C reaches it through
+// set_interruptible_handle).
 extern vesk_t *capture_handle;
 
 // The whole run; returns only through cleanup_and_exit().

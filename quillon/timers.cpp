@@ -2,6 +2,7 @@
 #include "timers.h"
 
 #include <errno.h>
+#include <sched.h>
 #include <stdio.h>
 
 #include "airvesk-controls.h"
@@ -15,6 +16,16 @@ std::mutex capture_handle_lock;
 std::atomic<bool> interrupt_requested{false};
 
 namespace {
+
+// The handle Ctrl-C breaks, null while there is none, and the number of
+// Ctrl-C handlers using it right now. The handler runs in signal context,
+// where no lock may be taken: the main thread takes the handle away and
+// waits for the count to drop before it closes the handle.
+std::atomic<vesk_t *> interruptible_handle{nullptr};
+std::atomic<int> interrupts_running{0};
+
+// Set by Ctrl-C: no tick shows anything after it.
+std::atomic<bool> ticks_silenced{false};
 
 // The running timer, null when none.
 std::mutex timer_lock;
@@ -59,6 +70,8 @@ void write_title(uint32_t count)
 
 void progress_timer_tick(void *, int)
 {
+    if (ticks_silenced.load())
+        return;
     if (callback_busy.load(std::memory_order_relaxed) != 0)
         return; // a packet is being handled
     uint32_t count = packets_captured.load(std::memory_order_relaxed);
@@ -71,6 +84,8 @@ void progress_timer_tick(void *, int)
 
 void title_timer_tick(void *, int)
 {
+    if (ticks_silenced.load())
+        return;
     uint32_t count = packets_captured.load(std::memory_order_relaxed);
     const int requested = settings.requested_channel;
     if (requested < 1 || requested > 14) {
@@ -106,6 +121,11 @@ void title_timer_tick(void *, int)
 
 void start_timer(bool progress)
 {
+    // Without a terminal there is no title to keep; only hopping needs the
+    // title timer then. Not starting it keeps the run on one thread.
+    if (!progress && !platform_console_has_title() &&
+        (settings.requested_channel < 1 || settings.requested_channel > 14))
+        return;
     std::lock_guard<std::mutex> guard(timer_lock);
     if (timer_handle != nullptr)
         return;
@@ -126,13 +146,30 @@ void stop_timer(void)
     platform_timer_delete(timer);
 }
 
+void set_interruptible_handle(vesk_t *handle)
+{
+    interruptible_handle.store(handle);
+    if (handle != nullptr) {
+        // A Ctrl-C that came while there was no handle ends this one's loop.
+        if (interrupt_requested.load())
+            vesk_breakloop(handle);
+        return;
+    }
+    // A handler that found the old handle is still breaking its loop.
+    while (interrupts_running.load() != 0)
+        sched_yield();
+}
+
 void interrupt_capture(int)
 {
-    stop_timer();
+    // Signal context: atomics and the break flag only. The timer itself is
+    // deleted by the main thread when the handle is closed.
+    ticks_silenced.store(true);
     interrupt_requested.store(true);
-    std::lock_guard<std::mutex> guard(capture_handle_lock);
-    if (capture_handle != nullptr)
-        vesk_breakloop(capture_handle);
+    interrupts_running.fetch_add(1);
+    if (vesk_t *handle = interruptible_handle.load())
+        vesk_breakloop(handle);
+    interrupts_running.fetch_sub(1);
 }
 
 void print_capture_statistics(void)

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "vesk.h"
+
 // Held by the main thread while it closes or replaces capture_handle, and
-// by the Ctrl-C handler while it breaks the loop of that handle.
+// by the timer while it hops the channel of that handle.
 extern std::mutex capture_handle_lock;
 
 // Set by Ctrl-C; read by the main flow between the files of a -V list.
@@ -19,13 +21,20 @@ void progress_timer_tick(void *parameter, int fired);
 void title_timer_tick(void *parameter, int fired);
 
 // Starts the one-second timer with the progress line (true) or the title
-// (false). Ends the run when no timer can be started.
+// (false); the title timer only when there is a terminal title to set or
+// channels to hop. Ends the run when no timer can be started.
 void start_timer(bool progress);
 // Cancels the timer and waits for a tick in progress; safe to call from
 // any thread but the timer's own, and when no timer runs.
 void stop_timer(void);
 
-// The SIGINT handler: stops the timer and breaks the capture loop.
+// The handle whose loop Ctrl-C breaks (null: none). Setting null waits
+// until no Ctrl-C handler uses the previous one; after that it may be
+// closed. Main thread only.
+void set_interruptible_handle(vesk_t *handle);
+
+// The SIGINT handler (signal context): silences the timer's ticks, notes the
+// interrupt and breaks the capture loop.
 void interrupt_capture(int signal_number);
 
 // The captured, received-by-filter and dropped counts, to standard error.

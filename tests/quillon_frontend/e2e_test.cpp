@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -631,6 +632,43 @@ TEST_F(Frontend, CtrlCOnASlowlyFedFifo)
     EXPECT_EQ(r.out.substr(r.out.size() - 2), "\n\n");
     EXPECT_GE(packet_lines(r.out).size(), 5u);
     EXPECT_EQ(r.err, "reading from file " + dir.file("fifo") + ", link-type EN10MB (Ethernet)\n");
+}
+
+// The number of threads of a running process, from /proc; -1 when unknown.
+int thread_count(pid_t pid)
+{
+    std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("\nThreads:");
+    return at == std::string::npos ? -1 : atoi(status.c_str() + at + 9);
+}
+
+TEST_F(Frontend, CtrlCWhileWritingLeavesACompleteFile)
+{
+    temp_dir dir;
+    std::vector<record> records = make_records(10, 60, 1700000000);
+    fifo_feeder feeder(dir.file("fifo"), records, std::chrono::milliseconds(100), true);
+    std::string out = dir.file("out");
+    running q = start_quillon({"-r", dir.file("fifo"), "-w", out}, dir.path);
+    // Each record is in the file as soon as it is written.
+    const size_t five_records = 24 + 5 * (16 + 60);
+    if (!wait_until([&] { return read_file(out).size() >= five_records; }, STEP_LIMIT_MS)) {
+        kill(q.pid, SIGKILL);
+        FAIL() << "quillon wrote no 5 records; it printed: " << wait_quillon(q).err;
+    }
+    // Without a terminal or a progress line nothing needs a second thread;
+    // Ctrl-C needs none.
+    EXPECT_EQ(thread_count(q.pid), 1);
+    kill(q.pid, SIGINT);
+    run_result r = wait_quillon(q);
+    feeder.stop = true;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "reading from file " + dir.file("fifo") + ", link-type EN10MB (Ethernet)\n");
+    capture c = read_capture(out);
+    ASSERT_TRUE(c.ok);
+    ASSERT_GE(c.records.size(), 5u);
+    for (size_t i = 0; i < c.records.size(); i++)
+        EXPECT_EQ(c.records[i], records[i % records.size()]) << "record " << i;
 }
 
 TEST_F(Frontend, TerminalTitleShowsThePacketCount)
