@@ -18,6 +18,8 @@ struct vesk_dumper {
     int write_error;
     unsigned char *record;     /* header and bytes of one record, written at once */
     size_t record_capacity;
+    int direct_fd;             /* the stream's descriptor when records may be written
+                                  to it straight, without stdio; else -1 */
 };
 
 /* Read-ahead over a capture file's stream, for the records after the file

@@ -4,8 +4,10 @@
 // appended in the host's byte order.
 #include <errno.h>
 #include <limits.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -377,7 +379,29 @@ vesk_dumper *new_dumper(vesk_t *handle, FILE *stream)
         return nullptr;
     }
     dumper->stream = stream;
+    dumper->direct_fd = -1;
     return dumper;
+}
+
+// One write of the whole record, straight to the descriptor; false with
+// errno when it fails.
+bool write_fully(int fd, const unsigned char *data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= (size_t)n;
+    }
+    return true;
 }
 
 void close_unless_stdout(FILE *stream)
@@ -436,7 +460,13 @@ extern "C" VESK_API vesk_dumper *vesk_dump_open(vesk_t *handle, const char *name
         format_errno_message(handle->errbuf, VESK_ERRBUF_SIZE, errno, "%s", name);
         return nullptr;
     }
-    return setup_dump(handle, file_linktype, stream, name);
+    vesk_dumper *dumper = setup_dump(handle, file_linktype, stream, name);
+    // A stream opened here is unbuffered and has never been positioned, so
+    // stdio keeps no position of its own that writes past it could make
+    // stale: records may go to the descriptor without the stdio layers.
+    if (dumper != nullptr)
+        dumper->direct_fd = fileno(stream);
+    return dumper;
 }
 
 extern "C" VESK_API vesk_dumper *vesk_dump_fopen(vesk_t *handle, FILE *stream)
@@ -583,6 +613,13 @@ extern "C" VESK_API void vesk_dump(unsigned char *user, const vesk_packet_header
     if (header->captured_length > 0)
         memcpy(dumper->record + sizeof *header, bytes, header->captured_length);
     errno = 0;
+    // Straight to the descriptor, unless the caller has given the stream a
+    // buffer that holds output not yet written.
+    if (dumper->direct_fd >= 0 && __fpending(dumper->stream) == 0) {
+        if (!write_fully(dumper->direct_fd, dumper->record, size))
+            dumper->write_error = errno != 0 ? errno : EIO;
+        return;
+    }
     if (fwrite(dumper->record, 1, size, dumper->stream) != size || ferror(dumper->stream))
         dumper->write_error = errno != 0 ? errno : EIO;
 }
