@@ -63,8 +63,11 @@ struct h6name_entry {
 };
 h6name_entry *host6_table[HASHNAMESIZE];
 
-hname_entry *tcpport_table[HASHNAMESIZE];
-hname_entry *udpport_table[HASHNAMESIZE];
+// A port is its own bucket: the ports of a busy capture (thousands of
+// ephemeral ones) would otherwise share chains of a dozen nodes.
+#define PORT_TABLE_SIZE 65536
+hname_entry *tcpport_table[PORT_TABLE_SIZE];
+hname_entry *udpport_table[PORT_TABLE_SIZE];
 hname_entry *ipxsap_table[HASHNAMESIZE];
 hname_entry *dnaddr_table[HASHNAMESIZE];
 
@@ -127,10 +130,11 @@ uint32_t host6_bucket(const uint8_t *addr16)
     return h >> 20;
 }
 
-hname_entry *port_lookup(print_context *ctx, hname_entry **table, uint16_t port,
+template <size_t N>
+hname_entry *port_lookup(print_context *ctx, hname_entry *(&table)[N], uint16_t port,
                          const char *what)
 {
-    hname_entry **slot = &table[port & (HASHNAMESIZE - 1)];
+    hname_entry **slot = &table[port & (N - 1)];
     for (hname_entry *e = *slot; e != nullptr; e = e->next)
         if (e->name != nullptr && e->key == port)
             return e;
@@ -140,18 +144,21 @@ hname_entry *port_lookup(print_context *ctx, hname_entry **table, uint16_t port,
 
 // Appends an entry at the end of its bucket (no test for an existing key:
 // of two entries the first is found).
-void append_entry(print_context *ctx, hname_entry **table, uint32_t key, const char *name)
+template <size_t N>
+void append_entry(print_context *ctx, hname_entry *(&table)[N], uint32_t key, const char *name)
 {
+    static_assert((N & (N - 1)) == 0, "a table size is a power of two");
     hname_entry *e = newhnamemem(ctx);
     e->key = key;
     e->name = name;
-    hname_entry **slot = &table[key & (HASHNAMESIZE - 1)];
+    hname_entry **slot = &table[key & (N - 1)];
     while (*slot != nullptr)
         slot = &(*slot)->next;
     *slot = e;
 }
 
-const char *port_string(print_context *ctx, hname_entry **table, uint16_t port,
+template <size_t N>
+const char *port_string(print_context *ctx, hname_entry *(&table)[N], uint16_t port,
                         const char *what)
 {
     if (hname_entry *e = port_lookup(ctx, table, port, what))
@@ -529,16 +536,13 @@ void init_name_caches(print_context *ctx, uint32_t local_network, uint32_t netma
 
     // Services.
     while (service_entry *s = read_service_entry()) {
-        hname_entry **table;
-        if (strcmp(s->protocol, "tcp") == 0)
-            table = tcpport_table;
-        else if (strcmp(s->protocol, "udp") == 0)
-            table = udpport_table;
-        else
+        bool tcp = strcmp(s->protocol, "tcp") == 0;
+        if (!tcp && strcmp(s->protocol, "udp") != 0)
             continue;
         const uint8_t *b = (const uint8_t *)&s->port;
         uint16_t port = (uint16_t)(b[0] << 8 | b[1]);
-        append_entry(ctx, table, port, copy_text(ctx, s->name, "init_servarray: strdup"));
+        append_entry(ctx, tcp ? tcpport_table : udpport_table, port,
+                     copy_text(ctx, s->name, "init_servarray: strdup"));
     }
     close_services();
 

@@ -101,14 +101,23 @@ void output_warning(print_context *ctx, const char *format, ...)
 
 namespace {
 
-// True when the format has a conversion that may print a NUL byte (%c) or
-// may fail on its argument (wide characters and strings): through "%s" the
-// first would cut the text, the second print nothing.
-bool needs_text_first(const char *format)
+// How a format may be printed by the default hook without colours.
+enum class format_kind {
+    plain,      // no conversion at all: the format is the text
+    direct,     // formatted straight onto standard output
+    text_first, // a conversion that may print a NUL byte (%c) or may fail on
+                // its argument (wide characters and strings): through "%s"
+                // the first would cut the text, the second print nothing
+};
+
+format_kind classify(const char *format, size_t *plain_length)
 {
-    for (const char *p = format; *p != '\0';) {
+    const char *p = format;
+    format_kind kind = format_kind::plain;
+    while (*p != '\0') {
         if (*p++ != '%')
             continue;
+        kind = format_kind::direct;
         bool wide = false;
         for (;; p++) {
             switch (*p) {
@@ -121,12 +130,12 @@ bool needs_text_first(const char *format)
                 wide = true;
                 continue;
             case '\0':
-                return false;
+                return kind;
             case 'c': case 'C': case 'S':
-                return true;
+                return format_kind::text_first;
             case 's':
                 if (wide)
-                    return true;
+                    return format_kind::text_first;
                 break;
             default:
                 break;
@@ -135,7 +144,20 @@ bool needs_text_first(const char *format)
         }
         p++; // past the conversion, "%%" included
     }
-    return false;
+    *plain_length = (size_t)(p - format);
+    return kind;
+}
+
+bool direct_output(const print_context *ctx)
+{
+    return ctx->printf_hook == output_printf && !ctx->color;
+}
+
+int write_direct(print_context *ctx, const char *text, size_t length)
+{
+    if (fwrite(text, 1, length, stdout) != length)
+        output_error_exit(ctx, "Unable to write output: %s", vesk_strerror(errno));
+    return (int)length;
 }
 
 } // namespace
@@ -145,7 +167,13 @@ int printer_out::operator()(const char *format, ...) const
     va_list ap;
     // The default hook without colours prints the text as it is: format it
     // straight onto standard output unless the text must be seen first.
-    if (ctx->printf_hook == output_printf && !ctx->color && !needs_text_first(format)) {
+    size_t plain_length = 0;
+    format_kind kind = direct_output(ctx) ? classify(format, &plain_length) : format_kind::text_first;
+    if (kind == format_kind::plain) {
+        ctx->printer_name = name;
+        return write_direct(ctx, format, plain_length);
+    }
+    if (kind == format_kind::direct) {
         ctx->printer_name = name;
         va_start(ap, format);
         int n = vfprintf(stdout, format, ap);
@@ -164,7 +192,7 @@ int printer_out::operator()(const char *format, ...) const
     if ((size_t)n < sizeof small) {
         // The default hook without colours would print the text through
         // "%s": write it directly, up to its first NUL as "%s" would.
-        if (ctx->printf_hook == output_printf && !ctx->color)
+        if (direct_output(ctx))
             return output_text(ctx, small);
         return ctx->printf_hook(ctx, "%s", small);
     }
@@ -173,4 +201,49 @@ int printer_out::operator()(const char *format, ...) const
     vsnprintf(big.data(), big.size(), format, ap);
     va_end(ap);
     return ctx->printf_hook(ctx, "%s", big.c_str());
+}
+
+int printer_out::text(const char *text, size_t length) const
+{
+    ctx->printer_name = name;
+    if (direct_output(ctx))
+        return write_direct(ctx, text, length);
+    return ctx->printf_hook(ctx, "%s", text);
+}
+
+void text_out::add(const char *text)
+{
+    add(text, strlen(text));
+}
+
+void text_out::add_long(const char *text, size_t length)
+{
+    flush();
+    if (length < sizeof buf_) {
+        memcpy(buf_, text, length);
+        used_ = length;
+        return;
+    }
+    out_.text(text, length); // longer than the buffer: as it is
+}
+
+void text_out::add_unsigned(uint32_t value)
+{
+    char digits[10];
+    size_t n = 0;
+    do {
+        digits[sizeof digits - ++n] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    add(digits + sizeof digits - n, n);
+}
+
+void text_out::flush()
+{
+    if (used_ == 0)
+        return;
+    size_t length = used_;
+    buf_[length] = '\0';
+    used_ = 0;
+    out_.text(buf_, length);
 }

@@ -118,6 +118,49 @@ struct printer_out {
     const char *name;
 
     int operator()(const char *format, ...) const QUILLON_PRINTF(2, 3);
+    // What (*this)("%s", text) prints, without the formatting; `length` is
+    // strlen(text).
+    int text(const char *text, size_t length) const;
+};
+
+// A piece of a line built in place and printed in one piece: texts and
+// decimal numbers are appended, and whatever is held is printed through
+// the printer's output when the buffer fills, at flush() and at the end of
+// its life. Flush before anything else prints, so that the order holds.
+class text_out {
+public:
+    explicit text_out(const printer_out &out) : out_(out) {}
+    ~text_out() { flush(); }
+    text_out(const text_out &) = delete;
+    text_out &operator=(const text_out &) = delete;
+
+    // A NUL-terminated text, as "%s" prints it; `length` is its strlen.
+    void add(const char *text);
+    void add(const char *text, size_t length)
+    {
+        if (length < sizeof buf_ - used_) {
+            __builtin_memcpy(buf_ + used_, text, length);
+            used_ += length;
+        } else {
+            add_long(text, length);
+        }
+    }
+    void add(char c)
+    {
+        if (used_ + 1 >= sizeof buf_)
+            flush();
+        buf_[used_++] = c;
+    }
+    // A number as "%u" prints it.
+    void add_unsigned(uint32_t value);
+    void flush();
+
+private:
+    void add_long(const char *text, size_t length);
+
+    const printer_out &out_;
+    size_t used_ = 0;
+    char buf_[256];
 };
 
 #endif

@@ -84,7 +84,9 @@ void ts_format(print_context *ctx, uint32_t s, uint32_t f, bool update_base)
     switch (ctx->timestamp_mode) {
     case 0: {
         int64_t t = (int64_t)s + local_zone_offset;
-        out("%s ", ts_clock_text(ctx, floor_mod(t, 86400), f, text));
+        text_out line(out);
+        line.add(ts_clock_text(ctx, floor_mod(t, 86400), f, text));
+        line.add(' ');
         break;
     }
     case 1:

@@ -82,33 +82,52 @@ struct seq_state {
     uint32_t base_ack = 0;
 };
 
-// Makes seq and ack relative (when the conversation is known) and keeps
-// the bases for the SACK option.
-template <size_t N>
-void relative_numbers(print_context *ctx, tcp_conversation<N> *table, const uint8_t *src,
-                      const uint8_t *dst, uint16_t sport, uint16_t dport, uint8_t flags,
-                      uint32_t *seq, uint32_t *ack, seq_state *st)
-{
-    int cmp = memcmp(src, dst, N);
-    int direction = sport > dport ? 1 : (sport == dport && cmp > 0 ? 1 : 0);
+// The key of a segment's conversation and the bucket it hashes to.
+template <size_t N> struct conversation_key {
     tcp_conversation<N> key;
-    memset(&key, 0, sizeof key);
-    if (direction == 0) {
-        memcpy(key.first, src, N);
-        memcpy(key.second, dst, N);
-        key.ports = (uint32_t)sport << 16 | dport;
+    int direction;
+    tcp_conversation<N> *bucket;
+};
+
+template <size_t N>
+conversation_key<N> conversation_of(tcp_conversation<N> *table, const uint8_t *src,
+                                    const uint8_t *dst, uint16_t sport, uint16_t dport)
+{
+    conversation_key<N> c;
+    int cmp = memcmp(src, dst, N);
+    c.direction = sport > dport ? 1 : (sport == dport && cmp > 0 ? 1 : 0);
+    memset(&c.key, 0, sizeof c.key);
+    if (c.direction == 0) {
+        memcpy(c.key.first, src, N);
+        memcpy(c.key.second, dst, N);
+        c.key.ports = (uint32_t)sport << 16 | dport;
     } else {
-        memcpy(key.first, dst, N);
-        memcpy(key.second, src, N);
-        key.ports = (uint32_t)dport << 16 | sport;
+        memcpy(c.key.first, dst, N);
+        memcpy(c.key.second, src, N);
+        c.key.ports = (uint32_t)dport << 16 | sport;
     }
     // Every byte of the key picks the bucket: the conversations of one
     // server share its address and port, and its clients' addresses often
     // share all but their last bytes.
-    uint32_t hash = key.ports * 0x9E3779B1u;
+    uint32_t hash = c.key.ports * 0x9E3779B1u;
     for (size_t i = 0; i < N; i++)
-        hash = (hash ^ key.first[i] ^ (uint32_t)key.second[i] << 8) * 0x01000193u;
-    tcp_conversation<N> *th = &table[(hash ^ hash >> 15) % TCP_CONVERSATION_BUCKETS];
+        hash = (hash ^ c.key.first[i] ^ (uint32_t)c.key.second[i] << 8) * 0x01000193u;
+    c.bucket = &table[(hash ^ hash >> 15) % TCP_CONVERSATION_BUCKETS];
+    // The bucket is rarely in the cache in a capture of many conversations:
+    // its load overlaps the printing of the address line.
+    __builtin_prefetch(c.bucket);
+    return c;
+}
+
+// Makes seq and ack relative (when the conversation is known) and keeps
+// the bases for the SACK option.
+template <size_t N>
+void relative_numbers(print_context *ctx, const conversation_key<N> &c, uint8_t flags,
+                      uint32_t *seq, uint32_t *ack, seq_state *st)
+{
+    const tcp_conversation<N> &key = c.key;
+    const int direction = c.direction;
+    tcp_conversation<N> *th = c.bucket;
     for (; th->next != nullptr; th = th->next)
         if (th->ports == key.ports && memcmp(th->first, key.first, N) == 0 &&
             memcmp(th->second, key.second, N) == 0)
@@ -548,11 +567,33 @@ void tcp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
             out("[|tcp]");
         return;
     }
-    if (ip_proto == PROTO_TCP && have_addrs)
-        out("%s.%s > %s.%s: ", addr_name(src), tcpport_string(ctx, sport), addr_name(dst),
-            tcpport_string(ctx, dport));
-    else
-        out("%s > %s: ", tcpport_string(ctx, sport), tcpport_string(ctx, dport));
+    bool relative = !ctx->absolute_tcp_seq && have_addrs;
+    conversation_key<4> conv4;
+    conversation_key<16> conv6;
+    if (relative) {
+        if (v6)
+            conv6 = conversation_of(tcp_conversations_v6, src, dst, sport, dport);
+        else
+            conv4 = conversation_of(tcp_conversations_v4, src, dst, sport, dport);
+    }
+
+    // The line up to the options is built in one piece.
+    text_out line(out);
+    if (ip_proto == PROTO_TCP && have_addrs) {
+        line.add(addr_name(src));
+        line.add('.');
+        line.add(tcpport_string(ctx, sport));
+        line.add(" > ", 3);
+        line.add(addr_name(dst));
+        line.add('.');
+        line.add(tcpport_string(ctx, dport));
+        line.add(": ", 2);
+    } else {
+        line.add(tcpport_string(ctx, sport));
+        line.add(" > ", 3);
+        line.add(tcpport_string(ctx, dport));
+        line.add(": ", 2);
+    }
 
     uint32_t seq, ack;
     uint8_t off, flags;
@@ -560,22 +601,26 @@ void tcp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
     if (!rd_has(&r, TCP_HDR) || !rd_be32_at(&r, 4, &seq) || !rd_be32_at(&r, 8, &ack) ||
         !rd_u8_at(&r, 12, &off) || !rd_u8_at(&r, 13, &flags) || !rd_be16_at(&r, 14, &win) ||
         !rd_be16_at(&r, 16, &sum) || !rd_be16_at(&r, 18, &urp)) {
-        out("[|tcp]");
+        line.add("[|tcp]");
         return;
     }
     uint32_t hlen = (uint32_t)(off >> 4) * 4;
     if (hlen < TCP_HDR) {
+        line.flush();
         out(" tcp %d [bad hdr length %u - too short, < %lu]", (int)(length - hlen), hlen,
             (unsigned long)TCP_HDR);
         return;
     }
     if (ctx->quiet) {
+        line.flush();
         out("tcp %d", (int)(length - hlen));
         if (hlen > length)
             out(" [bad hdr length %u - too long, > %u]", hlen, length);
         return;
     }
-    out("Flags [%s]", bits_to_names_nosep(tcp_flag_names, "none", flags));
+    line.add("Flags [", 7);
+    line.add(bits_to_names_nosep(tcp_flag_names, "none", flags));
+    line.add(']');
 
     segment sg;
     sg.ip_header = ip_header;
@@ -583,21 +628,24 @@ void tcp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
     sg.hlen = hlen;
     sg.length = length;
     sg.flags = flags;
-    if (!ctx->absolute_tcp_seq && (flags & TH_ACK) && have_addrs) {
+    if (relative && (flags & TH_ACK)) {
         if (v6)
-            relative_numbers(ctx, tcp_conversations_v6, src, dst, sport, dport, flags, &seq,
-                             &ack, &sg.st);
+            relative_numbers(ctx, conv6, flags, &seq, &ack, &sg.st);
         else
-            relative_numbers(ctx, tcp_conversations_v4, src, dst, sport, dport, flags, &seq,
-                             &ack, &sg.st);
+            relative_numbers(ctx, conv4, flags, &seq, &ack, &sg.st);
     }
 
     if (hlen > length) {
-        out(" [bad hdr length %u - too long, > %u]", hlen, length);
+        line.add(" [bad hdr length ");
+        line.add_unsigned(hlen);
+        line.add(" - too long, > ");
+        line.add_unsigned(length);
+        line.add(']');
         return;
     }
 
     if (ctx->verbose && !ctx->no_checksum_verify && !fragmented) {
+        line.flush();
         bool checked = false;
         uint16_t result = 0;
         if (!v6) {
@@ -625,21 +673,32 @@ void tcp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
 
     uint32_t plen = length - hlen;
     if (ctx->verbose > 1 || plen != 0 || (flags & (TH_FIN | TH_SYN | TH_RST))) {
-        out(", seq %u", seq);
-        if (plen != 0)
-            out(":%u", seq + plen);
+        line.add(", seq ", 6);
+        line.add_unsigned(seq);
+        if (plen != 0) {
+            line.add(':');
+            line.add_unsigned(seq + plen);
+        }
     }
-    if (flags & TH_ACK)
-        out(", ack %u", ack);
-    out(", win %d", win);
-    if (flags & TH_URG)
-        out(", urg %d", urp);
+    if (flags & TH_ACK) {
+        line.add(", ack ", 6);
+        line.add_unsigned(ack);
+    }
+    line.add(", win ", 6);
+    line.add_unsigned(win);
+    if (flags & TH_URG) {
+        line.add(", urg ", 6);
+        line.add_unsigned(urp);
+    }
     if (hlen > TCP_HDR) {
-        out(", options [");
+        line.add(", options [", 11);
+        line.flush();
         if (tcp_options_print(ctx, out, sg) != OPT_DONE)
             return;
     }
-    out(", length %u", plen);
+    line.add(", length ", 9);
+    line.add_unsigned(plen);
+    line.flush();
     if (plen == 0)
         return;
 
