@@ -30,6 +30,8 @@ vesk_t *capture_handle = nullptr;
 
 namespace {
 
+constexpr size_t STDOUT_BUFFER_SIZE = 1 << 16;
+
 // The one printer context of the run.
 print_context context;
 
@@ -321,6 +323,10 @@ void cleanup_and_exit(int status)
 int quillon_main(int argc, char **argv)
 {
     char errbuf[VESK_ERRBUF_SIZE];
+    // Output to a file or a pipe goes out in large writes (-l, parsed
+    // later, still makes it unbuffered).
+    if (!isatty(STDOUT_FILENO))
+        setvbuf(stdout, nullptr, _IOFBF, STDOUT_BUFFER_SIZE);
     atexit(close_source_at_exit);
     if (dissector_init(errbuf, sizeof errbuf) != 0)
         fatal_error("%s", errbuf);

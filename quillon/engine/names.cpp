@@ -341,8 +341,11 @@ void txtproto_print(print_context *ctx, const uint8_t *start, uint32_t length,
     }
     {
         printer_out out{ctx, "txtproto_print"};
-        for (const char *p = protoname; *p != '\0'; p++)
-            out("%c", toupper((unsigned char)*p));
+        {
+            text_out name(out);
+            for (const char *p = protoname; *p != '\0'; p++)
+                name.add((char)toupper((unsigned char)*p));
+        }
         if (!print_line)
             return;
         if (ctx->verbose == 0) {

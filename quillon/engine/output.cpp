@@ -153,9 +153,11 @@ bool direct_output(const print_context *ctx)
     return ctx->printf_hook == output_printf && !ctx->color;
 }
 
+// Standard output's stream is written by the printing thread alone (the
+// terminal title goes to the descriptor), so it needs no lock.
 int write_direct(print_context *ctx, const char *text, size_t length)
 {
-    if (fwrite(text, 1, length, stdout) != length)
+    if (fwrite_unlocked(text, 1, length, stdout) != length)
         output_error_exit(ctx, "Unable to write output: %s", vesk_strerror(errno));
     return (int)length;
 }
