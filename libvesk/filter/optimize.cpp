@@ -187,56 +187,54 @@ struct dominator_forest {
    the nearest dominating edge of a group for any edge is then a binary
    search within the group and a short climb. The edges are added in the
    walk's order, so a counting pass by group keeps each group in that order
-   without a sort; a hash table finds a key's group. Nothing is allocated
-   once the arrays have grown. */
+   without a sort; a hash table gathers the keys into groups, and each
+   added edge keeps its group (the searches look for the group of an edge
+   of the block they decide). Nothing is allocated once the arrays have
+   grown. */
 struct edge_groups {
     struct added {
         uint64_t key;
         int edge;
-        int group;
     };
     std::vector<added> pending;
-    std::vector<uint64_t> slot_key;
-    std::vector<int> slot_group; /* -1: empty */
-    uint64_t slot_mask = 0;
+    struct slot {
+        uint64_t key;
+        int group; /* -1: empty */
+    };
+    std::vector<slot> slots;
     std::vector<int> group_begin; /* group g is [group_begin[g], group_begin[g + 1]) of the two below */
     std::vector<int> enters;
     std::vector<int> members;
-    std::vector<int> up; /* per edge: nearest dominating edge of its group, or -1 */
+    std::vector<int> group_of; /* per edge: its group, or -1 when it was not added */
+    std::vector<int> up;       /* per edge: nearest dominating edge of its group, or -1 */
 
     void clear(int n_edges)
     {
         pending.clear();
+        group_of.assign(size_t(n_edges), -1);
         up.assign(size_t(n_edges), -1);
     }
     /* After the previous add, in the walk's order. */
-    void add(uint64_t key, int edge) { pending.push_back({key, edge, -1}); }
-    size_t slot_of(uint64_t key) const
-    {
-        size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & slot_mask;
-        while (slot_group[i] >= 0 && slot_key[i] != key)
-            i = (i + 1) & slot_mask;
-        return i;
-    }
+    void add(uint64_t key, int edge) { pending.push_back({key, edge}); }
     /* After the last add. */
     void finish(const dominator_forest &f)
     {
-        size_t slots = 16;
-        while (slots < 2 * pending.size())
-            slots *= 2;
-        slot_key.resize(slots);
-        slot_group.assign(slots, -1);
-        slot_mask = slots - 1;
+        size_t n_slots = 64;
+        while (n_slots < 2 * pending.size())
+            n_slots *= 2;
+        slots.assign(n_slots, {0, -1});
+        const size_t mask = n_slots - 1;
         group_begin.clear();
-        for (added &a : pending) {
-            size_t i = slot_of(a.key);
-            if (slot_group[i] < 0) {
-                slot_key[i] = a.key;
-                slot_group[i] = int(group_begin.size());
+        for (const added &a : pending) {
+            size_t i = size_t((a.key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+            while (slots[i].group >= 0 && slots[i].key != a.key)
+                i = (i + 1) & mask;
+            if (slots[i].group < 0) {
+                slots[i] = {a.key, int(group_begin.size())};
                 group_begin.push_back(0);
             }
-            a.group = slot_group[i];
-            ++group_begin[size_t(a.group)];
+            group_of[size_t(a.edge)] = slots[i].group;
+            ++group_begin[size_t(slots[i].group)];
         }
         int total = 0;
         for (int &b : group_begin) {
@@ -248,7 +246,7 @@ struct edge_groups {
         enters.resize(pending.size());
         members.resize(pending.size());
         for (const added &a : pending) {
-            int at = group_begin[size_t(a.group)]++;
+            int at = group_begin[size_t(group_of[size_t(a.edge)])]++;
             enters[size_t(at)] = f.enter(a.edge);
             members[size_t(at)] = a.edge;
         }
@@ -264,13 +262,11 @@ struct edge_groups {
                 up[size_t(members[size_t(i)])] = above;
             }
     }
-    /* The nearest edge of the group `key` that dominates `edge` (the edge
-       itself included), or -1. */
-    int nearest(const dominator_forest &f, uint64_t key, int edge) const
+    /* The nearest edge of the group of `of` (an edge added, or not) that
+       dominates `edge` (the edge itself included), or -1. */
+    int nearest(const dominator_forest &f, int of, int edge) const
     {
-        if (pending.empty())
-            return -1;
-        int g = slot_group[slot_of(key)];
+        int g = group_of[size_t(of)];
         if (g < 0)
             return -1;
         auto first = enters.begin() + group_begin[size_t(g)], last = enters.begin() + group_begin[size_t(g) + 1];
@@ -1230,17 +1226,20 @@ top:
     int code = child->branch.code;
     int bv = child->branch_value;
     int to_jt = NONE, to_jf = NONE;
+    /* The groups sought are those of the successor's own edges: its true
+       edge has the key (code, a, bv), its false edge (-code, a, bv), and a
+       jeq #k's true edge is among the jeq edges on a. */
     if (bv != VAL_UNKNOWN) {
-        int d = st->same_test.nearest(st->edge_dominators, test_key(code, a, bv), e->id);
+        int d = st->same_test.nearest(st->edge_dominators, child->true_edge.id, e->id);
         if (d >= 0)
             to_jt = st->same_test_lowest[size_t(d)];
-        d = st->same_test.nearest(st->edge_dominators, test_key(-code, a, bv), e->id);
+        d = st->same_test.nearest(st->edge_dominators, child->false_edge.id, e->id);
         if (d >= 0)
             to_jf = st->same_test_lowest[size_t(d)];
     }
     if (code == (BPF_JMP | BPF_JEQ | BPF_K)) {
         /* A true jeq #k on the same A with another constant: not equal. */
-        int d = st->jeq_on_a.nearest(st->edge_dominators, uint32_t(a), e->id);
+        int d = st->jeq_on_a.nearest(st->edge_dominators, child->true_edge.id, e->id);
         if (d >= 0) {
             const optimizer_state::lowest_ids &l = st->jeq_lowest[size_t(d)];
             int id = l.branch_value != bv ? l.id : l.other_id;
