@@ -699,8 +699,10 @@ void link_in_edge(flow_edge *e, code_block *child)
 
 void find_in_edges(optimizer_state *st)
 {
-    for (int i = 0; i < st->n_blocks; ++i)
-        st->blocks[i]->in_edges = nullptr;
+    /* Only the blocks of this pass's levels are read, and their edges lead
+       only to such blocks. */
+    for (code_block *b : st->down)
+        b->in_edges = nullptr;
     top_down(st, 1, [&](code_block *b) {
         link_in_edge(&b->true_edge, JT(b));
         link_in_edge(&b->false_edge, JF(b));
@@ -1486,11 +1488,17 @@ void optimize_blocks(optimizer_state *st, int do_stmts)
         optimize_jump(st, &b->false_edge);
     });
     find_in_edges(st);
+    /* The runs of the pass before are stale: a new gen. (A pass moves a gen
+       on a few times per block and edge at the most, far fewer than the
+       2^31 left when the arrays are cleared at half the gens.) */
     for (int k = 0; k < 2; ++k) {
-        st->runs[k].assign(size_t(st->n_blocks), {nullptr, 0, 0, 0});
-        st->member[k].assign(size_t(st->n_blocks), 0);
-        st->inside[k].assign(size_t(st->n_blocks), 0);
-        st->chain_gen[k] = 1;
+        if (st->runs[k].empty() || st->chain_gen[k] >= 0x80000000u) {
+            st->runs[k].assign(size_t(st->n_blocks), {nullptr, 0, 0, 0});
+            st->member[k].assign(size_t(st->n_blocks), 0);
+            st->inside[k].assign(size_t(st->n_blocks), 0);
+            st->chain_gen[k] = 0;
+        }
+        ++st->chain_gen[k];
     }
     bottom_up(st, 1, [&](code_block *b) {
         pull_up(st, b, false);
