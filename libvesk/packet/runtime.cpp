@@ -106,40 +106,52 @@ void bind_runtime_libraries(void)
 namespace {
 
 // The version resource of one of our files: the text in its ELF section
-// ".vesk_version".
-bool elf_version_text(const std::vector<uint8_t> &file, std::string &text)
+// ".vesk_version". Only the headers, the section names and that section are
+// read, not the whole file (every process that loads the library reads its
+// own).
+bool elf_version_text(int fd, uint64_t file_size, std::string &text)
 {
-    if (file.size() < sizeof(Elf64_Ehdr) || memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
-        file[EI_CLASS] != ELFCLASS64)
-        return false;
-    Elf64_Ehdr eh;
-    memcpy(&eh, file.data(), sizeof eh);
-    if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shnum == 0 || eh.e_shstrndx >= eh.e_shnum ||
-        eh.e_shoff > file.size() || (file.size() - eh.e_shoff) / sizeof(Elf64_Shdr) < eh.e_shnum)
-        return false;
-    auto section = [&](unsigned i) {
-        Elf64_Shdr sh;
-        memcpy(&sh, file.data() + eh.e_shoff + i * sizeof(Elf64_Shdr), sizeof sh);
-        return sh;
+    auto read_at = [fd, file_size](uint64_t offset, uint64_t size, void *into) {
+        if (offset > file_size || size > file_size - offset)
+            return false;
+        size_t got = 0;
+        while (got < size) {
+            ssize_t n = pread(fd, static_cast<char *>(into) + got, size - got, (off_t)(offset + got));
+            if (n <= 0)
+                return false;
+            got += static_cast<size_t>(n);
+        }
+        return true;
     };
-    Elf64_Shdr names = section(eh.e_shstrndx);
-    if (names.sh_offset > file.size() || names.sh_size > file.size() - names.sh_offset)
+    Elf64_Ehdr eh;
+    if (!read_at(0, sizeof eh, &eh) || memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
+        eh.e_ident[EI_CLASS] != ELFCLASS64)
         return false;
-    for (unsigned i = 0; i < eh.e_shnum; i++) {
-        Elf64_Shdr sh = section(i);
+    if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shnum == 0 || eh.e_shstrndx >= eh.e_shnum)
+        return false;
+    std::vector<Elf64_Shdr> sections(eh.e_shnum);
+    if (!read_at(eh.e_shoff, uint64_t{eh.e_shnum} * sizeof(Elf64_Shdr), sections.data()))
+        return false;
+    const Elf64_Shdr &names = sections[eh.e_shstrndx];
+    std::vector<char> name_bytes(names.sh_size <= file_size ? names.sh_size : 0);
+    if (name_bytes.empty() || !read_at(names.sh_offset, names.sh_size, name_bytes.data()))
+        return false;
+    for (const Elf64_Shdr &sh : sections) {
         if (sh.sh_name >= names.sh_size)
             continue;
-        const char *name = reinterpret_cast<const char *>(file.data() + names.sh_offset + sh.sh_name);
+        const char *name = name_bytes.data() + sh.sh_name;
         size_t room = names.sh_size - sh.sh_name;
         if (strnlen(name, room) == room || strcmp(name, ".vesk_version") != 0)
             continue;
-        if (sh.sh_type == SHT_NOBITS || sh.sh_offset > file.size() || sh.sh_size > file.size() - sh.sh_offset)
+        if (sh.sh_type == SHT_NOBITS || sh.sh_size > file_size)
             return false;
-        const char *data = reinterpret_cast<const char *>(file.data() + sh.sh_offset);
-        size_t length = strnlen(data, sh.sh_size);
-        if (length == sh.sh_size || length == 0)
+        std::vector<char> data(sh.sh_size);
+        if (data.empty() || !read_at(sh.sh_offset, sh.sh_size, data.data()))
             return false;
-        text.assign(data, length);
+        size_t length = strnlen(data.data(), data.size());
+        if (length == data.size() || length == 0)
+            return false;
+        text.assign(data.data(), length);
         return true;
     }
     return false;
@@ -157,22 +169,11 @@ int read_file_version(const char *file, char *text, unsigned size)
         return 0;
     }
     struct stat st;
-    std::vector<uint8_t> bytes;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < (1 << 30);
-    if (ok) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        ok = got == bytes.size();
-    }
-    close(fd);
     std::string version;
-    if (!ok || !elf_version_text(bytes, version) || version.size() >= size)
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < (1 << 30) &&
+              elf_version_text(fd, static_cast<uint64_t>(st.st_size), version);
+    close(fd);
+    if (!ok || version.size() >= size)
         return 0;
     memcpy(text, version.c_str(), version.size() + 1);
     return 1;
