@@ -82,6 +82,32 @@ std::string port_list(int n, const char *prefix)
     return e + ")";
 }
 
+// "port 1 or port 2 or ... port n".
+std::string ports_from_one(int n)
+{
+    std::string e;
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1)
+            e += " or ";
+        e += "port " + std::to_string(i);
+    }
+    return e;
+}
+
+// "(host A and port P) or ...", n pairs over 1,000 hosts and 3,000 ports.
+std::string host_port_pairs(int n)
+{
+    std::string e;
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            e += " or ";
+        int h = (i * 37) % 1000;
+        e += "(host 10.1." + std::to_string(h >> 8) + "." + std::to_string(h & 0xff) + " and port " +
+             std::to_string(1 + (i * 13) % 3000) + ")";
+    }
+    return e;
+}
+
 // Lists of the sizes users paste (within what the old optimiser finished
 // in reasonable time).
 std::vector<std::string> list_expressions()
@@ -234,4 +260,36 @@ TEST(optimizer_corpus, programs_are_those_of_the_reference_optimiser)
             ADD_FAILURE() << "was:\n" << stored[i] << "now:\n" << now[i];
     }
     EXPECT_EQ(differences, 0);
+}
+
+// Lists of thousands of terms, where the optimiser's passes sort long
+// chains of tests: the length and listing hash of each program, as the
+// reference optimiser made them (the corpus above keeps to smaller lists).
+TEST(optimizer_corpus, long_lists_are_those_of_the_reference_optimiser)
+{
+    struct long_list {
+        const char *what;
+        int linktype;
+        std::string text;
+        const char *listing;
+    };
+    const long_list cases[] = {
+        {"1000 hosts", 1, host_list(1000, "host"), "5759 instructions, listing hash e6e40ec983ef7d13"},
+        {"2000 hosts", 1, host_list(2000, "host"), "11759 instructions, listing hash 4a9a7fc71f9cbd6c"},
+        {"1000 hosts, Linux cooked", 113, host_list(1000, "host"),
+         "5759 instructions, listing hash e86af3c13add0295"},
+        {"1000 source hosts", 1, host_list(1000, "src host"), "1755 instructions, listing hash f8e56db9fcd81ae7"},
+        {"500 networks, negated", 1, "not (" + host_list(500, "net") + ")",
+         "2759 instructions, listing hash 2e417d2c0a0d0823"},
+        {"2000 TCP ports", 1, port_list(2000, "tcp and "), "11768 instructions, listing hash a3f5949c7c880ff7"},
+        {"ports 1 to 1000", 1, ports_from_one(1000), "5772 instructions, listing hash 35b6f9740afdafaf"},
+        {"300 host-and-port pairs", 1, host_port_pairs(300), "5070 instructions, listing hash 267b2637c189bbbc"},
+        {"500 hosts and 200 ports", 1, "(" + host_list(500, "host") + ") and " + port_list(200, ""),
+         "2309 instructions, listing hash 3ab6ca9e7e727030"},
+    };
+    for (const long_list &c : cases) {
+        std::string now = listing(c.linktype, c.text);
+        now = now.substr(now.find('\n') + 1); // the expression's line is long
+        EXPECT_EQ(now, std::string(c.listing) + "\n") << c.what;
+    }
 }
