@@ -1394,9 +1394,14 @@ void pull_up(optimizer_state *st, code_block *b, bool and_chain)
     flow_edge *e = b->in_edges;
     if (e == nullptr)
         return;
-    int val = e->predecessor->values[A_ATOM];
+    /* (The A values from the table, by the edges' ids: the predecessors
+       themselves are not read.) */
+    auto a_left_by = [&](const flow_edge *edge) {
+        return st->facts[size_t(edge->id < st->n_blocks ? edge->id : edge->id - st->n_blocks)].a;
+    };
+    int val = a_left_by(e);
     for (e = e->next; e != nullptr; e = e->next)
-        if (e->predecessor->values[A_ATOM] != val)
+        if (a_left_by(e) != val)
             return;
 
     code_block *first = b->in_edges->predecessor;
