@@ -7,15 +7,16 @@
  * A program installed on a handle runs once per packet for as long as the
  * handle reads, so the work bpf_filter does on every instruction of every
  * run is done here once, when the program is installed. Each instruction
- * holds the address of its handler (no table lookups at run time); a jump
- * holds its targets and their handlers' addresses, so that the jump to the
- * next handler waits for nothing but the condition. The cost that remains
+ * holds the address of its handler (no table lookups at run time), and the
+ * place and handler address of what runs after it (a jump: of both its
+ * targets), so that the jump to the next handler waits for nothing but the
+ * condition and reads nothing but the record in hand. The cost that remains
  * is one indirect jump per step, so steps do more than one instruction:
  *  - two straight-line instructions (neither jumps nor returns) in one
- *    step, any pair of them;
- *  - a straight-line instruction and the conditional jump on a constant
- *    after it (a packet load and its test, most of what compiled filters
- *    do; an arithmetic step and its test);
+ *    step, any two of those filters run in a row (BPF_PAIRED_OPS);
+ *  - a load, a mask or a shift and the conditional jump on a constant
+ *    after it (BPF_TESTED_OPS: a packet load and its test are most of what
+ *    compiled filters do);
  *  - a conditional jump between two returns of constants as a select of
  *    the two (no jump to predict), and one with a return of a constant on
  *    one side as a return there (no jump to the return's handler), alone or
@@ -43,29 +44,72 @@ struct prepared_insn {
     const void *handler;
     uint32_t k;
     uint32_t k2;              /* the second instruction's constant; ja: 1 when backward */
-    const prepared_insn *jt;  /* jumps: where to go when true (ja: always) */
+    const prepared_insn *jt;  /* jumps: where to go when true (ja: always);
+                                 straight-line steps: the step after them */
     const prepared_insn *jf;  /* ... and when false */
     const void *jt_handler;   /* jt->handler */
     const void *jf_handler;   /* jf->handler */
 };
 
-/* The straight-line instructions in the order of BPF_STRAIGHT_OPS. */
+/* The straight-line instructions that make one step with another: X(handler
+   number, label, body, ...). Steps of two cost one indirect jump where
+   single ones cost two, but each kind of step is one more handler in
+   execute, and compilers take time that grows with the square of their
+   number; so these are the instructions filters run in a row: loads, moves
+   between A, X and the scratch words, and the arithmetic of offsets and
+   hashes (pairs, any two of them), and the loads and masks that tests
+   follow (tests, with the jump after them). */
+#define BPF_PAIRED_OPS(X, ...)                                                                     \
+    X(H_LD_W_ABS, ld_w_abs, BPF_DO_LD_W_ABS, __VA_ARGS__)                                          \
+    X(H_LD_H_ABS, ld_h_abs, BPF_DO_LD_H_ABS, __VA_ARGS__)                                          \
+    X(H_LD_B_ABS, ld_b_abs, BPF_DO_LD_B_ABS, __VA_ARGS__)                                          \
+    X(H_LD_MEM, ld_mem, BPF_DO_LD_MEM, __VA_ARGS__)                                                \
+    X(H_LDX_MEM, ldx_mem, BPF_DO_LDX_MEM, __VA_ARGS__)                                             \
+    X(H_ST, st, BPF_DO_ST, __VA_ARGS__)                                                            \
+    X(H_TAX, tax, BPF_DO_TAX, __VA_ARGS__)                                                         \
+    X(H_TXA, txa, BPF_DO_TXA, __VA_ARGS__)                                                         \
+    X(H_ADD_K, add_k, BPF_DO_ADD_K, __VA_ARGS__)                                                   \
+    X(H_AND_K, and_k, BPF_DO_AND_K, __VA_ARGS__)                                                   \
+    X(H_LSH_K, lsh_k, BPF_DO_LSH_K, __VA_ARGS__)                                                   \
+    X(H_RSH_K, rsh_k, BPF_DO_RSH_K, __VA_ARGS__)                                                   \
+    X(H_MUL_K, mul_k, BPF_DO_MUL_K, __VA_ARGS__)                                                   \
+    X(H_ADD_X, add_x, BPF_DO_ADD_X, __VA_ARGS__)                                                   \
+    X(H_OR_X, or_x, BPF_DO_OR_X, __VA_ARGS__)                                                      \
+    X(H_XOR_X, xor_x, BPF_DO_XOR_X, __VA_ARGS__)
+#define BPF_TESTED_OPS(X, ...)                                                                     \
+    X(H_LD_W_ABS, ld_w_abs, BPF_DO_LD_W_ABS, __VA_ARGS__)                                          \
+    X(H_LD_H_ABS, ld_h_abs, BPF_DO_LD_H_ABS, __VA_ARGS__)                                          \
+    X(H_LD_B_ABS, ld_b_abs, BPF_DO_LD_B_ABS, __VA_ARGS__)                                          \
+    X(H_LD_W_IND, ld_w_ind, BPF_DO_LD_W_IND, __VA_ARGS__)                                          \
+    X(H_LD_H_IND, ld_h_ind, BPF_DO_LD_H_IND, __VA_ARGS__)                                          \
+    X(H_LD_B_IND, ld_b_ind, BPF_DO_LD_B_IND, __VA_ARGS__)                                          \
+    X(H_LD_MEM, ld_mem, BPF_DO_LD_MEM, __VA_ARGS__)                                                \
+    X(H_LD_LEN, ld_len, BPF_DO_LD_LEN, __VA_ARGS__)                                                \
+    X(H_AND_K, and_k, BPF_DO_AND_K, __VA_ARGS__)                                                   \
+    X(H_RSH_K, rsh_k, BPF_DO_RSH_K, __VA_ARGS__)
+
 #define BPF_AS_HANDLER(h, ...) h,
 constexpr handler STRAIGHT[] = {BPF_STRAIGHT_OPS(BPF_AS_HANDLER, )};
+constexpr handler PAIRED[] = {BPF_PAIRED_OPS(BPF_AS_HANDLER, )};
+constexpr handler TESTED[] = {BPF_TESTED_OPS(BPF_AS_HANDLER, )};
 #undef BPF_AS_HANDLER
-constexpr int N_STRAIGHT = int(sizeof STRAIGHT / sizeof STRAIGHT[0]);
+constexpr int N_PAIRED = int(sizeof PAIRED / sizeof PAIRED[0]);
+constexpr int N_TESTED = int(sizeof TESTED / sizeof TESTED[0]);
 
-/* Each handler's place in STRAIGHT, or -1. */
-constexpr std::array<int8_t, H_COUNT> make_straight_index()
+/* Each handler's place in one of the lists above, or -1. */
+template <size_t N>
+constexpr std::array<int8_t, H_COUNT> index_of(const handler (&list)[N])
 {
     std::array<int8_t, H_COUNT> at{};
     for (int8_t &i : at)
         i = -1;
-    for (int i = 0; i < N_STRAIGHT; ++i)
-        at[STRAIGHT[i]] = int8_t(i);
+    for (size_t i = 0; i < N; ++i)
+        at[list[i]] = int8_t(i);
     return at;
 }
-constexpr std::array<int8_t, H_COUNT> STRAIGHT_INDEX = make_straight_index();
+constexpr std::array<int8_t, H_COUNT> STRAIGHT_INDEX = index_of(STRAIGHT);
+constexpr std::array<int8_t, H_COUNT> PAIRED_INDEX = index_of(PAIRED);
+constexpr std::array<int8_t, H_COUNT> TESTED_INDEX = index_of(TESTED);
 
 /* How a conditional jump ends its step: it jumps to either side; or both
    sides return constants and the step returns one or the other (a select,
@@ -79,12 +123,12 @@ enum prepared_handler : int {
     /* the eight conditional jumps j, in the order of enum handler, with end
        e other than END_BRANCH (their own handlers): P_JUMP_END + 3 * j + e - 1 */
     P_JUMP_END = H_COUNT,
-    /* straight-line s and jump j on a constant (jeq, jgt, jge, jset) with
-       end e: P_STRAIGHT_JUMP + 16 * s + 4 * j + e */
+    /* tested s and jump j on a constant (jeq, jgt, jge, jset) with end e:
+       P_STRAIGHT_JUMP + 16 * s + 4 * j + e */
     P_STRAIGHT_JUMP = P_JUMP_END + 3 * 8,
-    /* straight-line s, then straight-line t: P_PAIR + N_STRAIGHT * s + t */
-    P_PAIR = P_STRAIGHT_JUMP + 4 * N_ENDS * N_STRAIGHT,
-    P_COUNT = P_PAIR + N_STRAIGHT * N_STRAIGHT
+    /* paired s, then paired t: P_PAIR + N_PAIRED * s + t */
+    P_PAIR = P_STRAIGHT_JUMP + 4 * N_ENDS * N_TESTED,
+    P_COUNT = P_PAIR + N_PAIRED * N_PAIRED
 };
 
 inline uint32_t constant_of(const prepared_insn *ret) { return ret->k; }
@@ -104,19 +148,19 @@ int jump_on_constant(uint16_t code)
 }
 
 /* A macro named inside its own expansion stays as it is for good. So
-   that the pairs below can walk BPF_STRAIGHT_OPS inside BPF_STRAIGHT_OPS,
-   the inner walk is named only through BPF_STRAIGHT_OPS_AGAIN, held back
+   that the pairs below can walk BPF_PAIRED_OPS inside BPF_PAIRED_OPS, the
+   inner walk is named only through BPF_PAIRED_OPS_AGAIN, held back
    (BPF_DEFER) until the scan that BPF_EXPAND gives after the outer walk. */
 #define BPF_EMPTY()
 #define BPF_DEFER(m) m BPF_EMPTY()
 #define BPF_EXPAND(...) __VA_ARGS__
-#define BPF_STRAIGHT_OPS_AGAIN() BPF_STRAIGHT_OPS
+#define BPF_PAIRED_OPS_AGAIN() BPF_PAIRED_OPS
 
-#define BPF_PAIR_LABEL(h2, n2, b2, x2, n1) &&n1##__##n2,
-#define BPF_PAIR_LABEL_ROW(h1, n1, b1, x1, ...) BPF_DEFER(BPF_STRAIGHT_OPS_AGAIN)()(BPF_PAIR_LABEL, n1)
+#define BPF_PAIR_LABEL(h2, n2, b2, n1) &&n1##__##n2,
+#define BPF_PAIR_LABEL_ROW(h1, n1, b1, ...) BPF_DEFER(BPF_PAIRED_OPS_AGAIN)()(BPF_PAIR_LABEL, n1)
 #define BPF_JUMP_END_LABELS(j) &&j##_select, &&j##_true_returns, &&j##_false_returns,
 #define BPF_ENDS_LABELS(n, j) &&n##_##j, &&n##_##j##_select, &&n##_##j##_true_returns, &&n##_##j##_false_returns,
-#define BPF_STRAIGHT_JUMP_LABELS(h, n, b, x, ...)                                                  \
+#define BPF_STRAIGHT_JUMP_LABELS(h, n, b, ...)                                                  \
     BPF_ENDS_LABELS(n, jeq) BPF_ENDS_LABELS(n, jgt) BPF_ENDS_LABELS(n, jge) BPF_ENDS_LABELS(n, jset)
 
 /* With table set, hands out the handler addresses and runs nothing. */
@@ -129,8 +173,8 @@ uint32_t execute(const prepared_insn *ins, bool reads_scratch, const unsigned ch
         BPF_JUMP_END_LABELS(jeq_k) BPF_JUMP_END_LABELS(jgt_k) BPF_JUMP_END_LABELS(jge_k)
         BPF_JUMP_END_LABELS(jset_k) BPF_JUMP_END_LABELS(jeq_x) BPF_JUMP_END_LABELS(jgt_x)
         BPF_JUMP_END_LABELS(jge_x) BPF_JUMP_END_LABELS(jset_x)
-        BPF_STRAIGHT_OPS(BPF_STRAIGHT_JUMP_LABELS, )
-        BPF_EXPAND(BPF_STRAIGHT_OPS(BPF_PAIR_LABEL_ROW, ))
+        BPF_TESTED_OPS(BPF_STRAIGHT_JUMP_LABELS, )
+        BPF_EXPAND(BPF_PAIRED_OPS(BPF_PAIR_LABEL_ROW, ))
     };
     if (table != nullptr) {
         *table = labels;
@@ -147,10 +191,12 @@ uint32_t execute(const prepared_insn *ins, bool reads_scratch, const unsigned ch
     const uint64_t len = buflen;
 
 #define GO() goto *ins->handler
+/* On to jt, which a straight-line step holds: the step after it. */
 #define NEXT()                                                                                     \
     do {                                                                                           \
-        ins++;                                                                                     \
-        GO();                                                                                      \
+        const void *to = ins->jt_handler;                                                          \
+        ins = ins->jt;                                                                             \
+        goto *to;                                                                                  \
     } while (0)
 #define NEXT_AFTER_LOAD() NEXT()
 /* A conditional jump to jt or jf of this record. */
@@ -222,18 +268,18 @@ ja:
 #define BPF_STRAIGHT_THEN(n, b, j, cond)                                                           \
     n##_##j: b(k) BRANCH(cond);                                                                    \
     BPF_ENDS(n##_##j, b(k), cond)
-#define BPF_STRAIGHT_JUMP(h, n, b, x, ...)                                                         \
+#define BPF_STRAIGHT_JUMP(h, n, b, ...)                                                         \
     BPF_STRAIGHT_THEN(n, b, jeq, BPF_COND_JEQ(A, ins->k2))                                         \
     BPF_STRAIGHT_THEN(n, b, jgt, BPF_COND_JGT(A, ins->k2))                                         \
     BPF_STRAIGHT_THEN(n, b, jge, BPF_COND_JGE(A, ins->k2))                                         \
     BPF_STRAIGHT_THEN(n, b, jset, BPF_COND_JSET(A, ins->k2))
-    BPF_STRAIGHT_OPS(BPF_STRAIGHT_JUMP, )
+    BPF_TESTED_OPS(BPF_STRAIGHT_JUMP, )
 
-/* Two straight-line instructions, then on past both. */
-#define BPF_PAIR(h2, n2, b2, x2, n1, b1)                                                           \
-    n1##__##n2: b1(k) b2(ins->k2) ins += 2; GO();
-#define BPF_PAIR_ROW(h1, n1, b1, x1, ...) BPF_DEFER(BPF_STRAIGHT_OPS_AGAIN)()(BPF_PAIR, n1, b1)
-    BPF_EXPAND(BPF_STRAIGHT_OPS(BPF_PAIR_ROW, ))
+/* Two straight-line instructions, then on past both (jt). */
+#define BPF_PAIR(h2, n2, b2, n1, b1)                                                           \
+    n1##__##n2: b1(k) b2(ins->k2) NEXT();
+#define BPF_PAIR_ROW(h1, n1, b1, ...) BPF_DEFER(BPF_PAIRED_OPS_AGAIN)()(BPF_PAIR, n1, b1)
+    BPF_EXPAND(BPF_PAIRED_OPS(BPF_PAIR_ROW, ))
 
 #undef BPF_PAIR_ROW
 #undef BPF_PAIR
@@ -255,7 +301,7 @@ ja:
 #undef BPF_JUMP_END_LABELS
 #undef BPF_PAIR_LABEL_ROW
 #undef BPF_PAIR_LABEL
-#undef BPF_STRAIGHT_OPS_AGAIN
+#undef BPF_PAIRED_OPS_AGAIN
 #undef BPF_EXPAND
 #undef BPF_DEFER
 #undef BPF_EMPTY
@@ -282,7 +328,9 @@ extern "C" bpf_prepared *bpf_prepare(const bpf_instruction *instructions, uint32
     prog->count = count;
     prog->reads_scratch = false;
     prepared_insn *out = prog->insns;
-    auto straight = [&](uint32_t i) { return STRAIGHT_INDEX[handler_of(instructions[i].code)]; };
+    auto straight = [&](uint32_t i) { return STRAIGHT_INDEX[handler_of(instructions[i].code)] >= 0; };
+    auto paired = [&](uint32_t i) { return PAIRED_INDEX[handler_of(instructions[i].code)]; };
+    auto tested = [&](uint32_t i) { return TESTED_INDEX[handler_of(instructions[i].code)]; };
     auto returns_constant = [&](uint32_t i) { return instructions[i].code == (BPF_RET | BPF_K); };
     auto end_of = [&](uint32_t t, uint32_t f) {
         return returns_constant(t) ? (returns_constant(f) ? END_SELECT : END_TRUE_RETURNS)
@@ -300,14 +348,11 @@ extern "C" bpf_prepared *bpf_prepare(const bpf_instruction *instructions, uint32
     }
     for (uint32_t i = count; i-- > 0;) {
         steps[i] = 1;
-        if (straight(i) < 0)
+        if (!straight(i) || (tested(i) >= 0 && jump_on_constant(instructions[i + 1].code) >= 0))
             continue;
-        if (jump_on_constant(instructions[i + 1].code) >= 0)
-            steps[i] = 1;
-        else if (straight(i + 1) >= 0)
-            steps[i] = 1 + std::min(steps[i + 1], steps[i + 2]);
-        else
-            steps[i] = 1 + steps[i + 1];
+        steps[i] = 1 + steps[i + 1];
+        if (paired(i) >= 0 && paired(i + 1) >= 0)
+            steps[i] = std::min(steps[i], 1 + steps[i + 2]);
     }
 
     for (uint32_t i = 0; i < count; ++i) {
@@ -317,7 +362,6 @@ extern "C" bpf_prepared *bpf_prepare(const bpf_instruction *instructions, uint32
         p.k = in.k;
         p.k2 = 0;
         p.jt = p.jf = nullptr;
-        const int s = straight(i);
         if (h == H_JA) {
             /* The validator keeps i + 1 + k (modulo 2^32) inside. */
             p.jt = &out[uint32_t(i + 1 + in.k)];
@@ -327,16 +371,19 @@ extern "C" bpf_prepared *bpf_prepare(const bpf_instruction *instructions, uint32
             p.jf = &out[i + 1 + in.jf];
             if (int e = end_of(i + 1 + in.jt, i + 1 + in.jf); e != END_BRANCH)
                 h = P_JUMP_END + 3 * (h - H_JEQ_K) + e - 1;
-        } else if (s >= 0) {
+        } else if (straight(i)) {
+            p.jt = &out[i + 1];
             const bpf_instruction &next = instructions[i + 1];
-            if (int j = jump_on_constant(next.code); j >= 0) {
+            const int j = jump_on_constant(next.code);
+            if (int s = tested(i); s >= 0 && j >= 0) {
                 p.k2 = next.k;
                 p.jt = &out[i + 2 + next.jt];
                 p.jf = &out[i + 2 + next.jf];
                 h = P_STRAIGHT_JUMP + 4 * N_ENDS * s + N_ENDS * j + end_of(i + 2 + next.jt, i + 2 + next.jf);
-            } else if (int t = straight(i + 1); t >= 0 && steps[i + 2] <= steps[i + 1]) {
+            } else if (paired(i) >= 0 && paired(i + 1) >= 0 && 1 + steps[i + 2] == steps[i]) {
                 p.k2 = next.k;
-                h = P_PAIR + N_STRAIGHT * s + t;
+                p.jt = &out[i + 2];
+                h = P_PAIR + N_PAIRED * paired(i) + paired(i + 1);
             }
         }
         p.handler = labels[h];
