@@ -30,7 +30,9 @@ vesk_t *capture_handle = nullptr;
 
 namespace {
 
-constexpr size_t STDOUT_BUFFER_SIZE = 1 << 16;
+// Standard output's buffer when it is not a terminal (the C library would
+// size one it allocates itself by the descriptor's block size).
+char stdout_buffer[1 << 16];
 
 // The one printer context of the run.
 print_context context;
@@ -326,7 +328,7 @@ int quillon_main(int argc, char **argv)
     // Output to a file or a pipe goes out in large writes (-l, parsed
     // later, still makes it unbuffered).
     if (!isatty(STDOUT_FILENO))
-        setvbuf(stdout, nullptr, _IOFBF, STDOUT_BUFFER_SIZE);
+        setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
     atexit(close_source_at_exit);
     if (dissector_init(errbuf, sizeof errbuf) != 0)
         fatal_error("%s", errbuf);
