@@ -88,6 +88,8 @@ TEST(OutputHooks, PrinterOutThroughTheDefaultHookCutsAtANul)
     got.push_back({out("x%sz", "y"), "xyz"});
     got.push_back({out("%s", std::string(600, 'w').c_str()), ""});
     got.push_back({out("%d%c%d", 1, 0, 2), "1"});
+    got.push_back({out("no conversion at all"), "no conversion at all"});
+    got.push_back({out("100%%"), "100%"});
     fflush(stdout);
     std::string text = testing::internal::GetCapturedStdout();
     std::string want;
@@ -98,6 +100,57 @@ TEST(OutputHooks, PrinterOutThroughTheDefaultHookCutsAtANul)
     }
     EXPECT_EQ(text, want);
     EXPECT_STREQ(ctx.printer_name, "test_print");
+}
+
+// A line built in place comes out as the printf calls it stands for would
+// print it, through any hook, in one call while it fits its buffer, and in
+// order with the printer's other output.
+void build_line(const printer_out &out)
+{
+    text_out line(out);
+    line.add("10.0.0.1");
+    line.add('.');
+    line.add_unsigned(0);
+    line.add(" > ", 3);
+    line.add_unsigned(4294967295u);
+    line.add(": ");
+    line.flush();
+    out("[%d]", 7);
+    line.add(std::string(300, 'c').c_str());
+    for (int i = 0; i < 300; i++)
+        line.add('d');
+    line.add_unsigned(1234567);
+}
+
+TEST(OutputHooks, TextOutPrintsWhatPrintfWould)
+{
+    const std::string want = "10.0.0.1.0 > 4294967295: [7]" + std::string(300, 'c') +
+                             std::string(300, 'd') + "1234567";
+    captured_context c;
+    printer_out out{&c.ctx, "line_print"};
+    {
+        text_out line(out);
+        line.add("one ");
+        line.add_unsigned(42);
+        line.add('!');
+    }
+    EXPECT_EQ(c.text, "one 42!");
+    EXPECT_EQ(c.names, std::vector<std::string>{"line_print"}) << "not one call";
+    c.text.clear();
+    build_line(out);
+    EXPECT_EQ(c.text, want);
+    for (const std::string &name : c.names)
+        EXPECT_EQ(name, "line_print");
+
+    print_context ctx;
+    memset(&ctx, 0, sizeof ctx);
+    set_output_hooks(&ctx);
+    printer_out direct{&ctx, "line_print"};
+    testing::internal::CaptureStdout();
+    build_line(direct);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
+    EXPECT_STREQ(ctx.printer_name, "line_print");
 }
 
 TEST(OutputHooks, DefaultPayloadPrintIsHexAndAsciiAfterNewlineTab)

@@ -671,6 +671,39 @@ TEST_F(Frontend, CtrlCWhileWritingLeavesACompleteFile)
         EXPECT_EQ(c.records[i], records[i % records.size()]) << "record " << i;
 }
 
+// Output to a file is held in a large buffer; -l (printing) and -U (a
+// capture written to standard output) put each packet out as it is handled.
+TEST_F(Frontend, PerPacketFlushReachesAFileWhileRunning)
+{
+    struct {
+        std::vector<std::string> args;
+        size_t three_packets; // bytes of standard output after three records
+    } cases[] = {
+        {{"-l", "-n"}, 0}, // counted in lines below
+        {{"-U", "-w", "-"}, 24 + 3 * (16 + 60)},
+    };
+    for (const auto &c : cases) {
+        temp_dir dir;
+        std::vector<record> records = make_records(10, 60, 1700000000);
+        fifo_feeder feeder(dir.file("fifo"), records, std::chrono::milliseconds(100), true);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-r", dir.file("fifo")});
+        running q = start_quillon(args, dir.path);
+        bool seen = wait_until(
+            [&] {
+                std::string out = read_file(q.out_path);
+                return c.three_packets != 0 ? out.size() >= c.three_packets
+                                            : packet_lines(out).size() >= 3;
+            },
+            STEP_LIMIT_MS);
+        kill(q.pid, SIGINT);
+        run_result r = wait_quillon(q);
+        feeder.stop = true;
+        EXPECT_TRUE(seen) << c.args[0] << ": nothing reached the file while running";
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+}
+
 TEST_F(Frontend, TerminalTitleShowsThePacketCount)
 {
     temp_dir dir;
