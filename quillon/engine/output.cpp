@@ -240,6 +240,19 @@ void text_out::add_unsigned(uint32_t value)
     add(digits + sizeof digits - n, n);
 }
 
+void text_out::add_hex(uint32_t value, int digits)
+{
+    char text[8];
+    int n = 0;
+    do {
+        text[sizeof text - ++n] = "0123456789abcdef"[value & 15];
+        value >>= 4;
+    } while (value != 0);
+    for (int zeros = digits - n; zeros > 0; zeros--)
+        add('0');
+    add(text + sizeof text - n, (size_t)n);
+}
+
 void text_out::flush()
 {
     if (used_ == 0)

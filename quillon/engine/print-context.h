@@ -153,6 +153,8 @@ public:
     }
     // A number as "%u" prints it.
     void add_unsigned(uint32_t value);
+    // A number as "%0*x" prints it with `digits` (0 for "%x").
+    void add_hex(uint32_t value, int digits = 0);
     void flush();
 
 private:

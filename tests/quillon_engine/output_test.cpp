@@ -114,6 +114,12 @@ void build_line(const printer_out &out)
     line.add(" > ", 3);
     line.add_unsigned(4294967295u);
     line.add(": ");
+    for (uint32_t v : {0u, 0xabcu, 0xffffffffu}) {
+        line.add_hex(v);
+        line.add(' ');
+    }
+    line.add_hex(0x800, 4);
+    line.add_hex(0x12345, 4);
     line.flush();
     out("[%d]", 7);
     line.add(std::string(300, 'c').c_str());
@@ -124,7 +130,8 @@ void build_line(const printer_out &out)
 
 TEST(OutputHooks, TextOutPrintsWhatPrintfWould)
 {
-    const std::string want = "10.0.0.1.0 > 4294967295: [7]" + std::string(300, 'c') +
+    const std::string want = "10.0.0.1.0 > 4294967295: 0 abc ffffffff 080012345[7]" +
+                             std::string(300, 'c') +
                              std::string(300, 'd') + "1234567";
     captured_context c;
     printer_out out{&c.ctx, "line_print"};

@@ -91,24 +91,26 @@ void ether_hdr_print(print_context *ctx, const uint8_t *bytes, uint32_t length)
     uint16_t type;
     if (!rd_be16_at(&r, 12, &type))
         return; // the callers have checked the 14 bytes
-    out("%s > ", etheraddr_string(ctx, bytes + 6));
-    out("%s", etheraddr_string(ctx, bytes));
-    if (!ctx->quiet) {
-        if (type <= ETHER_MAX_LENGTH_FIELD) {
-            out(", 802.3");
-            length = type;
-        } else {
-            out(", ethertype %s (0x%04x)", value_to_name(ethertype_names, "Unknown", type), type);
-        }
+    text_out line(out);
+    line.add(etheraddr_string(ctx, bytes + 6));
+    line.add(" > ", 3);
+    line.add(etheraddr_string(ctx, bytes));
+    if (type <= ETHER_MAX_LENGTH_FIELD) {
+        line.add(", 802.3");
+        length = type;
+    } else if (!ctx->quiet) {
+        line.add(", ethertype ");
+        line.add(value_to_name(ethertype_names, "Unknown", type));
+        line.add(" (0x", 4);
+        line.add_hex(type, 4);
+        line.add(')');
     } else {
-        if (type <= ETHER_MAX_LENGTH_FIELD) {
-            out(", 802.3");
-            length = type;
-        } else {
-            out(", %s", value_to_name(ethertype_names, "Unknown Ethertype (0x%04x)", type));
-        }
+        line.add(", ", 2);
+        line.add(value_to_name(ethertype_names, "Unknown Ethertype (0x%04x)", type));
     }
-    out(", length %u: ", length);
+    line.add(", length ", 9);
+    line.add_unsigned(length);
+    line.add(": ", 2);
 }
 
 int ethertype_print(print_context *ctx, uint16_t ethertype, const uint8_t *bytes, uint32_t length,

@@ -467,38 +467,62 @@ void ip_print(print_context *ctx, const uint8_t *bp, uint32_t length)
     uint32_t payload_len = len - hlen;
 
     if (ctx->verbose) {
-        out("(tos 0x%x", tos);
+        text_out line(out);
+        line.add("(tos 0x", 7);
+        line.add_hex(tos);
         switch (tos & 0x03) {
-        case 1: out(",ECT(1)"); break;
-        case 2: out(",ECT(0)"); break;
-        case 3: out(",CE"); break;
+        case 1: line.add(",ECT(1)"); break;
+        case 2: line.add(",ECT(0)"); break;
+        case 3: line.add(",CE"); break;
         }
-        if (ttl >= 1)
-            out(", ttl %u", ttl);
-        out(", id %u, offset %u, flags [%s], proto %s (%u)", id, (off & 0x1fff) * 8,
-            bits_to_names(ip_flag_names, "none", off & 0xe000),
-            value_to_name(ip_protocol_names, "unknown", proto), proto);
-        out(", length %u", len);
+        if (ttl >= 1) {
+            line.add(", ttl ", 6);
+            line.add_unsigned(ttl);
+        }
+        line.add(", id ", 5);
+        line.add_unsigned(id);
+        line.add(", offset ", 9);
+        line.add_unsigned((off & 0x1fffu) * 8);
+        line.add(", flags [");
+        line.add(bits_to_names(ip_flag_names, "none", off & 0xe000));
+        line.add("], proto ");
+        line.add(value_to_name(ip_protocol_names, "unknown", proto));
+        line.add(" (", 2);
+        line.add_unsigned(proto);
+        line.add(')');
+        line.add(", length ", 9);
+        line.add_unsigned(len);
         if (hlen > 20) {
-            out(", options (");
+            line.add(", options (");
+            line.flush();
             ip_optprint(ctx, bp + 20, hlen - 20);
-            out(")");
+            line.add(')');
         }
         if (!ctx->no_checksum_verify && rd_has(&r, hlen)) {
             checksum_span span = {bp, hlen};
             uint16_t result = internet_checksum(&span, 1);
-            if (result != 0)
-                out(", bad cksum %x (->%x)!", sum, checksum_should_be(sum, result));
+            if (result != 0) {
+                line.add(", bad cksum ");
+                line.add_hex(sum);
+                line.add(" (->", 4);
+                line.add_hex(checksum_should_be(sum, result));
+                line.add(")!", 2);
+            }
         }
-        out(")\n    ");
+        line.add(")\n    ");
     }
 
     const uint8_t *src = nullptr, *dst = nullptr;
     rd_bytes_at(&r, 12, 4, &src);
     rd_bytes_at(&r, 16, 4, &dst);
     if ((off & 0x1fff) == 0) {
-        if (!prints_own_addresses(proto))
-            out("%s > %s: ", getname(ctx, src), getname(ctx, dst));
+        if (!prints_own_addresses(proto)) {
+            text_out line(out);
+            line.add(getname(ctx, src));
+            line.add(" > ", 3);
+            line.add(getname(ctx, dst));
+            line.add(": ", 2);
+        }
         ip_demux_state ipds;
         ipds.ip_header = bp;
         ipds.cp = bp + hlen;
