@@ -329,7 +329,9 @@ struct optimizer_state {
        chain_gen; member and inside mark, for the same gen, the blocks that
        are in a valid run and those that are in one but not its last, and
        a pull-up moves chain_gen on only when it changes an edge a valid run
-       goes through. */
+       goes through (of its own kind's runs, only the pulled block's can, and
+       that one alone goes stale). A known run found to end too early is
+       extended from its last block. */
     struct chain_run {
         code_block *last;
         uint32_t defined;
