@@ -166,7 +166,9 @@ uint32_t bpf_filter_checked(const bpf_instruction *instructions, uint32_t count,
 
 /* A validated program prepared once for many runs (handler addresses and
    jump targets resolved; two instructions in a row, or a load and the jump
-   on a constant after it, made one step; see bpf-prepared.cpp);
+   on a constant after it, made one step; an early return of a constant
+   and the last test after it run without a jump on the first condition;
+   see bpf-prepared.cpp);
    bpf_run_prepared gives what bpf_filter gives on the original.
    bpf_prepare: NULL for a program bpf_validate refuses, or out of memory.
    bpf_run_prepared of NULL accepts everything, as bpf_filter of NULL. */

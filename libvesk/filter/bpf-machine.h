@@ -166,17 +166,20 @@ static_assert(H_COUNT == sizeof CODE_HANDLERS / sizeof CODE_HANDLERS[0] + 1, "on
    returns), each a macro of its operand K. Loads outside the captured
    bytes, division or modulus by 0 and scratch indexes above 15 end the run
    with 0; shift counts are taken modulo 32. X + K in an indexed load cannot
-   wrap once fits() holds, as the 64-bit sum lies within len. */
+   wrap once fits() holds, as the 64-bit sum lies within len. Such an end
+   returns BPF_REJECT: 0, unless a file redefines it around the handlers
+   that must give something else (bpf-prepared.cpp's tails). */
+#define BPF_REJECT 0
 #define BPF_PACKET_LOAD(R, OFFSET, SIZE, VALUE)                                                    \
     if (!bpf_machine::fits(OFFSET, SIZE, len))                                                     \
-        return 0;                                                                                  \
+        return BPF_REJECT;                                                                         \
     R = VALUE;
 #define BPF_SCRATCH(K)                                                                             \
     if ((K) >= BPF_MEMWORDS)                                                                       \
-        return 0;
+        return BPF_REJECT;
 #define BPF_NONZERO(D)                                                                             \
     if ((D) == 0)                                                                                  \
-        return 0;
+        return BPF_REJECT;
 #define BPF_DO_LD_IMM(K) A = (K);
 #define BPF_DO_LD_W_ABS(K) BPF_PACKET_LOAD(A, uint64_t(K), 4, bpf_machine::load_be32(p + (K)))
 #define BPF_DO_LD_H_ABS(K) BPF_PACKET_LOAD(A, uint64_t(K), 2, bpf_machine::load_be16(p + (K)))

@@ -146,6 +146,85 @@ TEST(BpfPrepared, EveryFusablePairAgrees)
                 }
 }
 
+TEST(BpfPrepared, EveryEarlyReturnThenLastTestAgrees)
+{
+    // The ending most compiled filters have: a conditional jump (alone or
+    // after the instruction it tests) with a return of a constant on one
+    // side, and on the other a last test (a conditional jump, alone or
+    // after its instruction) between two returns of constants. Every kind
+    // of jump and tested instruction in both places, the constant on either
+    // side, operands from the edges (loads at and past the end of the
+    // packets), the run entered by a ja at each instruction of the two
+    // tests (so that a jump lands in the middle of them as well).
+    std::vector<uint16_t> jumps;
+    for (const bpf_opcode &op : BPF_OPCODES)
+        if (is_conditional(op.code))
+            jumps.push_back(op.code);
+    ASSERT_EQ(jumps.size(), 8u);
+    // The instructions a test follows in compiled filters, and two that
+    // are not among them; 0: none, the jump alone.
+    const uint16_t tested[] = {0,
+                               BPF_LD | BPF_W | BPF_ABS,
+                               BPF_LD | BPF_H | BPF_ABS,
+                               BPF_LD | BPF_B | BPF_ABS,
+                               BPF_LD | BPF_W | BPF_IND,
+                               BPF_LD | BPF_H | BPF_IND,
+                               BPF_LD | BPF_B | BPF_IND,
+                               BPF_LD | BPF_MEM,
+                               BPF_LD | BPF_W | BPF_LEN,
+                               BPF_ALU | BPF_AND | BPF_K,
+                               BPF_ALU | BPF_RSH | BPF_K,
+                               BPF_LDX | BPF_B | BPF_MSH,
+                               BPF_ALU | BPF_SUB | BPF_K};
+    const uint8_t bytes[] = {0x45, 0x80, 0xff, 0x00, 0x01, 0x11, 0x06, 0x4f, 0x08, 0x00};
+    std::vector<std::vector<uint8_t>> frames;
+    for (size_t len : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10})
+        frames.emplace_back(bytes, bytes + len);
+    const auto packets = packets_of(frames);
+    const size_t n_operands = sizeof EDGE_OPERANDS / sizeof EDGE_OPERANDS[0];
+    // The returns: the early constant, then the last test's two; the
+    // early one is never 0, so that a rejection cannot pass for it.
+    const uint32_t returns[][3] = {{5, 7, 9}, {0xffffffff, 0, 262144}, {5, 5, 0}};
+    int failures = 0;
+    for (uint16_t head_op : tested)
+        for (uint16_t head_jump : jumps)
+            for (uint16_t tail_op : tested)
+                for (uint16_t tail_jump : jumps)
+                    for (bool early_when_true : {true, false})
+                        for (size_t i = 0; i < n_operands && failures < 5; ++i) {
+                            const size_t start = i % 4;
+                            const uint32_t *r = returns[i % 3];
+                            const uint32_t k1 = EDGE_OPERANDS[i], k2 = EDGE_OPERANDS[(i * 5 + 3) % n_operands],
+                                           k3 = EDGE_OPERANDS[(i * 7 + start) % n_operands],
+                                           k4 = EDGE_OPERANDS[(i * 11 + 1) % n_operands];
+                            program body;
+                            if (head_op != 0)
+                                body.push_back(bpf_stmt(head_op, k1));
+                            // Filled in below: the early return's distance.
+                            const size_t head_at = body.size();
+                            body.push_back(bpf_jump(head_jump, k2, 0, 0));
+                            if (tail_op != 0)
+                                body.push_back(bpf_stmt(tail_op, k3));
+                            body.push_back(bpf_jump(tail_jump, k4, 0, 1));
+                            body.push_back(bpf_stmt(BPF_RET | BPF_K, r[1]));
+                            body.push_back(bpf_stmt(BPF_RET | BPF_K, r[2]));
+                            body.push_back(bpf_stmt(BPF_RET | BPF_K, r[0]));
+                            const uint8_t to_early = uint8_t(body.size() - 1 - (head_at + 1));
+                            body[head_at].jt = early_when_true ? to_early : 0;
+                            body[head_at].jf = early_when_true ? 0 : to_early;
+                            // Entered at each instruction of the two tests.
+                            const size_t tests_end = body.size() - 3;
+                            for (size_t entry = 0; entry < tests_end; ++entry) {
+                                program prog = {bpf_stmt(BPF_LD | BPF_IMM, START_A[start]), bpf_stmt(BPF_ST, 3),
+                                                bpf_stmt(BPF_LDX | BPF_IMM, START_X[start]),
+                                                bpf_stmt(BPF_JMP | BPF_JA, uint32_t(entry))};
+                                prog.insert(prog.end(), body.begin(), body.end());
+                                if (!prepared_agrees(prog, packets))
+                                    ++failures;
+                            }
+                        }
+}
+
 TEST(BpfPrepared, RandomProgramsAgree)
 {
     // The kernel comparison's programs, on their own (that one skips where
