@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/addrtoname.h"
 #include "engine/print-packet.h"
 #include "engine/timestamp.h"
@@ -186,6 +188,24 @@ inline std::vector<uint8_t> hex_bytes(const char *text)
         }
     }
     return v;
+}
+
+// A fixture of a test's table: its name and its bytes as hex text.
+struct vector_row {
+    const char *name;
+    const char *hex;
+};
+
+// The bytes of the row called `name`; a test failure, and no bytes, when
+// no row is.
+template <size_t N>
+std::vector<uint8_t> named_vector(const vector_row (&rows)[N], const char *name)
+{
+    for (const vector_row &v : rows)
+        if (strcmp(v.name, name) == 0)
+            return hex_bytes(v.hex);
+    ADD_FAILURE() << name;
+    return {};
 }
 
 #endif

@@ -17,11 +17,6 @@ std::string after_addresses(const std::string &line)
     return at == std::string::npos ? line : line.substr(at + to.size());
 }
 
-struct vector_row {
-    const char *name;
-    const char *hex;
-};
-
 const vector_row VECTORS[] = {
     {"BRR", "600000000008874020010db800000000000000000000000120010db80000000000000000000000023b00000068fb0000"},
     {"HoTI", "600000000010874020010db800000000000000000000000120010db80000000000000000000000023b01010057de00000102030405060708"},
@@ -34,14 +29,7 @@ const vector_row VECTORS[] = {
     {"BE", "600000000018874020010db800000000000000000000000120010db80000000000000000000000023b0207003329010020010db8000000000000000000000007"},
 };
 
-bytes_t vector(const char *name)
-{
-    for (const vector_row &v : VECTORS)
-        if (std::string(v.name) == name)
-            return hex_bytes(v.hex);
-    ADD_FAILURE() << name;
-    return {};
-}
+bytes_t vector(const char *name) { return named_vector(VECTORS, name); }
 
 // A binding update (sequence 7, lifetime 3) whose 24-byte header ends with
 // the 12 option bytes given.

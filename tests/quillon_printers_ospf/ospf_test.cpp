@@ -6,11 +6,6 @@
 
 namespace {
 
-struct vector_row {
-    const char *name;
-    const char *hex;
-};
-
 const vector_row VECTORS[] = {
     {"hello_md5_lls", "45000078000100000159cf260a000001e0000005020100300a00000100000001000000020000011000000005ffffff00000a1201000000280a0000010a0000020a0000026ee0ca581b140b922a746949a5343154000000090001000400000001000200140000000711111111111111111111111111111111"},
     {"hello_plain", "45000048000100000159cf560a000001e0000005020100340a00000100000001de8f00000000000000000000ffffff00000a02010000002800000000000000000a0000020a000003"},
@@ -27,14 +22,7 @@ const vector_row VECTORS[] = {
     {"v3_lsack", "6000000000245901fe800000000000000000000000000001ff020000000000000000000000000005030500240a000001000000000000000000010008000000050a0000018000000200000038"},
 };
 
-bytes_t vector(const char *name)
-{
-    for (const vector_row &v : VECTORS)
-        if (std::string(v.name) == name)
-            return hex_bytes(v.hex);
-    ADD_FAILURE() << name;
-    return {};
-}
+bytes_t vector(const char *name) { return named_vector(VECTORS, name); }
 
 // An LS-Update of the given LSAs (count as given), inside IPv4.
 bytes_t lsupd(uint32_t count, const bytes_t &lsas)

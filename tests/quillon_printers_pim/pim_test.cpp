@@ -7,25 +7,13 @@
 
 namespace {
 
-struct vector_row {
-    const char *name;
-    const char *hex;
-};
-
 const vector_row VECTORS[] = {
     {"hello4", "4500003e000100004067904a0a000001e000000d20000dea0001000200690002000481f409c40013000400000001001400041122334400150004013c0000"},
     {"hello6", "60000000002a6740fe800000000000000000000000000001ff02000000000000000000000000000d20000fc70001000200690002000481f409c40013000400000001001400041122334400150004013c0000"},
     {"join4", "4500003e000100004067904a0a000001e000000d2300bdb301000a000009000100d201000020ef01010100010001010007200a000005010005200a000006"},
 };
 
-bytes_t vector(const char *name)
-{
-    for (const vector_row &v : VECTORS)
-        if (std::string(v.name) == name)
-            return hex_bytes(v.hex);
-    ADD_FAILURE() << name;
-    return {};
-}
+bytes_t vector(const char *name) { return named_vector(VECTORS, name); }
 
 // What follows "PIMv2, length N" (the -v form).
 std::string body(const std::string &line)

@@ -6,11 +6,6 @@
 
 namespace {
 
-struct vector_row {
-    const char *name;
-    const char *hex;
-};
-
 const vector_row VECTORS[] = {
     {"v2_response", "45000048000100004011909a0a000001e0000009020802080034f05002020000000200070a010000ffff00000000000000000001000200000a020000ffff00ff0a00000900000002"},
     {"v2_text_auth", "45000048000100004011909a0a000001e0000009020802080034c81702020000ffff000273656372657401000000000000000000000200000a010000ffff00000000000000000001"},
@@ -21,14 +16,7 @@ const vector_row VECTORS[] = {
     {"ripng_dump_request", "6000000000201140fe800000000000000000000000000001ff020000000000000000000000000009020902090020fcfd010100000000000000000000000000000000000000000010"},
 };
 
-bytes_t vector(const char *name)
-{
-    for (const vector_row &v : VECTORS)
-        if (std::string(v.name) == name)
-            return hex_bytes(v.hex);
-    ADD_FAILURE() << name;
-    return {};
-}
+bytes_t vector(const char *name) { return named_vector(VECTORS, name); }
 
 // The RIP text: what follows the UDP ports.
 std::string rip_text(const std::string &line)

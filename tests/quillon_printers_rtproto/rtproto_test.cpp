@@ -6,11 +6,6 @@
 
 namespace {
 
-struct vector_row {
-    const char *name;
-    const char *hex;
-};
-
 const vector_row VECTORS[] = {
     {"bfd_v1_md5", "4500004c00010000ff11a79d0a0000010a000002c0000ec800381fce20c403300000000100000002000f4240000493e00000c3500218050000000011000102030405060708090a0b0c0d0e0f"},
     {"bfd_v1_password", "4500003c00010000ff11a7ad0a0000010a000002c0000ec80028cfdf206405200000000722222222001e8480001e84803b9aca0001080168656c6c6f"},
@@ -22,14 +17,7 @@ const vector_row VECTORS[] = {
     {"rtr_error", "4500004900010000400666ac0a0000010a00000201439c40000000010000000150182000c7700000000a00030000002100000008000200000000000800000009626164207175657279"},
 };
 
-bytes_t vector(const char *name)
-{
-    for (const vector_row &v : VECTORS)
-        if (std::string(v.name) == name)
-            return hex_bytes(v.hex);
-    ADD_FAILURE() << name;
-    return {};
-}
+bytes_t vector(const char *name) { return named_vector(VECTORS, name); }
 
 std::string text_of(const bytes_t &p, int verbose)
 {

@@ -6,11 +6,6 @@
 
 namespace {
 
-struct vector_row {
-    const char *name;
-    const char *hex;
-};
-
 const vector_row VECTORS[] = {
     {"vrrp2", "4500002c00010000ff70d14d0a000001e000001221076402010128e00a0000640a0000657365637265740000"},
     {"vrrp2_one", "4500002800010000ff70d1510a000001e00000122108c80100030c8f0a0000640000000000000000"},
@@ -20,14 +15,7 @@ const vector_row VECTORS[] = {
     {"carp", "4500003800010000ff70d1410a000001e000001221030a000001d4f800000001000000020000000000000000000000000000000000000000"},
 };
 
-bytes_t vector(const char *name)
-{
-    for (const vector_row &v : VECTORS)
-        if (std::string(v.name) == name)
-            return hex_bytes(v.hex);
-    ADD_FAILURE() << name;
-    return {};
-}
+bytes_t vector(const char *name) { return named_vector(VECTORS, name); }
 
 std::string after(const std::string &line, const std::string &text)
 {
