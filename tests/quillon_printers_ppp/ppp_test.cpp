@@ -189,8 +189,8 @@ TEST(PppControl, MessagesFromScapy)
          "\n\t  IP-Addr Option (0x03), length 6: 10.0.0.1"
          "\n\t  Pri-DNS Option (0x81), length 6: 10.0.0.53"
          "\n\t  Sec-NBNS Option (0x84), length 6: 10.0.0.54"},
-        // The password of a request is not shown.
-        {PAP_REQ, 0, 0, "PAP, Auth-Req (0x01), id 2, Peer alice, Name <hidden>"},
+        // The second string of a request is its password, shown as sent.
+        {PAP_REQ, 0, 0, "PAP, Auth-Req (0x01), id 2, Peer alice, Name secret"},
         {PAP_ACK, 1, 0, "PAP (0xc023), length 16: PAP, Auth-ACK (0x02), id 2, Msg welcome"},
         {CHAP_CHAL, 0, 0, "CHAP, Challenge (0x01), id 9, Value 01020304, Name srv"},
         {CHAP_RESP, 0, 0,
@@ -347,9 +347,18 @@ TEST(PppControl, OptionLengthsAndPacketLength)
         {"ff03c023 0202 0003 0161", "PAP, Auth-ACK (0x02), id 2, length 3 < PAP header length"},
         {"ff03c023 0202 0004 0161", "PAP, Auth-ACK (0x02), id 2[|pap]"},
         {"ff03c023 01", "[|pap 0x01]"},
+        // The password of a request: every byte shown, a byte outside the
+        // printable range as its number; a password beyond the length is
+        // not printed.
+        {"ff03c023 0102 000c 0161 05 70017fff77",
+         "PAP, Auth-Req (0x01), id 2, Peer a, Name p\\0x01\\0x7f\\0xffw"},
+        {"ff03c023 0102 000b 0161 05 70717273 74", "PAP, Auth-Req (0x01), id 2, Peer a"},
     };
     for (const auto &c : packets)
         EXPECT_EQ(ppp(c.hex, 0, 1), c.expect) << c.hex;
+    // A password cut by the capture ends in the truncation mark.
+    EXPECT_EQ(print_packet(PPP, hex_bytes(PAP_REQ), opts(0, 1), 18),
+              "PAP, Auth-Req (0x01), id 2, Peer alice, Name sec[|pap]\n");
 }
 
 TEST(Pppoe, DiscoveryAndSession)

@@ -754,10 +754,10 @@ void handle_pap(print_context *ctx, const uint8_t *bytes, int length)
         off++;
         if (len - (int)off < n)
             return;
-        // The password: shown only as hidden.
-        if (!rd_has_at(&r, off, n))
+        // The second counted string is the password field.
+        out(", Name ");
+        if (!safe_bytes(ctx, r, off, n))
             goto trunc;
-        out(", Name <hidden>");
         return;
     case 2:
     case 3: // Auth-ACK, Auth-NACK
