@@ -197,11 +197,11 @@ uint32_t fddi_print(print_context *ctx, const uint8_t *bp, uint32_t length, uint
         fddi_hdr_print(ctx, fc, src, dst, length);
 
     const uint8_t *payload = bp + FDDI_HDRLEN;
-    uint32_t plen = length - FDDI_HDRLEN, pcap = caplen - FDDI_HDRLEN;
+    uint32_t plen = length - FDDI_HDRLEN, payload_caplen = caplen - FDDI_HDRLEN;
     switch (fc & 0xf0) {
     case 0x50: {
         link_address_info s = {etheraddr_string, src}, d = {etheraddr_string, dst};
-        return FDDI_HDRLEN + llc_or_dump(ctx, payload, plen, pcap, &s, &d);
+        return FDDI_HDRLEN + llc_or_dump(ctx, payload, plen, payload_caplen, &s, &d);
     }
     case 0x40: {
         printer_out smt{ctx, "fddi_smt_print"};
@@ -211,7 +211,7 @@ uint32_t fddi_print(print_context *ctx, const uint8_t *bp, uint32_t length, uint
     default:
         if (!ctx->print_link_header)
             fddi_hdr_print(ctx, fc, src, dst, length);
-        dump(ctx, payload, pcap);
+        dump(ctx, payload, payload_caplen);
         return FDDI_HDRLEN;
     }
 }
@@ -273,14 +273,14 @@ uint32_t token_print(print_context *ctx, const uint8_t *bp, uint32_t length, uin
     }
 
     const uint8_t *payload = bp + hdr_len;
-    uint32_t plen = length - hdr_len, pcap = caplen - hdr_len;
+    uint32_t plen = length - hdr_len, payload_caplen = caplen - hdr_len;
     if (((fc >> 6) & 3) == 1) {
         link_address_info s = {etheraddr_string, src}, d = {etheraddr_string, dst};
-        return hdr_len + llc_or_dump(ctx, payload, plen, pcap, &s, &d);
+        return hdr_len + llc_or_dump(ctx, payload, plen, payload_caplen, &s, &d);
     }
     if (!ctx->print_link_header)
         token_hdr_print(ctx, ac, fc, src, dst, length);
-    dump(ctx, payload, pcap);
+    dump(ctx, payload, payload_caplen);
     return hdr_len;
 }
 
@@ -454,11 +454,11 @@ uint32_t ap1394_if_print(print_context *ctx, const vesk_packet_header *h, const 
         ap1394_hdr_print(ctx, src, dst, type, length);
     link_address_info s = {ieee1394_address_string, src}, d = {ieee1394_address_string, dst};
     const uint8_t *payload = bp + AP1394_HDRLEN;
-    uint32_t pcap = caplen - AP1394_HDRLEN;
-    if (ethertype_print(ctx, type, payload, length - AP1394_HDRLEN, pcap, &s, &d) == 0) {
+    uint32_t payload_caplen = caplen - AP1394_HDRLEN;
+    if (ethertype_print(ctx, type, payload, length - AP1394_HDRLEN, payload_caplen, &s, &d) == 0) {
         if (!ctx->print_link_header)
             ap1394_hdr_print(ctx, src, dst, type, length);
-        dump(ctx, payload, pcap);
+        dump(ctx, payload, payload_caplen);
     }
     return AP1394_HDRLEN;
 }
