@@ -225,6 +225,32 @@ TEST(Isakmp, NestedEncryptedPayloadsStop)
     EXPECT_EQ(r.text.find("innermost"), std::string::npos);
 }
 
+namespace {
+
+// An IKEv1 message (main mode, phase 1) over IPv4 and UDP whose payload
+// chain, starting with `first`, is `payloads`; the lengths are set.
+std::vector<uint8_t> ikev1_frame(uint8_t first, const std::vector<uint8_t> &payloads)
+{
+    std::vector<uint8_t> msg = hex_bytes("0102030405060708 0000000000000000 00 10 02 00 00000000 00000000");
+    msg[16] = first;
+    uint32_t len = (uint32_t)(msg.size() + payloads.size());
+    msg[24] = (uint8_t)(len >> 24);
+    msg[25] = (uint8_t)(len >> 16);
+    msg[26] = (uint8_t)(len >> 8);
+    msg[27] = (uint8_t)len;
+    msg.insert(msg.end(), payloads.begin(), payloads.end());
+    std::vector<uint8_t> f = hex_bytes("45000000 00010000 4011 0000 0a000001 0a000002 01f4 01f4 0000 0000");
+    size_t total = f.size() + msg.size();
+    f[2] = (uint8_t)(total >> 8);
+    f[3] = (uint8_t)total;
+    f[24] = (uint8_t)((total - 20) >> 8);
+    f[25] = (uint8_t)(total - 20);
+    f.insert(f.end(), msg.begin(), msg.end());
+    return f;
+}
+
+} // namespace
+
 TEST(Isakmp, NestedIkev1ChainsStop)
 {
     // An SA whose transform chain names a further SA, 60 levels deep.
@@ -241,23 +267,56 @@ TEST(Isakmp, NestedIkev1ChainsStop)
         s[3] = (uint8_t)s.size();
         sa = s;
     }
-    std::vector<uint8_t> msg = hex_bytes("0102030405060708 0000000000000000 01 10 02 00 00000000 00000000");
-    uint32_t len = (uint32_t)(msg.size() + sa.size());
-    msg[24] = (uint8_t)(len >> 24);
-    msg[25] = (uint8_t)(len >> 16);
-    msg[26] = (uint8_t)(len >> 8);
-    msg[27] = (uint8_t)len;
-    msg.insert(msg.end(), sa.begin(), sa.end());
-    std::vector<uint8_t> f = hex_bytes("45000000 00010000 4011 0000 0a000001 0a000002 01f4 01f4 0000 0000");
-    size_t total = f.size() + msg.size();
-    f[2] = (uint8_t)(total >> 8);
-    f[3] = (uint8_t)total;
-    f[24] = (uint8_t)((total - 20) >> 8);
-    f[25] = (uint8_t)(total - 20);
-    f.insert(f.end(), msg.begin(), msg.end());
     isakmp_cookie_cache_reset();
-    std::string s = print_packet(RAW, f, verbose(1));
+    std::string s = print_packet(RAW, ikev1_frame(1, sa), verbose(1));
     EXPECT_NE(s.find("[|nesting too deep]"), std::string::npos);
+}
+
+TEST(Isakmp, Ikev1ChainGoesOnAfterTheSaAndProposalLengths)
+{
+    // A chain inside an SA may stop (next payload 0) before the count or
+    // the length it was given: what follows is found from the proposal's
+    // and the SA's own lengths.
+    struct {
+        const char *payloads;
+        std::string expect;
+    } cases[] = {
+        // SA (next: vendor id) holding one proposal; then the vendor id.
+        {"0d000024 00000001 00000001"
+         "  00000018 01010002  00000008 01010000  00000008 02010000"
+         "0000000c 71756c6c6c6f6e2d",
+         "\n    (sa: doi=ipsec situation=identity"
+         "\n        (p: #1 protoid=isakmp transform=2"
+         "\n            (t: #1 id=ike )))"
+         "\n    (vid: len=8)\n"},
+        // The first of two proposals stops early; the second is read at
+        // the first one's end.
+        {"00000034 00000001 00000001"
+         "  02000018 01010002  00000008 01010000  00000008 02010000"
+         "  00000010 02010001  00000008 01010000",
+         "\n    (sa: doi=ipsec situation=identity"
+         "\n        (p: #1 protoid=isakmp transform=2"
+         "\n            (t: #1 id=ike ))"
+         "\n        (p: #2 protoid=isakmp transform=1"
+         "\n            (t: #1 id=ike )))\n"},
+        // The proposals end (next payload 0) before the SA does: the
+        // vendor id after the SA is still found.
+        {"0d00002c 00000001 00000001"
+         "  00000010 01010001  00000008 01010000"
+         "  00000010 02010001  00000008 01010000"
+         "0000000c 71756c6c6c6f6e2d",
+         "\n    (sa: doi=ipsec situation=identity"
+         "\n        (p: #1 protoid=isakmp transform=1"
+         "\n            (t: #1 id=ike )))"
+         "\n    (vid: len=8)\n"},
+    };
+    for (const auto &c : cases) {
+        isakmp_cookie_cache_reset();
+        std::string s = print_packet(RAW, ikev1_frame(1, hex_bytes(c.payloads)), verbose(1));
+        size_t colon = s.find("ident:");
+        ASSERT_NE(colon, std::string::npos) << s;
+        EXPECT_EQ(s.substr(colon + 6), c.expect) << c.payloads;
+    }
 }
 
 TEST(Isakmp, PayloadsBoundedByTheirLength)

@@ -230,8 +230,12 @@ const uint8_t *ikev1_sa_print(print_context *ctx, const isakmp_header *, uint8_t
     }
     if (!rd_has(&r, off))
         return payload_trunc(ctx, "ikev1_sa_print", ISAKMP_NPTYPE_SA);
-    return ikev1_sub_print(ctx, ISAKMP_NPTYPE_P, ext + off, ext + item_len, phase, DOI_IPSEC, proto,
-                           depth);
+    // The proposals may end before the SA does: the next payload starts
+    // at the SA's end.
+    if (ikev1_sub_print(ctx, ISAKMP_NPTYPE_P, ext + off, ext + item_len, phase, DOI_IPSEC, proto,
+                        depth) == nullptr)
+        return nullptr;
+    return ext + item_len;
 }
 
 const uint8_t *ikev1_p_print(print_context *ctx, const isakmp_header *, uint8_t, const uint8_t *ext,
@@ -253,8 +257,11 @@ const uint8_t *ikev1_p_print(print_context *ctx, const isakmp_header *, uint8_t,
         out(" spi=");
         hexprint(ctx, spi, spi_size);
     }
-    return ikev1_sub_print(ctx, ISAKMP_NPTYPE_T, spi + spi_size, ext + item_len, phase, doi,
-                           prot_id, depth);
+    // Likewise the transforms within the proposal.
+    if (ikev1_sub_print(ctx, ISAKMP_NPTYPE_T, spi + spi_size, ext + item_len, phase, doi, prot_id,
+                        depth) == nullptr)
+        return nullptr;
+    return ext + item_len;
 }
 
 const uint8_t *ikev1_t_print(print_context *ctx, const isakmp_header *, uint8_t, const uint8_t *ext,
