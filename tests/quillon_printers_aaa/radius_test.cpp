@@ -6,6 +6,7 @@
 
 #include "printer_support/packet.h"
 #include "quillon_printers_aaa/vectors.h"
+#include "quillon_printers_dhcp/build.h"
 
 namespace {
 
@@ -155,5 +156,94 @@ TEST(Radius, TruncationSweep)
                 EXPECT_NE(lines[f.size() - 1].find("[|radius]"), std::string::npos) << lines[f.size() - 1];
             }
         }
+    }
+}
+
+// Each check that guards a copy into a fixed buffer, an index into a
+// value table or a fixed value length, at its limit and one past it.
+TEST(Radius, LengthAndIndexLimits)
+{
+    utc_zone utc;
+    auto attr = [](uint8_t type, const bytes_t &value) {
+        return cat({{type, (uint8_t)(2 + value.size())}, value});
+    };
+    bytes_t v6 = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    struct {
+        bytes_t attrs;
+        const char *expect; // the attribute lines, after the authenticator
+    } cases[] = {
+        // Framed-IPv6-Prefix: a value of 2..18 bytes, the address copied into 16.
+        {attr(97, cat({{0, 128}, v6})), "Framed-IPv6-Prefix Attribute (97), length: 20, Value: 2001:db8::1/128"},
+        {attr(97, cat({{0, 128}, v6, {0xff}})),
+         "Framed-IPv6-Prefix Attribute (97), length: 21, Value: ERROR: length 19 not in range (2..18)"},
+        {attr(97, {0, 0}), "Framed-IPv6-Prefix Attribute (97), length: 4, Value: ::/0"},
+        {attr(97, {0}), "Framed-IPv6-Prefix Attribute (97), length: 3, Value: ERROR: length 1 not in range (2..18)"},
+        {attr(97, {0, 129}), "Framed-IPv6-Prefix Attribute (97), length: 4, Value: ERROR: netmask 129 not in range (0..128)"},
+        {attr(97, {0, 8, 0x20}), "Framed-IPv6-Prefix Attribute (97), length: 5, Value: 2000::/8"},
+        {attr(97, {0, 9, 0x20}),
+         "Framed-IPv6-Prefix Attribute (97), length: 5, Value: 2000::/9 (inconsistent prefix length)"},
+        // The attribute table: its last row and the first type past it.
+        {attr(123, {0, 64, 0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0}),
+         "Delegated-IPv6-Prefix Attribute (123), length: 12, Value: 2001:db8::/64"},
+        {attr(124, {0, 0, 0, 1}), "Unknown Attribute (124), length: 6, Value: "},
+        // Value names: below the first, the last, one past the last.
+        {attr(6, {0, 0, 0, 0}), "Service-Type Attribute (6), length: 6, Value: #0"},
+        {attr(6, {0, 0, 0, 11}), "Service-Type Attribute (6), length: 6, Value: Callback Administrative"},
+        {attr(6, {0, 0, 0, 12}), "Service-Type Attribute (6), length: 6, Value: #12"},
+        {attr(10, {0, 0, 0, 0}), "Framed-Routing Attribute (10), length: 6, Value: None"},
+        {attr(10, {0, 0, 0, 3}), "Framed-Routing Attribute (10), length: 6, Value: Send&Listen"},
+        {attr(10, {0, 0, 0, 4}), "Framed-Routing Attribute (10), length: 6, Value: #4"},
+        {attr(64, {1, 0, 0, 13}), "Tunnel-Type Attribute (64), length: 6, Value: Tag[1] VLAN"},
+        {attr(64, {1, 0, 0, 14}), "Tunnel-Type Attribute (64), length: 6, Value: Tag[1] #14"},
+        {attr(61, {0, 0, 0, 19}), "NAS-Port-Type Attribute (61), length: 6, Value: Wireless - IEEE 802.11"},
+        {attr(61, {0, 0, 0, 20}), "NAS-Port-Type Attribute (61), length: 6, Value: #20"},
+        // Fixed value lengths.
+        {attr(95, v6), "NAS-IPv6-Address Attribute (95), length: 18, Value: 2001:db8::1"},
+        {attr(95, bytes_t(v6.begin(), v6.end() - 1)), "NAS-IPv6-Address Attribute (95), length: 17, Value: ERROR: length 15 != 16"},
+        {attr(95, cat({v6, {0}})), "NAS-IPv6-Address Attribute (95), length: 19, Value: ERROR: length 17 != 16"},
+        {attr(70, zeros(15)), "ARAP-Password Attribute (70), length: 17, Value: ERROR: length 15 != 16"},
+        {attr(70, zeros(17)), "ARAP-Password Attribute (70), length: 19, Value: ERROR: length 17 != 16"},
+        {attr(71, zeros(13)), "ARAP-Features Attribute (71), length: 15, Value: ERROR: length 13 != 14"},
+        {attr(71, zeros(15)), "ARAP-Features Attribute (71), length: 17, Value: ERROR: length 15 != 14"},
+        {attr(84, zeros(7)), "ARAP-Challenge-Response Attribute (84), length: 9, Value: ERROR: length 7 != 8"},
+        {attr(84, cat({zeros(8), {0xff}})),
+         "ARAP-Challenge-Response Attribute (84), length: 11, Value: 0000000000000000"},
+        {attr(101, {0, 0, 1}), "Error-Cause Attribute (101), length: 5, Value: Error: length 3 != 4"},
+        {attr(101, {0, 0, 1, 0xf7, 0}), "Error-Cause Attribute (101), length: 7, Value: Error: length 5 != 4"},
+        {attr(55, {0, 0, 0}), "Event-Timestamp Attribute (55), length: 5, Value: ERROR: length 3 != 4"},
+        {attr(55, {0, 0, 0, 0, 0}), "Event-Timestamp Attribute (55), length: 7, Value: ERROR: length 5 != 4"},
+        // Tunnel-Password: a tag and a two-byte salt before the text.
+        {attr(69, {0x1f, 0x12, 0x34}), "Tunnel-Password Attribute (69), length: 5, Value: Tag[31] Salt 4660 "},
+        {attr(69, {0x20, 0x12}), "Tunnel-Password Attribute (69), length: 4, Value:  [|radius]"},
+        {attr(81, {0x1f, 'a'}), "Tunnel-Private-Group-ID Attribute (81), length: 4, Value: Tag[31] a"},
+        {attr(81, {0x20, 'a'}), "Tunnel-Private-Group-ID Attribute (81), length: 4, Value:  a"},
+        // Vendor-Specific: the vendor number, then sub-attributes that
+        // fill the value exactly or run one byte past it.
+        {attr(26, {0, 0, 1}), "Vendor-Specific Attribute (26), length: 5, Value:  [|radius]"},
+        {attr(26, {0, 0, 1, 0x37}), "Vendor-Specific Attribute (26), length: 6, Value: Vendor: Microsoft (311)"},
+        {attr(26, {0, 0, 1, 0x37, 1, 4, 'a', 'b'}),
+         "Vendor-Specific Attribute (26), length: 10, Value: Vendor: Microsoft (311)"
+         "\n\t    Vendor Attribute: 1, Length: 2, Value: ab"},
+        {attr(26, {0, 0, 1, 0x37, 1, 5, 'a', 'b'}),
+         "Vendor-Specific Attribute (26), length: 10, Value: Vendor: Microsoft (311)"
+         "\n\t    Vendor Attribute: 1, Length: 5 (bogus, goes past end of vendor-specific attribute)"},
+        {attr(26, {0, 0, 1, 0x37, 1, 2}),
+         "Vendor-Specific Attribute (26), length: 8, Value: Vendor: Microsoft (311)"
+         "\n\t    Vendor Attribute: 1, Length: 0, Value: "},
+        {attr(26, {0, 0, 1, 0x37, 1, 1}),
+         "Vendor-Specific Attribute (26), length: 8, Value: Vendor: Microsoft (311)"
+         "\n\t    Vendor Attribute: 1, Length: 1 (bogus, must be >= 2)"},
+        // The attribute area: the last attribute ends at the packet's
+        // length, or one byte past it.
+        {attr(1, {}), "User-Name Attribute (1), length: 2, Value: "},
+        {cat({attr(1, {'a'}), {1, 3}}), "User-Name Attribute (1), length: 3, Value: a"
+                                        "\n\t  User-Name Attribute (1), length: 3 (bogus, goes past end of packet)"},
+    };
+    for (const auto &c : cases) {
+        bytes_t radius = cat({{1, 1}, be16((uint16_t)(20 + c.attrs.size())), zeros(16), c.attrs});
+        std::string s = radius_part(print_packet(RAW, udp4(40000, 1812, radius), verbose(1)));
+        size_t at = s.find("\n\t  ");
+        EXPECT_EQ(at == std::string::npos ? s : s.substr(at + 4), std::string(c.expect) + "\n")
+            << testing::PrintToString(c.attrs);
     }
 }
