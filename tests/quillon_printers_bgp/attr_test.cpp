@@ -186,6 +186,13 @@ TEST(BgpAttr, MultiprotocolReach)
         {"layer-2 VPN of length 16", 14, "00c4 80 04 0a000001 00 0010 0000fde800000001 0a000001 aabbccdd",
          "\n\t    AFI: Layer-2 VPN (196), SAFI: labeled VPN Unicast (128)\n\t    nexthop: 10.0.0.1, "
          "nh-length: 4, no SNPA\n\t    (illegal length)"},
+        // The longest NSAP next hop, and one byte more.
+        {"nsap next hop of 20 bytes", 14, "0003 01 14 47000580ffef0000000100000102030405060708 00",
+         "\n\t    AFI: NSAP (3), SAFI: Unicast (1)\n\t    nexthop: "
+         "47.0005.80ff.ef00.0000.0100.0001.0203.0405.0607.08, nh-length: 20, no SNPA"},
+        {"nsap next hop of 21 bytes", 14, "0003 01 15 47000580ffef000000010000010203040506070809 00",
+         "\n\t    AFI: NSAP (3), SAFI: Unicast (1)\n\t    nexthop: isonsap_string: illegal length, "
+         "nh-length: 21, no SNPA"},
         {"vpls", 25, "", ""},
     };
     check(rows, sizeof rows / sizeof rows[0] - 1);

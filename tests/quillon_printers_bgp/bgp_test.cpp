@@ -126,9 +126,14 @@ TEST(Bgp, CapabilityLengths)
          "\t      Graceful Restart (64), length: 1\n\t\t(invalid)\n"},
         {"multiprotocol of 2 bytes", {1, 2, 0, 1},
          "\t      Multiprotocol Extensions (1), length: 2\n\t\t(invalid)\n"},
+        {"multiprotocol of 3 bytes", {1, 3, 0, 1, 0},
+         "\t      Multiprotocol Extensions (1), length: 3\n\t\t(invalid)\n"},
         {"4-byte AS of 3 bytes", {65, 3, 0, 0, 1}, "\t      32-Bit AS Number (65), length: 3\n"},
         {"add-path with a part entry", {69, 5, 0, 1, 1, 3, 9},
          "\t      Multiple Paths (69), length: 5\n\t\tAFI IPv4 (1), SAFI Unicast (1), Send/Receive: "
+         "Both\n\t\t(invalid)\n"},
+        {"add-path with three bytes over", {69, 7, 0, 1, 1, 3, 0, 2, 1},
+         "\t      Multiple Paths (69), length: 7\n\t\tAFI IPv4 (1), SAFI Unicast (1), Send/Receive: "
          "Both\n\t\t(invalid)\n"},
         {"add-path, bogus send/receive", {69, 4, 0, 2, 1, 7},
          "\t      Multiple Paths (69), length: 4\n\t\tAFI IPv6 (2), SAFI Unicast (1), Send/Receive: "
@@ -148,6 +153,16 @@ TEST(Bgp, CapabilityLengths)
     bytes_t open = message(1, cat({{4}, be16(1), be16(90), {10, 0, 0, 1}, {6}, param}));
     EXPECT_NE(print(open).find("\t      Multiprotocol Extensions (1), length: 4\n\t\t(invalid)\n"),
               std::string::npos);
+    // One byte longer than its parameter.
+    param = {2, 4, 64, 3, 0x00, 0x5a, 0xaa};
+    open = message(1, cat({{4}, be16(1), be16(90), {10, 0, 0, 1}, {6}, param}));
+    EXPECT_NE(print(open).find("\t      Graceful Restart (64), length: 3\n\t\t(invalid)\n"),
+              std::string::npos)
+        << print(open);
+    // Parameters one byte longer than the message.
+    bytes_t past = message(1, cat({{4}, be16(1), be16(90), {10, 0, 0, 1}, {5}, {2, 2, 2, 0}}));
+    EXPECT_EQ(print(past), ": BGP\n\tOpen Message (1), length: 33\n\t  Version 4, my AS 1, Holdtime "
+                           "90s, ID 10.0.0.1\n\t  Optional parameters, length: 5\n");
     // An option longer than the parameters.
     bytes_t over = message(1, cat({{4}, be16(1), be16(90), {10, 0, 0, 1}, {4}, {2, 3, 2, 0}}));
     EXPECT_NE(print(over).find("\n\t     Option 2, length: 3\n"), std::string::npos) << print(over);
@@ -164,11 +179,23 @@ TEST(Bgp, KeepaliveNotificationRouteRefresh)
     EXPECT_EQ(print(msg(ROUTE_REFRESH), 2),
               ": BGP\n\tRoute Refresh Message (5), length: 23\n\t  AFI IPv6 (2), SAFI Unicast (1)\n"
               "\t  0x0000:  ffff ffff ffff ffff ffff ffff ffff ffff\n\t  0x0010:  0017 0500 0200 01\n");
+    // A shutdown communication of the longest length, and one longer, both
+    // whole in the message.
+    const bytes_t longest = cat({{6, 2, 128}, bytes_t(128, 'x')});
+    const bytes_t too_long = cat({{6, 2, 129}, bytes_t(129, 'x')});
+    const std::string longest_text = ", Cease (6), subcode Administrative Shutdown (2), Shutdown "
+                                     "Communication (length: 128): \"" +
+                                     std::string(128, 'x') + "\"\n";
+    const std::string too_long_text =
+        ", Cease (6), subcode Administrative Shutdown (2), invalid Shutdown Communication length, "
+        "Data: (length: 130)\n\t\t0x0000:  8178 7878";
     struct {
         const char *what;
         bytes_t body;
         const char *text;
     } rows[] = {
+        {"shutdown of 128 bytes", longest, longest_text.c_str()},
+        {"shutdown of 129 bytes", too_long, too_long_text.c_str()},
         {"hold timer", {4, 0}, ", Hold Timer Expired (4)\n"},
         {"fsm", {5, 2}, ", Finite State Machine Error (5) subcode In OpenConfirm State (2)\n"},
         {"code 9", {9, 1}, ", Unknown Error (9)\n"},
@@ -189,6 +216,15 @@ TEST(Bgp, KeepaliveNotificationRouteRefresh)
         {"shutdown past the message", {6, 2, 5, 'x'},
          ", Cease (6), subcode Administrative Shutdown (2), invalid Shutdown Communication length, "
          "Data: (length: 2)\n\t\t0x0000:  0578\n"},
+        {"shutdown one byte past the message", {6, 2, 5, 'b', 'y', 'e', '!'},
+         ", Cease (6), subcode Administrative Shutdown (2), invalid Shutdown Communication length, "
+         "Data: (length: 5)\n\t\t0x0000:  0562 7965 21\n"},
+        {"shutdown without its length", {6, 2},
+         ": BGP\n\tNotification Message (3), length: 21, Cease (6), subcode Administrative "
+         "Shutdown (2)\n"},
+        {"max prefixes one byte short", {6, 1, 0, 1, 1, 0, 0, 0x03},
+         ": BGP\n\tNotification Message (3), length: 27, Cease (6), subcode Maximum Number of "
+         "Prefixes Reached (1)\n"},
     };
     for (const auto &r : rows) {
         bytes_t m = message(3, r.body);
