@@ -180,12 +180,62 @@ TEST(OpenFlow, SegmentWalkAndLengthRules)
     EXPECT_EQ(of(msg(13, "ffffffff 0001 0010") + OF_HELLO, 1),
               OF + "\n\tversion 1.0, type PACKET_OUT, length 16, xid 0x00000001\n\t buffer_id 0xffffffff, in_port "
                    "1 (invalid)" + hello + "\n");
+    // Actions that end where the message ends, and one byte past it.
+    EXPECT_EQ(of(msg(13, "ffffffff 0001 0008 0000 0008 0002 0000") + OF_HELLO, 1),
+              OF + "\n\tversion 1.0, type PACKET_OUT, length 24, xid 0x00000001\n\t buffer_id 0xffffffff, in_port "
+                   "1\n\t action type OUTPUT, len 8, port 2" + hello + "\n");
+    EXPECT_EQ(of(msg(13, "ffffffff 0001 0009 0000 0008 0002 0000") + OF_HELLO, 1),
+              OF + "\n\tversion 1.0, type PACKET_OUT, length 24, xid 0x00000001\n\t buffer_id 0xffffffff, in_port "
+                   "1 (invalid)" + hello + "\n");
     // Capabilities with only unassigned bits.
     std::string caps = msg(6, "0000000000000001 00000000 01 000000 00010000 00000003");
     EXPECT_NE(of(caps, 1).find("\n\t capabilities 0x00010000) (bogus)\n\t actions 0x00000003 (OUTPUT, "
                                "SET_VLAN_VID)\n"),
               std::string::npos)
         << of(caps, 1);
+}
+
+// Each type's length rule at its limit and one byte past it: at least or
+// exactly so many bytes. The bodies a rule lets through are decoded by the
+// length, so a rule one byte short would let a body be taken past its message.
+TEST(OpenFlow, LengthRulesAtTheirLimits)
+{
+    struct {
+        int type;
+        bool exact;
+        size_t length;
+    } rules[] = {
+        {0, false, 8},   {1, false, 12},  {2, false, 8},   {3, false, 8},   {4, false, 12},  {5, true, 8},
+        {6, false, 32},  {7, true, 8},    {8, true, 12},   {9, true, 12},   {10, false, 18}, {11, true, 88},
+        {12, true, 64},  {13, false, 16}, {14, false, 72}, {15, true, 32},  {16, false, 12}, {17, false, 12},
+        {18, true, 8},   {19, true, 8},   {20, true, 12},  {21, false, 16},
+    };
+    auto zeros = [](size_t n) {
+        std::string h;
+        for (size_t i = 0; i < n; i++)
+            h += "00";
+        return h;
+    };
+    auto invalid = [&](int type, size_t length) {
+        std::string s = of(msg(type, zeros(length - 8)), 1);
+        std::string head = ", length " + std::to_string(length) + ", xid 0x00000001";
+        EXPECT_NE(s.find(head), std::string::npos) << type << " " << length << "\n" << s;
+        return s.find(head + " (invalid)") != std::string::npos;
+    };
+    for (const auto &r : rules) {
+        EXPECT_FALSE(invalid(r.type, r.length)) << "type " << r.type << " at " << r.length;
+        if (r.length > 8) {
+            EXPECT_TRUE(invalid(r.type, r.length - 1)) << "type " << r.type << " at " << r.length - 1;
+        }
+        if (r.exact) {
+            EXPECT_TRUE(invalid(r.type, r.length + 1)) << "type " << r.type << " at " << r.length + 1;
+        }
+    }
+    // The last type with a rule, and the first without one: its header only.
+    EXPECT_EQ(of(msg(21, "0001 000000000000"), 1),
+              OF + "\n\tversion 1.0, type QUEUE_GET_CONFIG_REPLY, length 16, xid 0x00000001\n\t port_no 1\n");
+    EXPECT_EQ(of(msg(22, "41424344"), 1), OF + "\n\tversion 1.0, type invalid (0x16), length 12, xid 0x00000001\n");
+    EXPECT_EQ(of(msg(22, ""), 1), OF + "\n\tversion 1.0, type invalid (0x16), length 8, xid 0x00000001\n");
 }
 
 TEST(OpenFlow, PacketDataEndsAtTheFrame)
@@ -250,6 +300,11 @@ TEST(OpenFlow, MatchAndActions)
         // A length below 8 or past the list: the rest of the list is skipped.
         {"0000 0004 0001 0000 0000 0008 0002 0000", "\n\t action type OUTPUT, len 4 (invalid)"},
         {"0000 0010 0001 0000", "\n\t action type OUTPUT, len 16 (invalid)"},
+        // The limits of an action's length: 8 at least, the list's rest at most.
+        {"0000 0007 0001 0000", "\n\t action type OUTPUT, len 7 (invalid)"},
+        {"0000 0009 0001 0000 00", "\n\t action type OUTPUT, len 9 (bogus)"},
+        {"0000 000a 0001 0000 00", "\n\t action type OUTPUT, len 10 (invalid)"},
+        {"0000 0008 0001 0000 0000 0008 0002 00", "\n\t action type OUTPUT, len 8, port 1 (invalid)"},
         // Vendor actions: Big Switch Networks' mirror, others as data.
         {"ffff 0018 005c16c7 00000001 00000003 81000005 01 000000",
          "\n\t action type VENDOR, len 24, vendor 0x005c16c7 (Big Switch Networks)\n\t  subtype MIRROR, dest_port "
