@@ -388,3 +388,140 @@ TEST(Isakmp, TruncationSweep)
     EXPECT_NE(print_packet(RAW, f, verbose(1), 20 + 8 + 27).find("[|isakmp]"), std::string::npos);
     EXPECT_NE(print_packet(RAW, f, verbose(1), 20 + 8 + 40).find(" [|hash]"), std::string::npos);
 }
+
+namespace {
+
+// One IKEv1 payload: next payload, reserved, length, body.
+std::vector<uint8_t> payload(uint8_t next, const std::string &body_hex)
+{
+    std::vector<uint8_t> body = hex_bytes(body_hex.c_str());
+    std::vector<uint8_t> p = {next, 0, (uint8_t)((body.size() + 4) >> 8), (uint8_t)(body.size() + 4)};
+    p.insert(p.end(), body.begin(), body.end());
+    return p;
+}
+
+std::vector<uint8_t> joined(std::vector<uint8_t> a, const std::vector<uint8_t> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string hex_of(const std::vector<uint8_t> &v)
+{
+    std::string s;
+    char b[3];
+    for (uint8_t x : v) {
+        snprintf(b, sizeof b, "%02x", x);
+        s += b;
+    }
+    return s;
+}
+
+// An SA with one proposal of `protoid` holding one transform of `tid`
+// with the attributes `attrs`.
+std::vector<uint8_t> sa_with(uint8_t protoid, uint8_t tid, const std::string &attrs)
+{
+    char p_head[16], t_head[16];
+    snprintf(p_head, sizeof p_head, "01%02x0001", protoid);
+    snprintf(t_head, sizeof t_head, "01%02x0000", tid);
+    std::vector<uint8_t> t = payload(0, t_head + attrs);
+    std::vector<uint8_t> p = payload(0, p_head + hex_of(t));
+    return payload(0, "00000001 00000001" + hex_of(p));
+}
+
+} // namespace
+
+// Each check that guards a name table's index, a fixed-length address or
+// the span of printed data, at its limit and one past it. The payload
+// under test ends the captured packet, so a read past its data faults.
+TEST(Isakmp, LengthAndIndexLimits)
+{
+    struct {
+        uint8_t first;
+        std::vector<uint8_t> payloads;
+        int v;
+        const char *expect; // after "ident:"
+    } cases[] = {
+        // ID data: the address lengths of each ID type.
+        {5, payload(0, "01000000 0a000001"), 1, "\n    (id: idtype=IPv4 protoid=0 port=0 len=4 10.0.0.1)"},
+        {5, payload(0, "01000000 0a0000"), 1, "\n    (id: idtype=IPv4 protoid=0 port=0 len=3 [bad: < 4])"},
+        {5, payload(0, "04000000 0a000000 ffffff00"), 1,
+         "\n    (id: idtype=IPv4net protoid=0 port=0 len=8 10.0.0.0/255.255.255.0)"},
+        {5, payload(0, "04000000 0a000000 ffffff"), 1, "\n    (id: idtype=IPv4net protoid=0 port=0 len=7 [bad: < 8])"},
+        {5, payload(0, "05000000 20010db8000000000000000000000001"), 1,
+         "\n    (id: idtype=IPv6 protoid=0 port=0 len=16 2001:db8::1)"},
+        {5, payload(0, "05000000 20010db80000000000000000000000"), 1,
+         "\n    (id: idtype=IPv6 protoid=0 port=0 len=15 [bad: < 16])"},
+        {5, payload(0, "06000000 20010db8000000000000000000000000 ffffffffffffffff0000000000000000"), 1,
+         "\n    (id: idtype=IPv6net protoid=0 port=0 len=32 2001:db8::/0xffffffffffffffff0000000000000000)"},
+        {5, payload(0, "06000000 20010db8000000000000000000000000 ffffffffffffffff00000000000000"), 1,
+         "\n    (id: idtype=IPv6net protoid=0 port=0 len=31 [bad: < 32])"},
+        {5, payload(0, "07000000 0a000001 0a000009"), 1,
+         "\n    (id: idtype=IPv4range protoid=0 port=0 len=8 10.0.0.1-10.0.0.9)"},
+        {5, payload(0, "07000000 0a000001 0a0000"), 1, "\n    (id: idtype=IPv4range protoid=0 port=0 len=7 [bad: < 8])"},
+        {5, payload(0, "08000000 20010db8000000000000000000000001 20010db8000000000000000000000009"), 1,
+         "\n    (id: idtype=IPv6range protoid=0 port=0 len=32 2001:db8::1-2001:db8::9)"},
+        {5, payload(0, "08000000 20010db8000000000000000000000001 20010db80000000000000000000000"), 1,
+         "\n    (id: idtype=IPv6range protoid=0 port=0 len=31 [bad: < 32])"},
+        // Name tables: the last name and the first number past it.
+        {5, payload(0, "0b000000 01"), 1, "\n    (id: idtype=keyid protoid=0 port=0 len=1)"},
+        {5, payload(0, "0c000000 01"), 1, "\n    (id: idtype=#12 protoid=0 port=0 len=1)"},
+        {6, payload(0, "0a 00"), 1, "\n    (cert: len=2 type=x509attr)"},
+        {6, payload(0, "0b 00"), 1, "\n    (cert: len=2 type=#11)"},
+        {13, joined(payload(14, "00"), payload(0, "00")), 1, "\n    (vid: len=1)\n    (pay14)"},
+        {48, payload(0, "0000"), 1, "\n    (v2eap: len=2)"},
+        {49, payload(0, "00"), 1, "\n    (#49)"},
+        {11, payload(0, "00000001 04 00 0000"), 1, "\n    (n: doi=ipsec proto=ipcomp type=#0)"},
+        {11, payload(0, "00000001 05 00 001e"), 1, "\n    (n: doi=ipsec proto=#5 type=UNEQUAL-PAYLOAD-LENGTHS)"},
+        {11, payload(0, "00000001 01 00 001f"), 1, "\n    (n: doi=ipsec proto=isakmp type=#31)"},
+        {11, payload(0, "00000001 01 00 2000"), 1, "\n    (n: doi=ipsec proto=isakmp type=RESERVED)"},
+        {11, payload(0, "00000001 01 00 2001"), 1, "\n    (n: doi=ipsec proto=isakmp type=#1)"},
+        {11, payload(0, "00000001 01 00 6002"), 1, "\n    (n: doi=ipsec proto=isakmp type=INITIAL-CONTACT)"},
+        {11, payload(0, "00000001 01 00 6003"), 1, "\n    (n: doi=ipsec proto=isakmp type=#3)"},
+        // Transform ids of each protocol.
+        {1, sa_with(1, 1, ""), 1, "(t: #1 id=ike "},
+        {1, sa_with(1, 2, ""), 1, "(t: #1 id=#2 "},
+        {1, sa_with(2, 7, ""), 1, "(t: #1 id=sha2-512 "},
+        {1, sa_with(2, 8, ""), 1, "(t: #1 id=#8 "},
+        {1, sa_with(3, 12, ""), 1, "(t: #1 id=aes "},
+        {1, sa_with(3, 13, ""), 1, "(t: #1 id=#13 "},
+        {1, sa_with(4, 3, ""), 1, "(t: #1 id=lzs "},
+        {1, sa_with(4, 4, ""), 1, "(t: #1 id=#4 "},
+        // Attribute maps: the last type, the first past them; the last
+        // value name of a type and the first past it.
+        {1, sa_with(1, 1, "80100001"), 1, "(t: #1 id=ike (type=order value=0001"},
+        {1, sa_with(1, 1, "80110001"), 1, "(t: #1 id=ike (type=#17 value=0001"},
+        {1, sa_with(1, 1, "80010007 80010008"), 1, "(t: #1 id=ike (type=enc value=aes)(type=enc value=0008"},
+        {1, sa_with(1, 1, "80040011 80040012"), 1,
+         "(t: #1 id=ike (type=group desc value=modp6144)(type=group desc value=0012"},
+        {1, sa_with(3, 12, "80090001"), 1, "(t: #1 id=aes (type=privalg value=0001"},
+        {1, sa_with(3, 12, "800a0001"), 1, "(t: #1 id=aes (type=#10 value=0001"},
+        {1, sa_with(3, 12, "80050004 80050005"), 1, "(t: #1 id=aes (type=auth value=keyed)(type=auth value=0005"},
+        // A variable attribute's value: up to the transform's end, or one
+        // byte past it.
+        {1, sa_with(1, 1, "000e0002 0080"), 1, "(t: #1 id=ike (type=keylen len=2 value=0080"},
+        {1, sa_with(1, 1, "000e0003 0080"), 1, "(t: #1 id=ike [|attr]"},
+        // The nonce at -vv: its first 10 and last 20 bytes, without
+        // overlap, from 30 bytes on.
+        {10, payload(0, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c"), 2,
+         "\n    (nonce: n len=29  data=(00010203040506070809...0a0b0c0d0e0f101112131415161718191a1b1c))"},
+        {10, payload(0, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d"), 2,
+         "\n    (nonce: n len=30  data=(00010203040506070809...0a0b0c0d0e0f101112131415161718191a1b1c1d))"},
+        {10, payload(0, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e"), 2,
+         "\n    (nonce: n len=31  data=(00010203040506070809...0b0c0d0e0f101112131415161718191a1b1c1d1e))"},
+    };
+    for (const auto &c : cases) {
+        isakmp_cookie_cache_reset();
+        std::string s = print_packet(RAW, ikev1_frame(c.first, c.payloads), verbose(c.v));
+        size_t colon = s.find("ident:");
+        ASSERT_NE(colon, std::string::npos) << s;
+        std::string got = s.substr(colon + 6);
+        if (c.first == 1) { // the transform line alone, without the parentheses closing it
+            size_t t = got.find("(t: ");
+            got = t == std::string::npos ? got : got.substr(t, got.find_last_not_of(")\n") + 1 - t);
+        } else {
+            got = got.substr(0, got.size() - 1);
+        }
+        EXPECT_EQ(got, c.expect) << hex_of(c.payloads);
+    }
+}
