@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "quillon_printers_ipsec/isakmp_vectors.h"
+#include "quillon_printers_ipsec/vectors.h"
 #include "run_helpers.h"
 
 using namespace frontend_test;
@@ -770,3 +772,37 @@ TEST_F(Frontend, ProgressLineWhileWriting)
 }
 
 } // namespace
+
+TEST_F(Frontend, EspDecryptionReleasesWhatItLoaded)
+{
+    // ESP with a cipher of the default provider and two of the legacy one,
+    // and an ISAKMP message, decrypted with -E: the run ends with status 0,
+    // under the leak checker too (what -E loads is released at exit).
+    auto bytes = [](const char *hex) {
+        std::string s;
+        for (size_t i = 0; hex[i] != '\0' && hex[i + 1] != '\0'; i += 2)
+            s += static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16));
+        return s;
+    };
+    std::vector<record> records;
+    for (const char *hex : {ESP_AES_SHA1_TRANSPORT, ESP_DES_TRANSPORT, ESP_BLOWFISH_SHA1, IKEV1_MAIN_SA}) {
+        record r;
+        r.seconds = 1700000000 + static_cast<uint32_t>(records.size());
+        r.bytes = bytes(hex);
+        r.captured = r.wire = static_cast<uint32_t>(r.bytes.size());
+        records.push_back(r);
+    }
+    temp_dir dir;
+    std::string path = dir.file("esp.vesk");
+    write_capture(path, records, 12);
+    run_result r = run_quillon({"-n", "-t", "-r", path, "-E",
+                                "0x1001@10.0.0.2 aes-128-cbc-hmac96:0x0102030405060708090a0b0c0d0e0f10,"
+                                "0x1003@10.0.0.2 des-cbc:0x0123456789abcdef,"
+                                "0x1004@10.0.0.2 blowfish-cbc-hmac96:0x606162636465666768696a6b6c6d6e6f70717273"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001001,seq=0x1), length 68: 1234 > 53: [|domain]\n"
+                     "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001003,seq=0x1), length 40: 40000 > 80: Flags [S], "
+                     "seq 1000, win 8192, length 0\n"
+                     "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001004,seq=0x1), length 52: 1234 > 53: [|domain]\n"
+                     "IP 10.0.0.1.500 > 10.0.0.2.500: isakmp: phase 1 I ident\n");
+}

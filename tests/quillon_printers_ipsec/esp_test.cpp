@@ -6,6 +6,9 @@
 
 #include <fstream>
 
+#include <openssl/crypto.h>
+#include <openssl/provider.h>
+
 #include "quillon_printers_ipsec/secrets.h"
 #include "quillon_printers_ipsec/vectors.h"
 
@@ -244,6 +247,31 @@ TEST(EspDeathTest, FatalSecrets)
                 "print_esp: can't open /nonexistent/esp-secrets: No such file or directory");
     EXPECT_EXIT(print_with_secrets(RAW, frame(ESP_AES_SHA1_TRANSPORT), "aes-128-cbc:0x0g"),
                 testing::ExitedWithCode(1), "invalid hex digit g in espsecret");
+}
+
+// At exit the providers -E loaded are released: a handler registered
+// before them (so run after their release, but before the library's own
+// clean-up) finds the legacy provider gone.
+void exit_with_legacy_state()
+{
+    _exit(OSSL_PROVIDER_available(nullptr, "legacy") ? 3 : 0);
+}
+
+TEST(EspDeathTest, ProvidersReleasedAtExit)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS, nullptr);
+            atexit(exit_with_legacy_state);
+            secret_print r = print_with_secrets(RAW, frame(ESP_DES_TRANSPORT),
+                                                "0x1003@10.0.0.2 des-cbc:0x0123456789abcdef", {});
+            if (r.text.find("Flags [S]") == std::string::npos ||
+                !OSSL_PROVIDER_available(nullptr, "legacy"))
+                _exit(2);
+            exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Esp, TruncationSweep)

@@ -33,6 +33,18 @@ struct open_file {
 open_file open_files[SECRETS_FILE_DEPTH];
 int open_file_count;
 
+// At exit, before the library's own clean-up (registered earlier, so run
+// later): the providers go with what the legacy one set up at its load.
+void release_cipher_tables()
+{
+    if (legacy_provider != nullptr)
+        OSSL_PROVIDER_unload(legacy_provider);
+    if (default_provider != nullptr)
+        OSSL_PROVIDER_unload(default_provider);
+    legacy_provider = default_provider = nullptr;
+    esp_crypto_ready = 0;
+}
+
 void load_cipher_tables()
 {
     if (esp_crypto_ready)
@@ -43,6 +55,9 @@ void load_cipher_tables()
     default_provider = OSSL_PROVIDER_load(nullptr, "default");
     legacy_provider = OSSL_PROVIDER_load(nullptr, "legacy");
     OBJ_NAME_add("3des", OBJ_NAME_TYPE_CIPHER_METH | OBJ_NAME_ALIAS, "DES-EDE3-CBC");
+    static bool release_registered = false;
+    if (!release_registered)
+        release_registered = atexit(release_cipher_tables) == 0;
     esp_crypto_ready = 1;
 }
 
