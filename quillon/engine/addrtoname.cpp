@@ -16,8 +16,8 @@
 
 #include "engine/addrtext.h"
 #include "engine/etc-files.h"
+#include "engine/service-hooks.h"
 #include "platform/etc-dir.h"
-#include "printers/link/fr.h"
 
 namespace {
 
@@ -358,7 +358,7 @@ const char *linkaddr_string(print_context *ctx, const uint8_t *bytes, unsigned k
         auto it = cache->find(key);
         if (it != cache->end())
             return it->second;
-        const char *text = copy_text(ctx, q922_dlci_string(ctx, bytes, length),
+        const char *text = copy_text(ctx, q922_address_text(ctx, bytes, length),
                                      "linkaddr_string: strdup");
         (*cache)[key] = text;
         return text;

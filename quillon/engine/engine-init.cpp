@@ -3,7 +3,7 @@
 
 #include <stdio.h>
 
-#include "smi-include.h"
+#include "engine/smi-include.h"
 
 int mib_module_loaded;
 

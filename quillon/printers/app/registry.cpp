@@ -1,5 +1,6 @@
 // Dispatch rows of the network, tunnel, application and media printers: one line per row.
 #include "engine/dispatch.h"
+#include "engine/service-hooks.h"
 #include "engine/transport-hooks.h"
 #include "printers/app/ahcp.h"
 #include "printers/app/atalk.h"
@@ -42,6 +43,7 @@ void register_app_printers(printer_registry *r)
     add_llc_sap(r, 0xe0, "ipx", ipx_llc_print);
     add_udp_port(r, 53, "domain", dns_udp_print);
     add_udp_port(r, 5353, "mdns", mdns_udp_print);
+    set_domain_name_printer(r, ns_nprint);
     add_tcp_port(r, 53, "domain", dns_tcp_print);
     add_udp_port(r, 67, "bootps", bootp_udp_print);
     add_udp_port(r, 68, "bootpc", bootp_udp_print);

@@ -8,8 +8,8 @@
 
 #include "engine/print-packet.h"
 #include "engine/reader.h"
+#include "engine/smi-include.h"
 #include "printers/app/ber.h"
-#include "smi-include.h"
 
 namespace {
 

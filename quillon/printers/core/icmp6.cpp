@@ -10,7 +10,7 @@
 #include "engine/checksum.h"
 #include "engine/names.h"
 #include "engine/reader.h"
-#include "printers/app/dns.h"
+#include "engine/service-hooks.h"
 #include "printers/core/ip6.h"
 #include "printers/core/rpl.h"
 
@@ -368,7 +368,7 @@ void icmp6_opt_print(print_context *ctx, const uint8_t *options, int residual)
             uint8_t first;
             while (rd_u8_at(&n, 0, &first) && first != 0) {
                 out(" ");
-                name = ns_nprint(ctx, name, options, opt_end);
+                name = domain_name_print(ctx, name, options, opt_end);
                 if (name == nullptr) {
                     out("%s", OPT_TRUNC);
                     return;

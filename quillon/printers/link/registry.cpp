@@ -1,5 +1,6 @@
 // Dispatch rows of the link-layer, wireless and switch-management printers: one line per row.
 #include "engine/dispatch.h"
+#include "engine/service-hooks.h"
 #include "printers/link/atm.h"
 #include "printers/link/chdlc.h"
 #include "printers/link/fr.h"
@@ -56,6 +57,7 @@ void register_link_printers(printer_registry *r)
     add_llc_sap(r, 0x42, "stp", stp_llc_print);
     add_link_type(r, 107, "frelay", fr_if_print);
     add_link_type(r, 182, "mfr", mfr_if_print);
+    set_q922_address_text(r, q922_dlci_string);
     add_ethertype(r, 0x8899, "rrcp", rrcp_ethertype_print);
     add_ethertype(r, 0x8808, "mpcp", mpcp_ethertype_print);
     add_ethertype(r, 0x9000, "loopback", loopback_ethertype_print);

@@ -1,6 +1,6 @@
 // The MIB library's header names a parameter "class", which C++ reserves.
-#ifndef QUILLON_SMI_INCLUDE_H
-#define QUILLON_SMI_INCLUDE_H
+#ifndef QUILLON_ENGINE_SMI_INCLUDE_H
+#define QUILLON_ENGINE_SMI_INCLUDE_H
 
 extern "C" {
 #define class smi_class
