@@ -17,7 +17,9 @@ run_suite() {
   if ! cmake --build "$dir" -j "$jobs"; then
     echo "CI: the build in $dir failed"; status=1; return
   fi
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" | tee ctest.log; exit "${PIPESTATUS[0]}") || status=1
+  # The tests run offline, in a network namespace of their own.
+  (scripts/isolated-tests.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs" | tee "$dir/ctest.log"
+   exit "${PIPESTATUS[0]}") || status=1
 }
 
 # One closing line over both test runs: "tests: N passed, N failed, N

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "build.h"
+#include "printer_support/no-host-names.h"
 #include "vectors.h"
 
 namespace {
@@ -32,9 +33,14 @@ const std::string V5_RECORDS = "\n  started 0.010, last 0.020"
                                "\n    192.0.2.9/32:0:1 > 198.51.100.9/0:0:2 >> 0.0.0.0"
                                "\n    tcp S tos 0, 1 (40 octets) ";
 
+// Without -n the protocols print as names; the hosts stay numbers.
+class Cnfp : public testing::Test {
+    no_host_names names;
+};
+
 } // namespace
 
-TEST(Cnfp, ExportsOfEachVersion)
+TEST_F(Cnfp, ExportsOfEachVersion)
 {
     EXPECT_EQ(text(hex_bytes(NETFLOW_V1), cnfp()),
               "NetFlow v1, 123.456 uptime, 1700000000.000000005,  1 recs"
@@ -56,7 +62,7 @@ TEST(Cnfp, ExportsOfEachVersion)
     EXPECT_EQ(text(hex_bytes(NETFLOW_V5), packet_options()), "UDP, length 120");
 }
 
-TEST(Cnfp, OtherVersionsCountsAndBounds)
+TEST_F(Cnfp, OtherVersionsCountsAndBounds)
 {
     auto export_of = [](uint16_t version, uint16_t count, const bytes_t &rest) {
         return udp4(2055, 2055, cat({be16(version), be16(count), zeros(version == 1 ? 12 : 20), rest}));
@@ -82,7 +88,7 @@ TEST(Cnfp, OtherVersionsCountsAndBounds)
     EXPECT_EQ(t.find("192.0.2.9"), std::string::npos) << t;
 }
 
-TEST(Cnfp, TruncationSweepOfATwoRecordExport)
+TEST_F(Cnfp, TruncationSweepOfATwoRecordExport)
 {
     bytes_t frame = hex_bytes(NETFLOW_V5);
     std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, cnfp());

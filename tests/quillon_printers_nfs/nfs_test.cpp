@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "printer_support/capture.h"
+#include "printer_support/no-host-names.h"
 #include "printer_support/packet.h"
 #include "printers/security/nfs.h"
 #include "quillon_printers_smb/frames.h"
@@ -190,6 +191,7 @@ TEST(Nfs, RpcPacketType)
     EXPECT_EQ(print_packet(EN10MB, hex_bytes(GETPORT_REPLY), o), "IP 10.0.0.2.2049 > 10.0.0.1.8193: reply ok 28\n");
     // Names and numbers without -n; an unnamed procedure, another RPC
     // version; a call cut before its procedure.
+    no_host_names names;
     o.numeric = 0;
     EXPECT_EQ(print_packet(EN10MB, smbt::udp_frame(900, 111, rpc_call(0x77, 2, 3, {}, 100005)), o),
               "IP 10.0.0.1.0x77 > 10.0.0.2.sunrpc: 40 getport #100005.2\n");

@@ -346,6 +346,7 @@ TEST(TcpPrinterNames, EachPrinterNamesItself)
     c.packet(d.data(), d.size());
     c.ctx.verbose = 1;
     c.ctx.no_checksum_verify = 1;
+    c.ctx.numeric = 1;
     tcp_print(&c.ctx, d.data() + 20, (uint32_t)d.size() - 20, d.data(), 0);
     auto has = [&](const char *name) {
         for (const std::string &n : c.names)
