@@ -142,6 +142,14 @@ TEST(Isis, Signatures)
     EXPECT_EQ(text.substr(0, 52), "\n\t      HMAC-MD5 password: " + digest_lsp.substr(0, 25));
     EXPECT_EQ(text.substr(text.size() - 10), " (invalid)");
     EXPECT_EQ(text.size(), std::string("\n\t      HMAC-MD5 password: ").size() + 64 + 10);
+    // A digest of 15 bytes, the last of the PDU, a captured byte after it:
+    // the 16 bytes checked would end past the PDU, so it stays unchecked.
+    std::string short_digest = LSP_SIGNED;
+    short_digest.replace(short_digest.find("0a1136"), 6, "0a1036");
+    short_digest.replace(short_digest.size() - 2, 2, "00");
+    short_digest.replace(16, 4, "0037");
+    EXPECT_EQ(auth_line(isis(short_digest, 0, 1, "secret")),
+              "\n\t      HMAC-MD5 password: " + digest_lsp.substr(0, 30) + ", (invalid subTLV)  (unchecked)");
     // The same bit in a hello.
     std::string hello = LAN_HELLO;
     hello.replace(hello.find("0a000001"), 8, "0a000003");
@@ -216,6 +224,38 @@ TEST(Isis, LengthsThatDoNotFit)
          "\n\t      IPv4 prefix:     192.168.1.0/24, Distribution: up, Metric: 10, sub-TLVs present (4)\n\t\t [|isis]"},
         {"8705 0000000a 21", "\n\t    Extended IPv4 Reachability TLV #135, length: 5"
                              "\n\t      IPv4 prefix: bad bit length 33\n\t\t [|isis]"},
+        // The longest prefixes, and one bit more with the bytes for it there.
+        {"8709 0000000a 20 0a000001", "\n\t    Extended IPv4 Reachability TLV #135, length: 9"
+                                      "\n\t      IPv4 prefix:        10.0.0.1/32, Distribution: up, Metric: 10"},
+        {"870a 0000000a 21 0a00000102", "\n\t    Extended IPv4 Reachability TLV #135, length: 10"
+                                        "\n\t      IPv4 prefix: bad bit length 33\n\t\t [|isis]"},
+        {"ec16 0000000a 00 80 20010db8000000000000000000000001",
+         "\n\t    IPv6 reachability TLV #236, length: 22"
+         "\n\t      IPv6 prefix: 2001:db8::1/128, Distribution: up, Metric: 10, Internal"},
+        {"ec17 0000000a 00 81 20010db8000000000000000000000001 02",
+         "\n\t    IPv6 reachability TLV #236, length: 23\n\t      IPv6 prefix: bad bit length 129\n\t\t [|isis]"},
+        // A prefix one byte longer than its TLV.
+        {"8708 0000000a 20 0a0000 01", "\n\t    Extended IPv4 Reachability TLV #135, length: 8\n\t\t [|isis]"},
+        // An address sub-TLV of 4 bytes and of 3, the last bytes of the frame.
+        {"1611 19216800100200 00000a 06 0604 0a000001",
+         "\n\t    Extended IS Reachability TLV #22, length: 17"
+         "\n\t      IS Neighbor: 1921.6800.1002.00, Metric: 10, sub-TLVs present (6)"
+         "\n\t        IPv4 interface address subTLV #6, length: 4, 10.0.0.1"},
+        {"1610 19216800100200 00000a 05 0803 0a0000",
+         "\n\t    Extended IS Reachability TLV #22, length: 16"
+         "\n\t      IS Neighbor: 1921.6800.1002.00, Metric: 10, sub-TLVs present (5)"
+         "\n\t        IPv4 neighbor address subTLV #8, length: 3"},
+        // Area addresses of the longest NSAP, and one byte more.
+        {"0115 14 47000580ffef0000000100000102030405060708",
+         "\n\t    Area address(es) TLV #1, length: 21"
+         "\n\t      Area address (length: 20): 47.0005.80ff.ef00.0000.0100.0001.0203.0405.0607.08"},
+        {"0116 15 47000580ffef000000010000010203040506070809",
+         "\n\t    Area address(es) TLV #1, length: 22"
+         "\n\t      Area address (length: 21): isonsap_string: illegal length"},
+        // An SPB MCID sub-TLV one byte short of its two MCIDs.
+        {"8f69 0000 0465 " + std::string(202, '0'),
+         "\n\t    Multi-Topology-Aware Port Capability TLV #143, length: 105\n\t       RES: 0, MTID(s): 0"
+         "\n\t       SPB MCID subTLV #4, length: 101"},
         // Old IPv4 reachability of 18 bytes: one prefix, then the short line.
         {"8012 0a808080 0a000000 ffffff00 000000000000",
          "\n\t    IPv4 Internal Reachability TLV #128, length: 18"
