@@ -5,6 +5,7 @@
 
 #include "engine/timestamp.h"
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 #include "printers/link/fr.h"
 
 namespace {
@@ -225,9 +226,10 @@ TEST(FrameRelay, TruncationSweeps)
         for (const packet_options &opt : o) {
             std::vector<std::string> lines = truncation_sweep(FRELAY, hex_bytes(f.c_str()), opt);
             EXPECT_EQ(lines[2], "[|fr]\n") << f;
+            check_sweep(lines, sweep_rule(), f);
         }
     for (const packet_options &opt : o) {
-        truncation_sweep(MFR, hex_bytes("e1 00 01 0106 61626300 0204 7879 0306 11223344 050a 0000000a 00000005"), opt);
-        truncation_sweep(MFR, hex_bytes((std::string("8005 1841 03cc") + IP_UDP).c_str()), opt);
+        expect_sweep(MFR, hex_bytes("e1 00 01 0106 61626300 0204 7879 0306 11223344 050a 0000000a 00000005"), opt);
+        expect_sweep(MFR, hex_bytes((std::string("8005 1841 03cc") + IP_UDP).c_str()), opt);
     }
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 #include "printers/link/mpls.h"
 #include "printers/routing/osi.h"
 
@@ -364,18 +365,24 @@ TEST(Medsa, Tags)
 TEST(Osi, TruncationSweeps)
 {
     packet_options o[] = {opts(1, 0), opts(0, 1), opts(1, 2)};
+    sweep_rule r; // a cut PDU's checksum is not verified
+    r.unsure = {"[udp sum ok] ", "(correct)", "(unverified)"};
     for (const char *pdu : {CLNP_DATA, CLNP_OPTIONS, CLNP_ERROR, ESIS_ESH, ESIS_ISH, ESIS_REDIRECT})
         for (const packet_options &opt : o) {
-            std::vector<std::string> lines =
-                truncation_sweep(CHDLC, hex_bytes((std::string("0f00fefe00") + pdu).c_str()), opt);
-            EXPECT_EQ(lines.back().find("[|"), std::string::npos) << pdu;
+            sweep_rule pr = r;
+            // A report cut where its header ends: the byte that would show
+            // a returned CLNP header is not there, so what follows is
+            // undecoded data, its dump empty.
+            if (pdu == CLNP_ERROR)
+                pr.skip = {5 + 35};
+            expect_sweep(CHDLC, hex_bytes((std::string("0f00fefe00") + pdu).c_str()), opt, pr);
         }
     for (const char *f : {CHDLC_IP, SLARP_REPLY, SLARP_KEEPALIVE})
         for (const packet_options &opt : o)
-            truncation_sweep(CHDLC, hex_bytes(f), opt);
+            expect_sweep(CHDLC, hex_bytes(f), opt, r);
     for (const char *m : {MPLS_IP, MPLS_IP6, MPLS_OSI})
         for (const packet_options &opt : o)
-            truncation_sweep(ETHER, hex_bytes((std::string(ETH) + "8847" + m).c_str()), opt);
+            expect_sweep(ETHER, hex_bytes((std::string(ETH) + "8847" + m).c_str()), opt, r);
     for (const packet_options &opt : o)
-        truncation_sweep(ETHER, hex_bytes((std::string(ETH) + "dada 0000 232b600a 0800" + IP_UDP).c_str()), opt);
+        expect_sweep(ETHER, hex_bytes((std::string(ETH) + "dada 0000 232b600a 0800" + IP_UDP).c_str()), opt, r);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/addrtoname.h"
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 
 namespace {
 
@@ -123,6 +124,6 @@ TEST(Decnet, TruncationSweep)
         for (int v = 0; v < 2; v++) {
             packet_options o;
             o.verbose = v;
-            truncation_sweep(1, decnet(body), o);
+            expect_sweep(1, decnet(body), o);
         }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 #include "printers/app/overlay.h"
 #include "vectors.h"
 
@@ -169,5 +170,5 @@ TEST(Overlay, TruncationSweep)
 {
     for (const char *hex : {vec::vxlan, vec::vxlan_gpe, vec::otv, vec::geneve, vec::nsh})
         for (int v = 0; v < 4; v++)
-            truncation_sweep(ETHER, hex_bytes(hex), verbosity(v, v == 3));
+            expect_sweep(ETHER, hex_bytes(hex), verbosity(v, v == 3));
 }

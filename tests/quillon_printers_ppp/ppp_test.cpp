@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 
 namespace {
 
@@ -415,15 +416,19 @@ TEST(Ppp, TruncationSweeps)
             std::vector<std::string> lines = truncation_sweep(PPP, frame, opt);
             for (size_t n = 0; n < 4 && n < lines.size(); n++)
                 EXPECT_EQ(lines[n], "[|ppp]\n") << f << " at " << n;
-            EXPECT_EQ(lines.back().find("[|"), std::string::npos) << f;
+            // A byte-stuffed frame is undone into a copy as long as what
+            // was captured: a cut one prints as a shorter frame.
+            if (f != STUFFED_IP && f != STUFFED_LCP)
+                check_sweep(lines, sweep_rule(), f);
             // With -v every byte is read: a cut capture never prints as
             // the whole frame.
             for (size_t n = 4; i < every_byte_read && opt.verbose > 0 && n + 1 < lines.size(); n++)
                 EXPECT_NE(lines[n], lines.back()) << f << " at " << n;
         }
-        truncation_sweep(PPP_SERIAL, frame, opts(1, 2));
+        for (const packet_options &opt : o)
+            expect_sweep(PPP_SERIAL, frame, opt);
     }
     for (const char *f : {PADI, SESSION})
         for (const packet_options &opt : o)
-            truncation_sweep(ETHER, hex_bytes(f), opt);
+            expect_sweep(ETHER, hex_bytes(f), opt);
 }

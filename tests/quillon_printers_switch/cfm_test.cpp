@@ -2,6 +2,7 @@
 // and the TLVs with the Sender ID's parts.
 #include <gtest/gtest.h>
 
+#include "printer_support/sweep.h"
 #include "vectors.h"
 
 namespace {
@@ -157,6 +158,8 @@ TEST(Cfm, TruncationSweep)
 {
     std::string pdu = ccm("04 04 646f6d31 02 03 6d6131") + "02 0001 02 01 000c 06 04 001122334455 02 abcd 00"
                                                            " 1f 0005 00120f 01 ab 00";
+    sweep_rule r;
+    r.markers = {"[|", "\n\t\t packet exceeded snapshot"};
     for (int v = 0; v < 3; v++)
-        truncation_sweep(DLT_EN10MB, cfm(pdu), verbosity(v));
+        expect_sweep(DLT_EN10MB, cfm(pdu), verbosity(v), r);
 }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "engine/addrtoname.h"
+#include "printer_support/sweep.h"
 #include "vectors.h"
 
 namespace {
@@ -418,6 +419,5 @@ TEST(Lldp, TruncationSweep)
          lldp_tlv(127, "001b21 02 0411 0000e000 01234567 0a141e28323c4650 08 0a02abcd"),
          lldp_tlv(127, "0012bb 03 02 09 02 5553 0302 4e59 0601 41"), lldp_tlv(127, "00005e 01 68747470")});
     for (int v = 0; v < 3; v++)
-        for (const std::string &line : truncation_sweep(DLT_EN10MB, f, verbosity(v)))
-            EXPECT_FALSE(line.empty());
+        expect_sweep(DLT_EN10MB, f, verbosity(v));
 }

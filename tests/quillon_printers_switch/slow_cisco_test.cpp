@@ -2,6 +2,7 @@
 // the Ethernet loopback protocol.
 #include <gtest/gtest.h>
 
+#include "printer_support/sweep.h"
 #include "vectors.h"
 
 namespace {
@@ -311,7 +312,9 @@ TEST(SwitchSweep, SlowAndCisco)
         ether("8808", "0003 00000064 01 05 0010 0020"),
         ether("9000", "0800 0000000000000000 0200 001122334455 ab"),
     };
+    sweep_rule r;
+    r.markers = {"[|", " (packet exceeded snapshot)", "\n\t\t packet exceeded snapshot"};
     for (const auto &f : frames)
         for (int v = 0; v < 3; v++)
-            truncation_sweep(DLT_EN10MB, f, verbosity(v));
+            expect_sweep(DLT_EN10MB, f, verbosity(v), r);
 }

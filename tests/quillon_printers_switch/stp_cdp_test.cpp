@@ -1,6 +1,7 @@
 // Spanning-tree BPDUs of every version and CDP PDUs with their TLVs.
 #include <gtest/gtest.h>
 
+#include "printer_support/sweep.h"
 #include "vectors.h"
 
 namespace {
@@ -224,6 +225,5 @@ TEST(SwitchSweep, EveryCapturedLength)
     };
     for (const auto &f : frames)
         for (int v = 0; v < 3; v++)
-            for (const std::string &line : truncation_sweep(DLT_EN10MB, f, verbosity(v)))
-                EXPECT_FALSE(line.empty());
+            expect_sweep(DLT_EN10MB, f, verbosity(v));
 }

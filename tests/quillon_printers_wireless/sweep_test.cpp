@@ -1,8 +1,10 @@
 // Every fixture of the wireless printers at every captured length, with
 // and without the dump after the link header, and with -e -v and -H: no
-// read past the capture and no header length the dump cannot cut.
+// read past the capture, no header length the dump cannot cut, and each
+// cut shows its marker or prints what the whole frame prints.
 #include <gtest/gtest.h>
 
+#include "printer_support/sweep.h"
 #include "vectors.h"
 
 namespace {
@@ -81,10 +83,10 @@ TEST(WirelessSweep, EveryCapturedLength)
     for (const fixture &f : fixtures) {
         std::vector<uint8_t> bytes = hex_bytes(f.hex);
         for (const packet_options *o : {&plain, &x, &ev, &mesh}) {
-            std::vector<std::string> lines = truncation_sweep(f.dlt, bytes, *o);
-            ASSERT_EQ(lines.size(), bytes.size() + 1) << f.hex;
-            for (const std::string &l : lines)
-                EXPECT_FALSE(l.empty()) << f.hex;
+            sweep_rule r;
+            // Two fixtures are themselves cut short.
+            r.whole_unmarked = f.hex != vec::ctrl_7 && f.hex != vec::data_flags;
+            expect_sweep(f.dlt, bytes, *o, r);
         }
     }
 }
@@ -96,5 +98,5 @@ TEST(WirelessSweep, Pktap)
     packet_options x;
     x.hex_dump = 1;
     for (const packet_options &o : {packet_options{}, x})
-        truncation_sweep(DLT_PKTAP, hex_bytes(hex.c_str()), o);
+        expect_sweep(DLT_PKTAP, hex_bytes(hex.c_str()), o);
 }
