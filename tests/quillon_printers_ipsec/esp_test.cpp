@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/provider.h>
 
 #include "quillon_printers_ipsec/secrets.h"
@@ -292,5 +293,72 @@ TEST(Esp, TruncationSweep)
                 EXPECT_NE(r.text.find("[|ESP]"), std::string::npos) << n << r.text;
             }
         }
+    }
+}
+
+namespace {
+
+// IPv4 and ESP (SPI 0x1001, sequence 1) holding `plain` encrypted with
+// AES-128-CBC under AES and an IV of zeros; no integrity value.
+std::vector<uint8_t> esp_aes(const std::vector<uint8_t> &plain)
+{
+    std::vector<uint8_t> key = hex_bytes(AES + 2);
+    uint8_t iv[16] = {};
+    std::vector<uint8_t> cipher(plain.size());
+    EVP_CIPHER_CTX *c = EVP_CIPHER_CTX_new();
+    int n = 0;
+    EXPECT_EQ(EVP_EncryptInit_ex(c, EVP_aes_128_cbc(), nullptr, key.data(), iv), 1);
+    EVP_CIPHER_CTX_set_padding(c, 0);
+    EXPECT_EQ(EVP_EncryptUpdate(c, cipher.data(), &n, plain.data(), (int)plain.size()), 1);
+    EVP_CIPHER_CTX_free(c);
+    std::vector<uint8_t> f = hex_bytes("45000000 00010000 4032 0000 0a000001 0a000002 00001001 00000001");
+    f.insert(f.end(), iv, iv + 16);
+    f.insert(f.end(), cipher.begin(), cipher.end());
+    f[2] = (uint8_t)(f.size() >> 8);
+    f[3] = (uint8_t)f.size();
+    return f;
+}
+
+} // namespace
+
+// The limits of the trailer inside the plaintext, of the key copied into
+// the association and of the IKEv2 cookies.
+TEST(Esp, LengthLimits)
+{
+    const std::string sa = std::string("aes-128-cbc:") + AES;
+    // One block: 14 bytes of padding (as long as the plaintext allows),
+    // then 15 (one more than it holds); next header 59.
+    std::vector<uint8_t> plain(16, 0);
+    plain[14] = 14;
+    plain[15] = 59;
+    EXPECT_EQ(print_with_secrets(RAW, esp_aes(plain), sa.c_str()).text,
+              "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001001,seq=0x1), length 40:  ip-proto-59 0\n");
+    plain[14] = 15;
+    EXPECT_EQ(print_with_secrets(RAW, esp_aes(plain), sa.c_str()).text,
+              "IP 10.0.0.1 > 10.0.0.2: ESP(spi=0x00001001,seq=0x1), length 40\n");
+
+    // The key holds 256 bytes: in hex (also with an odd digit left over)
+    // and as text.
+    struct {
+        std::string secrets;
+        std::string warnings;
+    } cases[] = {
+        {"aes-128-cbc:0x" + std::string(512, 'a'), "print_esp: a key of 256 bytes does not fit aes-128-cbc at cmdline:0\n"},
+        {"aes-128-cbc:0x" + std::string(513, 'a'), "print_esp: a key of 256 bytes does not fit aes-128-cbc at cmdline:0\n"},
+        {"aes-128-cbc:0x" + std::string(514, 'a'), "secret is too big: 257\n"},
+        {"aes-128-cbc:" + std::string(256, 'k'), "print_esp: a key of 256 bytes does not fit aes-128-cbc at cmdline:0\n"},
+        {"aes-128-cbc:" + std::string(257, 'k'), "print_esp: a key of 256 bytes does not fit aes-128-cbc at cmdline:0\n"},
+        // Cookies of 16 hex digits, one digit short and one over.
+        {"ikev2 I 0x0102030405060708 0x1112131415161718 sha1:k " + sa, ""},
+        {"ikev2 I 0x010203040506070 0x1112131415161718 sha1:k " + sa,
+         "print_esp: line cmdline:0 improperly formatted.\n"
+         "init=I icookie=0x010203040506070(17) rcookie=0x1112131415161718(18)\n"},
+        {"ikev2 I 0x0102030405060708 0x11121314151617180 sha1:k " + sa,
+         "print_esp: line cmdline:0 improperly formatted.\n"
+         "init=I icookie=0x0102030405060708(18) rcookie=0x11121314151617180(19)\n"},
+    };
+    for (const auto &c : cases) {
+        secret_print r = print_with_secrets(RAW, frame(ESP_AES_SHA1_TRANSPORT), c.secrets.c_str());
+        EXPECT_EQ(r.warnings, c.warnings) << c.secrets;
     }
 }
