@@ -73,6 +73,24 @@ TEST(Eap, FieldsOnlyInsideTheEapLength)
         // An identity runs to the EAP length, not further.
         {"0100 0008 0201 0008 0161 6263 6465", "EAP packet (0) v1, len 8, Response (2), id 1, len 8\n\t\t Type Identity (1), Identity: abc\n"},
         {"0100 0008 0101 0008 1200 0000", "EAP packet (0) v1, len 8, Request (1), id 1, len 8\n\t\t Type SIM (18) subtype [unknown] 0x00,\n"},
+        // Each length at which a field starts, and one byte short of it:
+        // the identity's first byte, the L bit's four length bytes, the
+        // SIM subtype; and the last code with a type byte and the first
+        // without one.
+        {"0100 0005 0201 0005 01", "EAP packet (0) v1, len 5, Response (2), id 1, len 5\n\t\t Type Identity (1)\n"},
+        {"0100 0006 0201 0006 0161", "EAP packet (0) v1, len 6, Response (2), id 1, len 6\n\t\t Type Identity (1), Identity: a\n"},
+        {"0100 0006 0101 0006 0261", "EAP packet (0) v1, len 6, Request (1), id 1, len 6\n\t\t Type Notification (2), Notification: a\n"},
+        {"0100 0009 0101 0009 0d80 0000 00",
+         "EAP packet (0) v1, len 9, Request (1), id 1, len 9\n\t\t Type TLS (13) flags [L bit] 0x80,\n"},
+        {"0100 000a 0101 000a 0d80 0000 0010",
+         "EAP packet (0) v1, len 10, Request (1), id 1, len 10\n\t\t Type TLS (13) flags [L bit] 0x80, len 16\n"},
+        {"0100 0005 0101 0005 12", "EAP packet (0) v1, len 5, Request (1), id 1, len 5\n\t\t Type SIM (18)\n"},
+        {"0100 0006 0101 0006 1201", "EAP packet (0) v1, len 6, Request (1), id 1, len 6\n\t\t Type SIM (18) subtype [Challenge] 0x01,\n"},
+        {"0100 0006 0201 0006 1701", "EAP packet (0) v1, len 6, Response (2), id 1, len 6\n\t\t Type AKA (23) subtype [Challenge] 0x01,\n"},
+        {"0100 0005 0301 0005 01", "EAP packet (0) v1, len 5, Success (3), id 1, len 5\n"},
+        // The EAP length at the EAPOL body's end and one byte past it.
+        {"0100 0007 0201 0007 0161 62", "EAP packet (0) v1, len 7, Response (2), id 1, len 7\n\t\t Type Identity (1), Identity: ab\n"},
+        {"0100 0006 0201 0007 0161 62", "EAP packet (0) v1, len 6, Response (2), id 1, len 7 (invalid)\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(print_packet(ETHER, eapol(c.hex), verbose(1)), c.expect) << c.hex;
