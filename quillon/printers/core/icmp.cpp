@@ -11,6 +11,7 @@
 #include "engine/names.h"
 #include "engine/nesting.h"
 #include "engine/reader.h"
+#include "engine/snapend-limit.h"
 #include "printers/core/ip.h"
 
 namespace {
@@ -396,9 +397,8 @@ void icmp_print(print_context *ctx, const uint8_t *bp, uint32_t length, const ui
             out("%s", nesting_marker);
             return;
         }
-        const uint8_t *saved_end = ctx->snapend;
+        snapend_limit keep(ctx); // the quoted datagram's end is its own
         ip_print(ctx, bp + 8, quoted_len);
-        ctx->snapend = saved_end;
     }
 
     if (length > EXT_OFFSET && may_carry_extensions(type))

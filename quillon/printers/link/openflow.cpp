@@ -8,6 +8,7 @@
 
 #include "engine/addrtoname.h"
 #include "engine/dump.h"
+#include "engine/snapend-limit.h"
 #include "printers/core/ether.h"
 #include "printers/link/openflow-util.h"
 
@@ -291,10 +292,10 @@ const uint8_t *of10_packet_data_print(print_context *ctx, const uint8_t *cp, con
     // they never read the messages that follow it in the segment.
     ctx->verbose -= 3;
     out(", frame decoding below\n");
-    const uint8_t *snapend = ctx->snapend;
-    ctx->snapend = cp + length;
-    ether_print(ctx, cp, length, length, nullptr, nullptr);
-    ctx->snapend = snapend;
+    {
+        snapend_limit limit(ctx, cp + length);
+        ether_print(ctx, cp, length, length, nullptr, nullptr);
+    }
     ctx->verbose += 3;
     return cp + length;
 }

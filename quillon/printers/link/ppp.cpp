@@ -8,6 +8,7 @@
 
 #include "engine/nesting.h"
 #include "engine/reader.h"
+#include "engine/snapend-limit.h"
 #include "printers/core/ip.h"
 #include "printers/app/ipx.h"
 #include "printers/core/ip6.h"
@@ -181,30 +182,33 @@ void ppp_hdlc(print_context *ctx, const uint8_t *bytes, int length)
         copy[n++] = c;
     }
 
-    const uint8_t *saved_snapend = ctx->snapend;
-    ctx->snapend = copy + n;
-    packet_reader s = reader_of(ctx, copy, n);
-    uint8_t first = 0;
-    uint16_t w = 0, proto = 0;
+    // The unescaped copy is decoded as the frame: its end is the capture
+    // end until the copy is freed.
     bool printed = false;
-    if (rd_u8_at(&s, 0, &first)) {
-        if (first == 0x21) {
-            ip_print(ctx, copy + 1, (uint32_t)(n - 1));
-            printed = true;
-        } else if (first == 0x57) {
-            ip6_print(ctx, copy + 1, (uint32_t)(n - 1));
-            printed = true;
-        } else if (rd_be16_at(&s, 0, &w)) {
-            if (w != 0xff03) {
-                handle_ppp(ctx, w, copy + 2, (int)(n - 2));
+    {
+        snapend_limit limit(ctx);
+        limit.replace(copy + n);
+        packet_reader s = reader_of(ctx, copy, n);
+        uint8_t first = 0;
+        uint16_t w = 0, proto = 0;
+        if (rd_u8_at(&s, 0, &first)) {
+            if (first == 0x21) {
+                ip_print(ctx, copy + 1, (uint32_t)(n - 1));
                 printed = true;
-            } else if (rd_be16_at(&s, 2, &proto)) {
-                handle_ppp(ctx, proto, copy + 4, (int)(n - 4));
+            } else if (first == 0x57) {
+                ip6_print(ctx, copy + 1, (uint32_t)(n - 1));
                 printed = true;
+            } else if (rd_be16_at(&s, 0, &w)) {
+                if (w != 0xff03) {
+                    handle_ppp(ctx, w, copy + 2, (int)(n - 2));
+                    printed = true;
+                } else if (rd_be16_at(&s, 2, &proto)) {
+                    handle_ppp(ctx, proto, copy + 4, (int)(n - 4));
+                    printed = true;
+                }
             }
         }
     }
-    ctx->snapend = saved_snapend;
     free(copy);
     if (!printed)
         out("%s", PPP_TRUNC);

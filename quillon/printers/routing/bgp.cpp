@@ -8,6 +8,7 @@
 #include "engine/names.h"
 #include "engine/protocol-tables.h"
 #include "engine/reader.h"
+#include "engine/snapend-limit.h"
 #include "printers/routing/bgp-nlri.h"
 
 const value_name bgp_safi_names[] = {
@@ -552,10 +553,8 @@ void bgp_print(print_context *ctx, const uint8_t *bytes, uint32_t length)
     if (ctx->verbose == 0)
         return;
     // The segment's own end bounds every message in it.
-    const uint8_t *saved_end = ctx->snapend;
+    snapend_limit limit(ctx, bytes + length);
     packet_reader seg = reader_of(ctx, bytes, length);
-    if (ctx_captured(ctx, bytes) > 0)
-        ctx->snapend = seg.end;
     size_t at = 0, expected = 0;
     for (;;) {
         uint8_t b = 0;
@@ -596,7 +595,6 @@ void bgp_print(print_context *ctx, const uint8_t *bytes, uint32_t length)
         at += msg_len;
         expected = at;
     }
-    ctx->snapend = saved_end;
 }
 
 void bgp_tcp_port_print(print_context *ctx, const port_payload *p)

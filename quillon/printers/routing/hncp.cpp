@@ -10,6 +10,7 @@
 #include "engine/addrtoname.h"
 #include "engine/nesting.h"
 #include "engine/reader.h"
+#include "engine/snapend-limit.h"
 #include "printers/app/dns.h"
 #include "printers/routing/bgp-nlri.h"
 
@@ -96,9 +97,7 @@ const char *address_text(print_context *ctx, const packet_reader &r, size_t off)
 int search_list_print(print_context *ctx, printer_out &out, const uint8_t *value, uint32_t len)
 {
     const uint8_t *end = value + len;
-    const uint8_t *saved = ctx->snapend;
-    if (ctx_captured(ctx, value) > len)
-        ctx->snapend = end;
+    snapend_limit limit(ctx, end);
     const uint8_t *p = value;
     int rc = 0;
     while (bytes_before(p, end) != 0) {
@@ -109,7 +108,6 @@ int search_list_print(print_context *ctx, printer_out &out, const uint8_t *value
             break;
         }
     }
-    ctx->snapend = saved;
     return rc;
 }
 

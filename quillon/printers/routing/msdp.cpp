@@ -6,6 +6,7 @@
 
 #include "engine/addrtoname.h"
 #include "engine/reader.h"
+#include "engine/snapend-limit.h"
 #include "printers/core/ip.h"
 
 namespace {
@@ -55,12 +56,9 @@ void msdp_print(print_context *ctx, const uint8_t *bp, uint32_t length)
                 if (ctx->verbose > 1) {
                     // The datagram sees no byte past its message; the walk
                     // goes on with the capture as it was.
-                    const uint8_t *saved = ctx->snapend;
-                    if (ctx_captured(ctx, msg) > len)
-                        ctx->snapend = msg + len;
+                    snapend_limit limit(ctx, msg + len);
                     out(" ");
                     ip_print(ctx, msg + data_at, len - data_at);
-                    ctx->snapend = saved;
                 }
             }
             break;

@@ -6,6 +6,7 @@
 
 #include "engine/addrtoname.h"
 #include "engine/reader.h"
+#include "engine/snapend-limit.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ int ospf_decode_v2(print_context *ctx, const uint8_t *bp, const uint8_t *end)
         if (!rd_be32_at(&r, 28, &seq))
             return 1;
         out(", Sequence: 0x%08x", seq);
-        ospf_snapend_limit limit(ctx, end);
+        snapend_limit limit(ctx, end);
         for (size_t at = 32; at < decode_len; at += 20)
             if (ospf_print_lshdr(ctx, bp + at) == -1)
                 break;
@@ -146,7 +147,7 @@ int ospf_decode_v2(print_context *ctx, const uint8_t *bp, const uint8_t *end)
         if (!rd_be32_at(&r, 24, &count))
             return 1;
         out(", %d LSA%s", (int)count, count == 1 ? "" : "s");
-        ospf_snapend_limit limit(ctx, end);
+        snapend_limit limit(ctx, end);
         const uint8_t *lsa = bp + 28;
         for (uint32_t i = 1; i <= count && i != 0; i++) {
             out("\n\t  LSA #%u", i);
@@ -157,7 +158,7 @@ int ospf_decode_v2(print_context *ctx, const uint8_t *bp, const uint8_t *end)
         return 0;
     }
     case LS_ACK: {
-        ospf_snapend_limit limit(ctx, end);
+        snapend_limit limit(ctx, end);
         for (size_t at = HEADER; at < decode_len; at += 20)
             if (ospf_print_lshdr(ctx, bp + at) == -1)
                 break;

@@ -72,21 +72,6 @@ int ospf6_print_lsaprefix(print_context *ctx, const uint8_t *prefix, uint32_t le
 // `id` points at a captured 4-byte link state ID.
 void ospf6_print_ls_type(print_context *ctx, uint16_t ls_type, const uint8_t *id);
 
-// Lowers the context's snapend to `end` (when that is lower) while alive:
-// a packet's body is decoded up to its packet length only.
-struct ospf_snapend_limit {
-    print_context *ctx;
-    const uint8_t *saved;
-    ospf_snapend_limit(print_context *c, const uint8_t *end) : ctx(c), saved(c->snapend)
-    {
-        if ((uintptr_t)end < (uintptr_t)saved)
-            ctx->snapend = end;
-    }
-    ~ospf_snapend_limit() { ctx->snapend = saved; }
-    ospf_snapend_limit(const ospf_snapend_limit &) = delete;
-    ospf_snapend_limit &operator=(const ospf_snapend_limit &) = delete;
-};
-
 // Table row: IP protocol 89, version 2 over IPv4 and version 3 over IPv6.
 void ospf_protocol_print(print_context *ctx, const ip_payload *p);
 

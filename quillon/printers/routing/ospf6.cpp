@@ -6,6 +6,7 @@
 
 #include "engine/addrtoname.h"
 #include "engine/reader.h"
+#include "engine/snapend-limit.h"
 #include "printers/routing/ospf.h"
 
 namespace {
@@ -299,7 +300,7 @@ int ospf6_decode_v3(print_context *ctx, const uint8_t *bp, const uint8_t *end)
 {
     printer_out out{ctx, "ospf6_decode_v3"};
     // Every field lies inside the packet as well as the capture.
-    ospf_snapend_limit limit(ctx, end);
+    snapend_limit limit(ctx, end);
     packet_reader r = reader_of(ctx, bp, bytes_before(bp, end));
     size_t decode_len = bytes_before(bp, end);
     uint8_t type = 0;
