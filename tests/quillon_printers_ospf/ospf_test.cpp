@@ -229,6 +229,51 @@ TEST(Ospf2, LengthsThatDoNotFit)
         << v;
 }
 
+// The lengths that let an address be read from a value: at the length,
+// and one byte either side of it, the value the last bytes of the packet.
+TEST(Ospf2, AddressLengthsAtTheirLimits)
+{
+    struct {
+        uint16_t sub_type;
+        bytes_t value;
+        const char *text;
+    } subs[] = {
+        {2, {10, 0, 0, 2}, "\n\t      Link ID subTLV (2), length: 4, 10.0.0.2 (0x0a000002)\n"},
+        {2, {10, 0, 0}, "\n\t      Link ID subTLV (2), length: 3 != 4 && != 8 (invalid)\n"},
+        {2, {10, 0, 0, 2, 1}, "\n\t      Link ID subTLV (2), length: 5 != 4 && != 8 (invalid)\n"},
+        {11, {0, 0, 0, 1, 0, 0, 0, 2},
+         "\n\t      Link Local/Remote Identifier subTLV (11), length: 8, 0.0.0.1 (0x00000001), 0.0.0.2 "
+         "(0x00000002)\n"},
+        {11, {0, 0, 0, 1, 0, 0, 0},
+         "\n\t      Link Local/Remote Identifier subTLV (11), length: 7 != 4 && != 8 (invalid)\n"},
+        {11, {0, 0, 0, 1, 0, 0, 0, 2, 3},
+         "\n\t      Link Local/Remote Identifier subTLV (11), length: 9 != 4 && != 8 (invalid)\n"},
+        {3, {10, 0, 0, 1}, "\n\t      Local Interface IP address subTLV (3), length: 4, 10.0.0.1\n"},
+        {3, {10, 0, 0}, "\n\t      Local Interface IP address subTLV (3), length: 3 != 4 (invalid)\n"},
+        {4, {10, 0, 0, 1, 2}, "\n\t      Remote Interface IP address subTLV (4), length: 5 != 4 (invalid)\n"},
+    };
+    for (const auto &c : subs) {
+        // A value shorter than 4 bytes takes its filler, for the Link TLV
+        // to hold a sub-TLV at all.
+        bytes_t sub = cat({be16(c.sub_type), be16((uint16_t)c.value.size()), c.value,
+                           zeros(c.value.size() < 4 ? 4 - c.value.size() : 0)});
+        bytes_t te = lsa(10, 1, cat({be16(2), be16((uint16_t)sub.size()), sub}));
+        std::string v = text_of(lsupd(1, te), 1);
+        EXPECT_NE(v.find(c.text), std::string::npos) << c.sub_type << " " << c.value.size() << "\n" << v;
+    }
+    // A router address of 3 bytes.
+    std::string v = text_of(lsupd(1, lsa(10, 1, cat({be16(1), be16(3), {10, 0, 0}}))), 1);
+    EXPECT_NE(v.find("\n\t    Router Address TLV (1), length: 3\n\t    TLV length 3 < 4\n"), std::string::npos) << v;
+    // Grace LSA interface addresses of 3 and 5 bytes.
+    for (uint8_t n : {3, 5}) {
+        v = text_of(lsupd(1, lsa(9, 3, cat({be16(3), be16(n), bytes_t(n, 10)}))), 1);
+        EXPECT_NE(v.find("IPv4 interface address TLV (3), length " + std::to_string(n) + ", value: \n\t    Bogus length " +
+                         std::to_string(n) + " != 4\n"),
+                  std::string::npos)
+            << v;
+    }
+}
+
 TEST(Ospf2, HeaderEdges)
 {
     bytes_t p = vector("hello_plain");
@@ -379,6 +424,30 @@ TEST(Ospf3, LengthsThatDoNotFit)
     p[at] = 129;
     std::string v = text_of(p, 2);
     EXPECT_NE(v.find(", metric 20 bogus prefixlen /129 [|ospf3]\n"), std::string::npos) << v;
+    // An inter-area prefix LSA of one prefix, its address bytes all there
+    // and the last of the packet: /128 fills the copy of the address, /129
+    // (20 bytes) would not fit it.
+    auto one_prefix = [](uint8_t plen, const bytes_t &address) {
+        bytes_t body = cat({be32(20), {plen, 0, 0, 0}, address});
+        bytes_t lsa6 = cat({{0, 1, 0x20, 0x03, 0, 0, 0, 1, 10, 0, 0, 1, 0x80, 0, 0, 1, 0, 0},
+                            be16((uint16_t)(20 + body.size())), body});
+        bytes_t q = v3_with("v3_lsupd", 16, cat({be32(1), lsa6}));
+        put16(q, 40 + 2, (uint16_t)(q.size() - 40));
+        return text_of(q, 2);
+    };
+    bytes_t address = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    v = one_prefix(128, address);
+    EXPECT_NE(v.find("\n\t    Inter-Area Prefix LSA (3), Area Local Scope, LSA-ID 0.0.0.1, metric 20"
+                     "\n\t\t2001:db8::1/128, metric 0\n"),
+              std::string::npos)
+        << v;
+    v = one_prefix(129, cat({address, {0xaa, 0xbb, 0xcc, 0xdd}}));
+    EXPECT_NE(v.find(", metric 20 bogus prefixlen /129 [|ospf3]\n"), std::string::npos) << v;
+    // /96 with its 12 bytes, and with 11.
+    v = one_prefix(96, bytes_t(address.begin(), address.begin() + 12));
+    EXPECT_NE(v.find("\n\t\t2001:db8::/96, metric 0\n"), std::string::npos) << v;
+    v = one_prefix(96, bytes_t(address.begin(), address.begin() + 11));
+    EXPECT_NE(v.find("LSA-ID 0.0.0.1, metric 20 [|ospf3]\n"), std::string::npos) << v;
 }
 
 TEST(Ospf3, TruncationSweeps)
