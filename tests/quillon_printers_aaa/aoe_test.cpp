@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 #include "quillon_printers_aaa/vectors.h"
 
 namespace {
@@ -113,7 +114,6 @@ TEST(Aoe, TruncationSweep)
     EXPECT_EQ(lines[f.size() - 1].substr(lines[f.size() - 1].size() - 8), " [|aoe]\n");
     const char *vectors[] = {AOE_ISSUE, AOE_MAC, AOE_RESERVE};
     for (const char *v : vectors) {
-        for (const std::string &s : truncation_sweep(ETHER, hex_bytes(v), verbose(1)))
-            EXPECT_FALSE(s.empty());
+        expect_sweep(ETHER, hex_bytes(v), verbose(1));
     }
 }

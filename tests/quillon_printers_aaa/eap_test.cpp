@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 #include "quillon_printers_aaa/vectors.h"
 
 namespace {
@@ -105,6 +106,5 @@ TEST(Eap, TruncationSweep)
     EXPECT_EQ(lines[f.size() - 1], "EAP packet (0) v2, len 13, Response (2), id 5, len 13\n\t[|EAP]\n");
     const char *vectors[] = {EAP_IDENTITY_RESPONSE, EAP_NAK, EAP_TTLS, EAP_AKA, EAP_PADDED, EAPOL_START};
     for (const char *v : vectors)
-        for (const std::string &s : truncation_sweep(ETHER, hex_bytes(v), verbose(1)))
-            EXPECT_FALSE(s.empty());
+        expect_sweep(ETHER, hex_bytes(v), verbose(1));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 
 namespace {
 
@@ -87,7 +88,6 @@ TEST(Kerberos, TruncationSweep)
     for (const std::string &hex : {"0402" + PRINCIPAL + "01020304" + "60" + text("krbtgt") + text("X"),
                                    "0405" + PRINCIPAL + "0102030405060708090a" + "2301",
                                    std::string("0406" "05") + text("EXAMPLE.COM") + "3a" "1c"}) {
-        for (const std::string &s : truncation_sweep(RAW, udp(hex), {}))
-            EXPECT_FALSE(s.empty());
+        expect_sweep(RAW, udp(hex), {});
     }
 }

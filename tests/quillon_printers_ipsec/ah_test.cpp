@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 #include "quillon_printers_ipsec/vectors.h"
 
 namespace {
@@ -39,10 +40,10 @@ TEST(Ah, Headers)
               "IP 10.0.0.1 > 10.0.0.2: AH(spi=0x00003001,seq=0x1[truncated]):\n");
     EXPECT_EQ(print_packet(RAW, f, {}, 20 + 10), "IP 10.0.0.1 > 10.0.0.2: AH(spi=0x00003001[|AH]\n");
     EXPECT_EQ(print_packet(RAW, f, {}, 20 + 6), "IP 10.0.0.1 > 10.0.0.2: [|AH]\n");
-    for (const std::string &s : truncation_sweep(RAW, f, v))
-        EXPECT_FALSE(s.empty());
-    for (const std::string &s : truncation_sweep(RAW, hex_bytes(AH6_SHA1), v))
-        EXPECT_FALSE(s.empty());
+    sweep_rule r;
+    r.markers = {"[|", "[truncated]"};
+    expect_sweep(RAW, f, v, r);
+    expect_sweep(RAW, hex_bytes(AH6_SHA1), v, r);
 }
 
 TEST(IpComp, Header)
@@ -50,8 +51,7 @@ TEST(IpComp, Header)
     std::vector<uint8_t> f = hex_bytes("45000020 00010000 406c 0000 0a000001 0a000002 04001234 78da0102 03040506");
     EXPECT_EQ(print_packet(RAW, f, {}), "IP 10.0.0.1 > 10.0.0.2: IPComp(cpi=0x1234)\n");
     EXPECT_EQ(print_packet(RAW, f, {}, 23), "IP 10.0.0.1 > 10.0.0.2: [|IPCOMP]\n");
-    for (const std::string &s : truncation_sweep(RAW, f, {}))
-        EXPECT_FALSE(s.empty());
+    expect_sweep(RAW, f, {});
 }
 
 TEST(Enc, FlagsAndFamilies)
@@ -80,6 +80,5 @@ TEST(Enc, FlagsAndFamilies)
 
     std::vector<uint8_t> f = enc("02000000", "000c0000", IP4_UDP);
     EXPECT_EQ(print_packet(ENC, f, {}, 11), "[|enc]\n");
-    for (const std::string &s : truncation_sweep(ENC, f, {}))
-        EXPECT_FALSE(s.empty());
+    expect_sweep(ENC, f, {});
 }

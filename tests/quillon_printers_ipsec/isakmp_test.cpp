@@ -3,6 +3,7 @@
 // nesting.
 #include <gtest/gtest.h>
 
+#include "printer_support/sweep.h"
 #include "printers/security/isakmp.h"
 #include "quillon_printers_ipsec/isakmp_vectors.h"
 #include "quillon_printers_ipsec/secrets.h"
@@ -375,8 +376,7 @@ TEST(Isakmp, TruncationSweep)
         std::vector<uint8_t> f = hex_bytes(v);
         for (int level : {1, 4}) {
             isakmp_cookie_cache_reset();
-            for (const std::string &s : truncation_sweep(RAW, f, verbose(level)))
-                EXPECT_FALSE(s.empty());
+            expect_sweep(RAW, f, verbose(level));
         }
         // And with secrets, so the decryption runs at each length.
         for (size_t n = 0; n < f.size(); n++) {

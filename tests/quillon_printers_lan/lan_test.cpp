@@ -6,6 +6,7 @@
 
 #include "printer_support/link.h"
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 #include "printers/link/legacy-lan.h"
 #include "printers/link/slip.h"
 
@@ -344,9 +345,13 @@ TEST(Slip, PlainAndUncompressedAndCompressedHeaders)
     // nothing remembered.
     slip_state_reset();
     for (int numeric = 0; numeric <= 1; numeric++) {
+        const std::string long_deltas = slip(1, "e7 07 abcd 000001 000002 000003 000004", TCP20);
         for (const std::string &hex : {slip(0, utcp_chdr(TCP100, 5), TCP100), slip(0, "c7 07 abcd 05 00fff6 0a", TCP20),
-                                       slip(1, "e7 07 abcd 000001 000002 000003 000004", TCP20)})
-            truncation_sweep(SLIP, hex_bytes(hex.c_str()), slip_opts(numeric));
+                                       long_deltas}) {
+            sweep_rule r;
+            r.whole_unmarked = hex != long_deltas; // its deltas run past the copied bytes
+            expect_sweep(SLIP, hex_bytes(hex.c_str()), slip_opts(numeric), r);
+        }
     }
     EXPECT_EQ(slip_last_length[0][5], 100u);
     slip_state_reset();
@@ -432,7 +437,9 @@ TEST(Ieee802154, AddressingModesAndFrameTypes)
             std::string quiet = text_without_dump(run_link(link, row.frame, opts(0, 0)).text);
             EXPECT_EQ(quiet.substr(0, 14), "IEEE 802.15.4 ") << row.frame;
             EXPECT_EQ(quiet.find(':'), std::string::npos) << row.frame;
-            truncation_sweep(link, hex_bytes(row.frame), opts(0, 1));
+            sweep_rule cut;
+            cut.whole_unmarked = std::string(row.text).find("[|") == std::string::npos;
+            expect_sweep(link, hex_bytes(row.frame), opts(0, 1), cut);
         }
     };
     for (const wpan_row &row : wpan_rows)
