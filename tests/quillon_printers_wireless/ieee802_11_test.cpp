@@ -146,6 +146,41 @@ TEST(Ieee80211, ShortFrames)
               "Beacon ESS[|802.11]\n");
 }
 
+// The elements copied into the body's fixed arrays, each at its longest
+// and one byte longer (which ends the walk): the SSID (32 of 33 bytes),
+// the rates (16), the TIM's bitmap (251, after its 3 fixed bytes) and the
+// challenge text (253 of 254 bytes). A rates element after each shows the
+// walk went on.
+TEST(Ieee80211, ElementsAtTheirArraysLimits)
+{
+    auto element = [](int id, size_t len, char fill) {
+        char head[8];
+        snprintf(head, sizeof head, "%02x%02x", id, (unsigned)len);
+        return std::string(head) + std::string(2 * len, fill);
+    };
+    const std::string home = "0004 686f6d65", more = "010102";
+    const std::string rates16 = "02040b16 0c121824 3048606c 82848b96";
+    struct {
+        std::string elements;
+        std::string expect;
+    } cases[] = {
+        {element(0, 32, '6') + more, "Beacon (" + std::string(32, 'f') + ") [1.0 Mbit] ESS"},
+        {element(0, 33, '6') + more, "Beacon ESS[|802.11]"},
+        // A second rates element is passed over: the first is kept.
+        {home + "0110" + rates16 + more,
+         "Beacon (home) [1.0 2.0 5.5 11.0 6.0 9.0 12.0 18.0 24.0 36.0 48.0 54.0 1.0* 2.0* 5.5* 11.0* Mbit] ESS"},
+        {home + "0111" + rates16 + "02" + more, "Beacon (home) ESS[|802.11]"},
+        {home + element(5, 254, '1') + more, "Beacon (home) [1.0 Mbit] ESS"},
+        {home + element(5, 255, '1') + more, "Beacon (home) ESS[|802.11]"},
+        {home + element(16, 253, '1') + more, "Beacon (home) [1.0 Mbit] ESS"},
+        {home + element(16, 254, '1') + more, "Beacon (home) ESS[|802.11]"},
+    };
+    for (const auto &c : cases) {
+        std::string body = "0100000000000000 6400 0100" + c.elements;
+        EXPECT_EQ(print_packet(DLT_IEEE802_11, mgmt("8000", body.c_str()), {}), c.expect + "\n") << c.elements;
+    }
+}
+
 TEST(Ieee80211, SsidEscapesAndStopsAtZero)
 {
     EXPECT_EQ(print_packet(DLT_IEEE802_11, mgmt("4000", "0005 610162 0063 010102"), {}),
