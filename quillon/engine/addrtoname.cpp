@@ -10,18 +10,20 @@
 #include <sys/socket.h>
 
 #include <array>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/addrtext.h"
 #include "engine/etc-files.h"
+#include "engine/grow-table.h"
+#include "engine/keyed-hash.h"
 #include "engine/service-hooks.h"
 #include "platform/etc-dir.h"
 
 namespace {
 
-#define HASHNAMESIZE 4096 // host_bucket and host6_bucket give 12 bits
+#define HASHNAMESIZE 4096 // buckets of the fixed tables
 
 // ---- resolver ----
 
@@ -54,14 +56,26 @@ int hname_left;
 
 // ---- caches ----
 
-hname_entry *host_table[HASHNAMESIZE];
+uint64_t hash_of(const hname_entry &e) { return keyed_hash32(e.key); }
+using hname_table = grow_table<hname_entry, hash_of>;
+
+hname_entry *find_key(const hname_table &t, uint32_t key)
+{
+    for (hname_entry *e = t.chain(keyed_hash32(key)); e != nullptr; e = e->next)
+        if (e->key == key)
+            return e;
+    return nullptr;
+}
+
+hname_table host_table;
 
 struct h6name_entry {
     uint8_t addr[16];
     const char *name;
     h6name_entry *next;
 };
-h6name_entry *host6_table[HASHNAMESIZE];
+uint64_t hash6_of(const h6name_entry &e) { return keyed_hash_bytes(e.addr, 16); }
+grow_table<h6name_entry, hash6_of> host6_table;
 
 // A port is its own bucket: the ports of a busy capture (thousands of
 // ephemeral ones) would otherwise share chains of a dozen nodes.
@@ -73,14 +87,27 @@ hname_entry *dnaddr_table[HASHNAMESIZE];
 
 // AppleTalk network.node names: key network << 8 | node, a network alone
 // with node 255. The names file is considered on the first lookup only.
-hname_entry *atalk_table[HASHNAMESIZE];
+hname_table atalk_table;
 bool atalk_names_considered;
 
-// MAC addresses, NSAPs and byte strings: keyed by their bytes.
-std::map<std::array<uint8_t, 6>, const char *> *mac_cache;
-std::map<std::string, const char *> *nsap_cache;
-std::map<std::string, const char *> *bytestring_cache;
-std::map<std::string, const char *> *q922_cache;
+// MAC addresses, NSAPs and byte strings: keyed by their bytes, through the
+// run's keyed hash (its top half, the part that spreads best).
+struct mac_hash {
+    size_t operator()(const std::array<uint8_t, 6> &a) const
+    {
+        return (size_t)(keyed_hash_bytes(a.data(), a.size()) >> 32);
+    }
+};
+struct bytes_hash {
+    size_t operator()(const std::string &s) const
+    {
+        return (size_t)(keyed_hash_bytes(s.data(), s.size()) >> 32);
+    }
+};
+std::unordered_map<std::array<uint8_t, 6>, const char *, mac_hash> *mac_cache;
+std::unordered_map<std::string, const char *, bytes_hash> *nsap_cache;
+std::unordered_map<std::string, const char *, bytes_hash> *bytestring_cache;
+std::unordered_map<std::string, const char *, bytes_hash> *q922_cache;
 
 uint32_t local_net;  // -f: the local network (network order)
 uint32_t local_mask; // and its mask; both 0 without -f
@@ -115,20 +142,6 @@ template <typename Map> Map *cache_of(print_context *ctx, Map *&m, const char *w
 }
 
 uint32_t le32(const uint8_t *p) { return (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-
-// Bucket of an IPv4 address: every octet counts, so that the hosts of one
-// /16 or /24 (which share their first bytes) spread over the table.
-uint32_t host_bucket(uint32_t key) { return (key * 0x9E3779B1u) >> 20; }
-
-// Bucket of an IPv6 address: all 16 bytes, since hosts of different
-// networks often share their last bytes (::1, ::2, ...).
-uint32_t host6_bucket(const uint8_t *addr16)
-{
-    uint32_t h = 0;
-    for (int i = 0; i < 16; i += 4)
-        h = (h ^ le32(addr16 + i)) * 0x9E3779B1u;
-    return h >> 20;
-}
 
 template <size_t N>
 hname_entry *port_lookup(print_context *ctx, hname_entry *(&table)[N], uint16_t port,
@@ -204,10 +217,8 @@ const char *intoa(uint32_t addr)
 const char *getname(print_context *ctx, const uint8_t *addr4)
 {
     uint32_t key = le32(addr4);
-    hname_entry **slot = &host_table[host_bucket(key)];
-    for (hname_entry *e = *slot; e != nullptr; e = e->next)
-        if (e->key == key)
-            return e->name;
+    if (hname_entry *e = find_key(host_table, key))
+        return e->name;
     uint32_t word;
     memcpy(&word, addr4, 4);
     const char *name = nullptr;
@@ -227,15 +238,14 @@ const char *getname(print_context *ctx, const uint8_t *addr4)
     hname_entry *e = newhnamemem(ctx);
     e->key = key;
     e->name = name;
-    e->next = *slot;
-    *slot = e;
+    host_table.add(ctx, e, keyed_hash32(key), false, "getname: calloc");
     return name;
 }
 
 const char *getname6(print_context *ctx, const uint8_t *addr16)
 {
-    h6name_entry **slot = &host6_table[host6_bucket(addr16)];
-    for (h6name_entry *e = *slot; e != nullptr; e = e->next)
+    uint64_t hash = keyed_hash_bytes(addr16, 16);
+    for (h6name_entry *e = host6_table.chain(hash); e != nullptr; e = e->next)
         if (memcmp(e->addr, addr16, 16) == 0)
             return e->name;
     const char *name = nullptr;
@@ -264,8 +274,7 @@ const char *getname6(print_context *ctx, const uint8_t *addr16)
                                            "newh6namemem: calloc");
     memcpy(e->addr, addr16, 16);
     e->name = name;
-    e->next = *slot;
-    *slot = e;
+    host6_table.add(ctx, e, hash, false, "getname6: calloc");
     return name;
 }
 
@@ -476,18 +485,18 @@ void load_atalk_names(print_context *ctx)
         } else {
             continue;
         }
-        append_entry(ctx, atalk_table, key,
-                     copy_text(ctx, escaped_name(name).c_str(), "ataddr_string: strdup(nambuf)"));
+        hname_entry *e = newhnamemem(ctx);
+        e->key = key;
+        e->name = copy_text(ctx, escaped_name(name).c_str(), "ataddr_string: strdup(nambuf)");
+        atalk_table.add(ctx, e, keyed_hash32(key), true, "ataddr_string: calloc");
     }
     fclose(f);
 }
 
 const char *atalk_lookup(uint32_t key)
 {
-    for (hname_entry *e = atalk_table[key & (HASHNAMESIZE - 1)]; e != nullptr; e = e->next)
-        if (e->name != nullptr && e->key == key)
-            return e->name;
-    return nullptr;
+    hname_entry *e = find_key(atalk_table, key);
+    return e != nullptr ? e->name : nullptr;
 }
 
 } // namespace
@@ -510,7 +519,10 @@ const char *ataddr_string(print_context *ctx, uint16_t net, uint8_t node)
     else
         text = std::to_string(net) + "." + std::to_string(node);
     const char *name = copy_text(ctx, text.c_str(), "ataddr_string: strdup(nambuf)");
-    append_entry(ctx, atalk_table, key, name);
+    hname_entry *e = newhnamemem(ctx);
+    e->key = key;
+    e->name = name;
+    atalk_table.add(ctx, e, keyed_hash32(key), true, "ataddr_string: calloc");
     return name;
 }
 
@@ -555,13 +567,13 @@ void init_name_caches(print_context *ctx, uint32_t local_network, uint32_t netma
 
 void reset_name_caches(void)
 {
-    memset(host_table, 0, sizeof host_table);
-    memset(host6_table, 0, sizeof host6_table);
+    host_table.clear();
+    host6_table.clear();
     memset(tcpport_table, 0, sizeof tcpport_table);
     memset(udpport_table, 0, sizeof udpport_table);
     memset(ipxsap_table, 0, sizeof ipxsap_table);
     memset(dnaddr_table, 0, sizeof dnaddr_table);
-    memset(atalk_table, 0, sizeof atalk_table);
+    atalk_table.clear();
     atalk_names_considered = false;
     if (mac_cache != nullptr)
         mac_cache->clear();

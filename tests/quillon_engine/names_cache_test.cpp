@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -299,4 +300,78 @@ TEST(NameCaches, ByteStringsAndNsaps)
     EXPECT_STREQ(intoa(a), "10.0.0.255");
     EXPECT_NE(newhnamemem(&c.ctx), newhnamemem(&c.ctx));
     reset_name_caches();
+}
+
+// Caches that grow far past their first size: every address is resolved
+// once and keeps its first text through each doubling of the table, for
+// keys that differ only in high bits, only in low bits, and for keys that
+// a fixed multiplicative hash put in one bucket.
+TEST(NameCaches, GrowingTablesKeepEveryEntry)
+{
+    etc_fixture etc("", "");
+    captured_context c;
+    init_name_caches(&c.ctx, 0, 0);
+    std::vector<std::array<uint8_t, 4>> v4;
+    for (uint32_t i = 0; i < 40000; i++) {
+        v4.push_back({192, 168, uint8_t(i >> 8), uint8_t(i)});     // resolved
+        v4.push_back({uint8_t(i), uint8_t(i >> 8), 7, 10});         // not
+        uint32_t crafted = i * 0x0E8B2F51u; // times 0x9E3779B1: i, top 12 bits 0
+        v4.push_back({uint8_t(crafted), uint8_t(crafted >> 8), uint8_t(crafted >> 16),
+                      uint8_t(crafted >> 24)});
+    }
+    std::vector<std::array<uint8_t, 16>> v6;
+    for (uint32_t i = 0; i < 30000; i++)
+        v6.push_back({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(i >> 16),
+                      uint8_t(i >> 8), uint8_t(i)});
+    std::vector<std::array<uint8_t, 6>> macs;
+    for (uint32_t i = 0; i < 30000; i++)
+        macs.push_back({2, 0, 0, uint8_t(i >> 16), uint8_t(i >> 8), uint8_t(i)});
+    std::vector<const char *> first;
+    for (int pass = 0; pass < 2; pass++) {
+        size_t n = 0;
+        for (const auto &a : v4) {
+            const char *t = getname(&c.ctx, a.data());
+            char want[32];
+            if (a[0] == 192 && a[1] == 168)
+                snprintf(want, sizeof want, "host%u.example", a[3]);
+            else
+                snprintf(want, sizeof want, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
+            ASSERT_STREQ(t, want);
+            if (pass == 0)
+                first.push_back(t);
+            else
+                ASSERT_EQ(t, first[n]) << want;
+            n++;
+        }
+        for (const auto &a : v6) {
+            const char *t = getname6(&c.ctx, a.data());
+            if (pass == 0)
+                first.push_back(t);
+            else
+                ASSERT_EQ(t, first[n]);
+            n++;
+        }
+        for (const auto &m : macs) {
+            const char *t = etheraddr_string(&c.ctx, m.data());
+            if (pass == 0)
+                first.push_back(t);
+            else
+                ASSERT_EQ(t, first[n]);
+            n++;
+        }
+        for (uint32_t net = 0; net < 20000; net++) {
+            const char *t = ataddr_string(&c.ctx, uint16_t(net * 3), uint8_t(net));
+            ASSERT_EQ(std::string(t), std::to_string(net * 3) +
+                                          ((net & 0xff) == 255 ? "" : "." + std::to_string(net & 0xff)));
+            if (pass == 0)
+                first.push_back(t);
+            else
+                ASSERT_EQ(t, first[n]);
+            n++;
+        }
+    }
+    EXPECT_EQ(lookups, 120000 - 1 + 30000)
+        << "one resolver call per address (one crafted address is also 192.168.89.160)";
+    EXPECT_STREQ(getname6(&c.ctx, v6.back().data()), "2001:db8::752f");
+    EXPECT_STREQ(etheraddr_string(&c.ctx, macs.back().data()), "02:00:00:00:75:2f (oui Unknown)");
 }

@@ -84,9 +84,9 @@ TEST(TcpSequence, FirstSeenMidStreamThenRebased)
               "IP 10.9.2.1.1025 > 10.9.2.2.2000: Flags [.], seq 1:2, ack 1, win 512, length 1\n");
 }
 
-// Thousands of conversations with one server (as a busy capture has) each
-// keep their own bases: a second segment of every one prints relative to
-// its own first.
+// Tens of thousands of conversations with one server (as a busy capture
+// has) each keep their own bases while the table grows under them: a
+// second segment of every one prints relative to its own first.
 TEST(TcpSequence, ManyConversationsOfOneServer)
 {
     packet_options o;
@@ -98,11 +98,11 @@ TEST(TcpSequence, ManyConversationsOfOneServer)
     };
     auto tail = [](const std::string &line) { return line.substr(line.find(": ") + 2); };
     for (int client = 2; client < 252; client++)
-        for (int port = 1025; port < 1041; port++)
+        for (int port = 1025; port < 1153; port++)
             ASSERT_EQ(tail(print_packet(RAW, segment(client, port, 100, "abc"), o)),
                       "Flags [.], seq 100:103, ack 200, win 512, length 3\n");
     for (int client = 2; client < 252; client++)
-        for (int port = 1025; port < 1041; port++)
+        for (int port = 1025; port < 1153; port++)
             ASSERT_EQ(tail(print_packet(RAW, segment(client, port, 103, "z"), o)),
                       "Flags [.], seq 3:4, ack 1, win 512, length 1\n")
                 << client << " " << port;

@@ -3,11 +3,13 @@
 // payload by -T type or port.
 #include "printers/core/tcp.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "engine/addrtoname.h"
 #include "engine/checksum.h"
+#include "engine/grow-table.h"
 #include "engine/reader.h"
 #include "engine/transport-hooks.h"
 #include "printers/core/ip.h"
@@ -65,7 +67,7 @@ const uint16_t NFS_PORT = 2049;
 // One conversation, keyed by both addresses and both ports in a fixed
 // order, so that both directions find the same entry.
 template <size_t N> struct tcp_conversation {
-    tcp_conversation *next; // null: the chain's terminal entry, no conversation
+    tcp_conversation *next; // next of its bucket's chain
     uint8_t first[N];       // address the key puts first
     uint8_t second[N];      // the other address
     uint32_t ports;         // first side's port << 16 | second side's port
@@ -73,8 +75,18 @@ template <size_t N> struct tcp_conversation {
     uint32_t base_ack;      // subtracted from the first side's acknowledgements
 };
 
-tcp_conversation<4> tcp_conversations_v4[TCP_CONVERSATION_BUCKETS];
-tcp_conversation<16> tcp_conversations_v6[TCP_CONVERSATION_BUCKETS];
+// The key's bytes (both addresses and the ports) lie in a row.
+template <size_t N> uint64_t conversation_hash(const tcp_conversation<N> &c)
+{
+    static_assert(offsetof(tcp_conversation<N>, ports) ==
+                  offsetof(tcp_conversation<N>, first) + 2 * N);
+    return keyed_hash_bytes(c.first, 2 * N + 4);
+}
+
+// The conversations of a run; the tables grow with them.
+template <size_t N> using conversation_table = grow_table<tcp_conversation<N>, conversation_hash<N>>;
+conversation_table<4> tcp_conversations_v4;
+conversation_table<16> tcp_conversations_v6;
 
 struct seq_state {
     int direction = 0;
@@ -82,15 +94,16 @@ struct seq_state {
     uint32_t base_ack = 0;
 };
 
-// The key of a segment's conversation and the bucket it hashes to.
+// The key of a segment's conversation and its hash.
 template <size_t N> struct conversation_key {
     tcp_conversation<N> key;
     int direction;
-    tcp_conversation<N> *bucket;
+    uint64_t hash;
+    conversation_table<N> *table;
 };
 
 template <size_t N>
-conversation_key<N> conversation_of(tcp_conversation<N> *table, const uint8_t *src,
+conversation_key<N> conversation_of(conversation_table<N> &table, const uint8_t *src,
                                     const uint8_t *dst, uint16_t sport, uint16_t dport)
 {
     conversation_key<N> c;
@@ -106,16 +119,12 @@ conversation_key<N> conversation_of(tcp_conversation<N> *table, const uint8_t *s
         memcpy(c.key.second, src, N);
         c.key.ports = (uint32_t)dport << 16 | sport;
     }
-    // Every byte of the key picks the bucket: the conversations of one
-    // server share its address and port, and its clients' addresses often
-    // share all but their last bytes.
-    uint32_t hash = c.key.ports * 0x9E3779B1u;
-    for (size_t i = 0; i < N; i++)
-        hash = (hash ^ c.key.first[i] ^ (uint32_t)c.key.second[i] << 8) * 0x01000193u;
-    c.bucket = &table[(hash ^ hash >> 15) % TCP_CONVERSATION_BUCKETS];
+    c.hash = conversation_hash(c.key);
+    c.table = &table;
     // The bucket is rarely in the cache in a capture of many conversations:
     // its load overlaps the printing of the address line.
-    __builtin_prefetch(c.bucket);
+    if (table.count != 0)
+        __builtin_prefetch(table.head(c.hash));
     return c;
 }
 
@@ -127,20 +136,21 @@ void relative_numbers(print_context *ctx, const conversation_key<N> &c, uint8_t 
 {
     const tcp_conversation<N> &key = c.key;
     const int direction = c.direction;
-    tcp_conversation<N> *th = c.bucket;
-    for (; th->next != nullptr; th = th->next)
+    tcp_conversation<N> *th = c.table->chain(c.hash);
+    for (; th != nullptr; th = th->next)
         if (th->ports == key.ports && memcmp(th->first, key.first, N) == 0 &&
             memcmp(th->second, key.second, N) == 0)
             break;
-    if (th->next == nullptr || (flags & TH_SYN)) {
-        if (th->next == nullptr) {
-            th->next = (tcp_conversation<N> *)calloc(1, sizeof *th);
-            if (th->next == nullptr)
+    if (th == nullptr || (flags & TH_SYN)) {
+        if (th == nullptr) {
+            th = (tcp_conversation<N> *)calloc(1, sizeof *th);
+            if (th == nullptr)
                 ctx->error_hook(ctx, "tcp_print: calloc");
+            memcpy(th->first, key.first, N);
+            memcpy(th->second, key.second, N);
+            th->ports = key.ports;
+            c.table->add(ctx, th, c.hash, false, "tcp_print: calloc");
         }
-        memcpy(th->first, key.first, N);
-        memcpy(th->second, key.second, N);
-        th->ports = key.ports;
         if (direction == 0) {
             th->base_seq = *seq;
             th->base_ack = *ack - 1;

@@ -10,9 +10,6 @@
 #include "engine/names.h"
 #include "engine/print-context.h"
 
-// Buckets of each conversation table: a capture holds tens of thousands of
-// conversations, spread by a hash of the addresses and the ports.
-#define TCP_CONVERSATION_BUCKETS 65536
 #define TCP_RST_DATA_MAX 30
 #define TCP_FASTOPEN_MAGIC 0xf989
 
