@@ -128,20 +128,75 @@ const char *bits_to_names_nosep(const value_name *table, const char *format, uin
 
 namespace {
 
-int print_escaped(print_context *ctx, const char *name, uint8_t c)
-{
-    printer_out out{ctx, name};
-    int n = 0;
-    if (c & 0x80) {
-        n += out("M-");
-        c &= 0x7f;
+// Escaped text gathered and printed in pieces of up to a kilobyte: a byte
+// that needs no escape is copied as it is, so that a name or a string
+// costs one print call, not one a byte. Nothing else prints while one is
+// alive; it prints what it holds when it ends.
+class escaped_text {
+public:
+    explicit escaped_text(print_context *ctx, const char *name) : out_{ctx, name} {}
+    ~escaped_text() { flush(); }
+    escaped_text(const escaped_text &) = delete;
+    escaped_text &operator=(const escaped_text &) = delete;
+
+    // "M-" for bit 7 (then dropped), "^" and the byte XORed with 0x40 for
+    // a control byte or DEL.
+    void add(uint8_t c)
+    {
+        if (used_ + 4 >= sizeof buf_)
+            flush();
+        if (c >= 0x20 && c <= 0x7e) {
+            buf_[used_++] = (char)c;
+            return;
+        }
+        if (c & 0x80) {
+            buf_[used_++] = 'M';
+            buf_[used_++] = '-';
+            c &= 0x7f;
+        }
+        if (c < 0x20 || c > 0x7e) {
+            buf_[used_++] = '^';
+            c ^= 0x40;
+        }
+        buf_[used_++] = (char)c;
     }
-    if (c < 0x20 || c > 0x7e) {
-        n += out("^");
-        c ^= 0x40;
+
+    // "%c" for 0x20..0x7e, else "\\0x%02x".
+    void add_safe(uint8_t c)
+    {
+        if (used_ + 6 >= sizeof buf_)
+            flush();
+        if (c >= 0x20 && c <= 0x7e) {
+            buf_[used_++] = (char)c;
+            return;
+        }
+        static const char hex[] = "0123456789abcdef";
+        memcpy(buf_ + used_, "\\0x", 3);
+        buf_[used_ + 3] = hex[c >> 4];
+        buf_[used_ + 4] = hex[c & 15];
+        used_ += 5;
     }
-    return n + out("%c", c);
-}
+
+    // The count of characters printed so far.
+    int printed() const { return printed_ + (int)used_; }
+
+    void flush()
+    {
+        if (used_ == 0)
+            return;
+        // No byte of the text is a NUL: an escaped NUL reads "^@".
+        buf_[used_] = '\0';
+        printed_ += (int)used_;
+        out_.text(buf_, used_);
+        used_ = 0;
+    }
+
+private:
+    printer_out out_;
+    size_t used_ = 0;
+    int printed_ = 0;
+    char buf_[1024];
+};
 
 // The next byte may be read: no end, or start still before it.
 bool before_end(const uint8_t *p, const uint8_t *end)
@@ -153,43 +208,52 @@ bool before_end(const uint8_t *p, const uint8_t *end)
 
 int fn_print(print_context *ctx, const uint8_t *start, const uint8_t *end)
 {
+    escaped_text text(ctx, "fn_print");
     for (;;) {
         if (!before_end(start, end))
             return 1;
         uint8_t c = *start++;
         if (c == '\0')
             return 0;
-        print_escaped(ctx, "fn_print", c);
+        text.add(c);
     }
 }
 
-int fn_print_char(print_context *ctx, uint8_t c) { return print_escaped(ctx, "fn_print_char", c); }
+int fn_print_char(print_context *ctx, uint8_t c)
+{
+    escaped_text text(ctx, "fn_print_char");
+    text.add(c);
+    return text.printed();
+}
 
 int fn_printn(print_context *ctx, const uint8_t *start, uint32_t n, const uint8_t *end)
 {
+    escaped_text text(ctx, "fn_printn");
     for (; n > 0; n--) {
         if (!before_end(start, end))
             return 1;
-        print_escaped(ctx, "fn_printn", *start++);
+        text.add(*start++);
     }
     return 0;
 }
 
 int fn_printzp(print_context *ctx, const uint8_t *start, uint32_t n, const uint8_t *end)
 {
+    escaped_text text(ctx, "fn_printzp");
     for (; n > 0; n--) {
         if (!before_end(start, end))
             return 1;
         uint8_t c = *start++;
         if (c == '\0')
             return 0;
-        print_escaped(ctx, "fn_printzp", c);
+        text.add(c);
     }
     return 0;
 }
 
 uint32_t fn_printztn(print_context *ctx, const uint8_t *start, uint32_t n, const uint8_t *end)
 {
+    escaped_text text(ctx, "fn_printztn");
     uint32_t used = 0;
     for (;;) {
         if (used >= n || !before_end(start, end))
@@ -198,23 +262,21 @@ uint32_t fn_printztn(print_context *ctx, const uint8_t *start, uint32_t n, const
         used++;
         if (c == '\0')
             return used;
-        print_escaped(ctx, "fn_printztn", c);
+        text.add(c);
     }
 }
 
 void safeputchar(print_context *ctx, uint8_t c)
 {
-    printer_out out{ctx, "safeputchar"};
-    if (c >= 0x20 && c <= 0x7e)
-        out("%c", c);
-    else
-        out("\\0x%02x", c);
+    escaped_text text(ctx, "safeputchar");
+    text.add_safe(c);
 }
 
 void safeputchar_n(print_context *ctx, const uint8_t *start, uint32_t n)
 {
+    escaped_text text(ctx, "safeputchar");
     for (uint32_t i = 0; i < n && start[i] != '\0'; i++)
-        safeputchar(ctx, start[i]);
+        text.add_safe(start[i]);
 }
 
 int print_unknown_data(print_context *ctx, const uint8_t *start, const char *prefix, int length)

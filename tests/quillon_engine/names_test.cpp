@@ -3,6 +3,11 @@
 
 #include <stdio.h>
 
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "printer_support/capture.h"
 #include "engine/names.h"
 
@@ -122,6 +127,65 @@ TEST(Names, SafePutChar)
     const uint8_t s[] = {'h', 'i', 0x01, 0, 'x'};
     safeputchar_n(&c.ctx, s, 5);
     EXPECT_EQ(c.text, "hi\\0x01");
+}
+
+// Long texts of every byte value: the same escapes as byte by byte, in a
+// few print calls rather than one a byte (a long name or string must not
+// cost a formatted call per character).
+TEST(Names, EscapedTextOfEveryByteInFewCalls)
+{
+    std::vector<uint8_t> s;
+    for (int round = 0; round < 40; round++)
+        for (int b = 1; b < 256; b++)
+            s.push_back(uint8_t(b));
+    std::string want, want_safe;
+    size_t cut_at = 0; // the text of the first 300 bytes
+    for (size_t i = 0; i < s.size(); i++) {
+        uint8_t c = s[i];
+        if (i == 300)
+            cut_at = want.size();
+        std::string e;
+        uint8_t d = c;
+        if (d & 0x80) {
+            e += "M-";
+            d &= 0x7f;
+        }
+        if (d < 0x20 || d > 0x7e) {
+            e += '^';
+            d ^= 0x40;
+        }
+        want += e + char(d);
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\0x%02x", c);
+        want_safe += c >= 0x20 && c <= 0x7e ? std::string(1, char(c)) : std::string(hex);
+    }
+    s.push_back(0);
+    captured_context c;
+    c.packet(s.data(), s.size());
+    struct {
+        const char *name;
+        std::function<void()> print;
+        std::string expect;
+    } cases[] = {
+        {"fn_print", [&] { EXPECT_EQ(fn_print(&c.ctx, s.data(), c.ctx.snapend), 0); }, want},
+        {"fn_printn", [&] { EXPECT_EQ(fn_printn(&c.ctx, s.data(), uint32_t(s.size() - 1), c.ctx.snapend), 0); }, want},
+        {"fn_printzp", [&] { EXPECT_EQ(fn_printzp(&c.ctx, s.data(), uint32_t(s.size() + 9), c.ctx.snapend), 0); }, want},
+        {"fn_printztn", [&] { EXPECT_EQ(fn_printztn(&c.ctx, s.data(), uint32_t(s.size()), c.ctx.snapend), s.size()); }, want},
+        {"safeputchar", [&] { safeputchar_n(&c.ctx, s.data(), uint32_t(s.size() + 9)); }, want_safe},
+    };
+    for (const auto &k : cases) {
+        c.text.clear();
+        c.names.clear();
+        k.print();
+        EXPECT_EQ(c.text, k.expect) << k.name;
+        EXPECT_LE(c.names.size(), k.expect.size() / 1000 + 1) << k.name;
+        EXPECT_EQ(std::set<std::string>(c.names.begin(), c.names.end()), std::set<std::string>{k.name});
+    }
+    // Cut by the end of the capture in the middle of a text.
+    c.text.clear();
+    c.packet(s.data(), 300);
+    EXPECT_EQ(fn_print(&c.ctx, s.data(), c.ctx.snapend), 1);
+    EXPECT_EQ(c.text, want.substr(0, cut_at));
 }
 
 TEST(Names, PrintUnknownData)
