@@ -4,7 +4,12 @@
 // truncation at every length.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "printer_support/capture.h"
 #include "printer_support/no-host-names.h"
@@ -430,6 +435,49 @@ TEST(Nfs, HandleLayouts)
         EXPECT_EQ(fh(k.bytes, k.words, 0), k.text) << k.what;
     EXPECT_EQ(fh("01020304 00000000 0000000a", 8, 1), " fh[4030201:0:a000000:0:0:0:0:0]");
     EXPECT_EQ(fh("", 0, 1), " fh[]");
+}
+
+// A handle of no known layout also lists its bytes on standard error:
+// the whole text in one write (standard error is unbuffered, so each
+// formatted call would be a system call). Standard error is a packet
+// socket here, on which each write arrives as one message.
+TEST(Nfs, UnknownHandleOnStandardErrorInOneWrite)
+{
+    struct {
+        const char *bytes;
+        uint32_t words;
+        const char *text;
+    } cases[] = {
+        {"01020304 05060708 a0b0c0d0 e0f00010 01020304 05060708 01020304 05060708", 8,
+         "1.2.3.4.5.6.7.8.a0.b0.c0.d0.e0.f0.0.10.1.2.3.4.5.6.7.8.1.2.3.4.5.6.7.8.\n"},
+        {"00000000 00000801", 2, "0.0.0.0.0.0.8.1.\n"},
+        {"", 0, "\n"},
+    };
+    for (const auto &k : cases) {
+        bytes_t b = hex_bytes(k.bytes);
+        b.resize(4 * k.words, 0);
+        guarded_buffer buf(b.size() + 1);
+        const uint8_t *p = buf.place(b.data(), b.size());
+        int sv[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+        fflush(stderr);
+        int saved = dup(2);
+        dup2(sv[0], 2);
+        captured_context c;
+        c.packet(p, b.size());
+        nfs_printfh(&c.ctx, p, k.words);
+        fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        close(sv[0]);
+        std::vector<std::string> writes;
+        char msg[4096];
+        ssize_t n;
+        while ((n = recv(sv[1], msg, sizeof msg, MSG_DONTWAIT)) > 0)
+            writes.emplace_back(msg, (size_t)n);
+        close(sv[1]);
+        EXPECT_EQ(writes, std::vector<std::string>{k.text}) << k.bytes;
+    }
 }
 
 TEST(Nfs, TruncationSweep)

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/reader.h"
@@ -133,12 +134,25 @@ void guess_handle_layout(const uint8_t *b, uint32_t words, handle_fsid *fsid, ui
         fsid->major = 257;
         *inode = 1;
         uint32_t n = 4 * words < 32 ? 4 * words : 32;
-        for (uint32_t i = 0; i < n; i++)
-            snprintf(fsid->text + 2 * i, 3, "%.2X", b[i]);
+        for (uint32_t i = 0; i < n; i++) {
+            fsid->text[2 * i] = "0123456789ABCDEF"[b[i] >> 4];
+            fsid->text[2 * i + 1] = "0123456789ABCDEF"[b[i] & 15];
+        }
+        fsid->text[2 * n] = '\0';
         *fsname = "Unknown";
-        for (uint32_t i = 0; i < 4 * words; i++)
-            fprintf(stderr, "%x.", b[i]);
-        fprintf(stderr, "\n");
+        // The handle's bytes to standard error, built whole and written in
+        // one call (the stream is unbuffered: a call a byte would be a
+        // system call a byte).
+        std::string bytes;
+        bytes.reserve(12 * (size_t)words + 1);
+        for (uint32_t i = 0; i < 4 * words; i++) {
+            if (b[i] >= 16)
+                bytes += "0123456789abcdef"[b[i] >> 4];
+            bytes += "0123456789abcdef"[b[i] & 15];
+            bytes += '.';
+        }
+        bytes += '\n';
+        fwrite(bytes.data(), 1, bytes.size(), stderr);
         break;
     }
     }
