@@ -144,6 +144,22 @@ TEST(Ldp, LengthsThatDoNotFit)
     bytes_t longer = hex_bytes(KEEPALIVE);
     longer[3] = 40;
     EXPECT_EQ(print_udp(longer), std::string(PDU_LINE) + "40 (invalid)\n");
+    // A PDU one byte longer than the datagram.
+    longer = hex_bytes(KEEPALIVE);
+    longer[3] = 15;
+    EXPECT_EQ(print_udp(longer), std::string(PDU_LINE) + "15 (invalid)\n");
+    // A message one byte longer than its PDU, the byte captured after it.
+    bytes_t one_past = cat({hex_bytes(KEEPALIVE), {0}});
+    one_past[13] = 5;
+    EXPECT_EQ(print_udp(one_past),
+              std::string(PDU_LINE) + "14\n\t  Keepalive Message (0x0201), length: 5, Message ID: "
+                                      "0x00000003, Flags: [ignore if unknown] (invalid)\n");
+    // A TLV one byte longer than its message, the byte captured after it.
+    bytes_t t5 = pdu(message(0x0100, 1, cat({be16(0x0400), be16(5), be32(0x000f8000)})));
+    t5.push_back(0);
+    EXPECT_NE(print_udp(t5).find("Flags: [ignore if unknown]\n\t\t TLV contents go past end of message\n"),
+              std::string::npos)
+        << print_udp(t5);
     // A message longer than its PDU: the PDU says 14, the message 20.
     bytes_t msg_long = cat({hex_bytes(KEEPALIVE), zeros(16)});
     msg_long[13] = 20;
@@ -198,6 +214,30 @@ TEST(Ldp, TlvValues)
          "MTU (0x01), len 4: 1500\n"},
         {"martini, parameters past the TLV", fec(cat({{128}, be16(0x0005), {4 + 8}, be32(7), be32(100), mtu_param})),
          "VC-info-length: 12\n\t\t TLV contents go past end of TLV\n"},
+        // The lengths each part of an element needs, at the limit and one
+        // byte short, another TLV behind the FEC.
+        {"prefix FEC of 3 bytes", cat({fec({2, 0, 1}), tlv(0x0200, be32(1))}),
+         "Prefix FEC (0x02): IPv4 prefix (goes past end of TLV)\n"},
+        {"prefix FEC of 2 bytes", cat({fec({2, 0}), tlv(0x0200, be32(1))}),
+         "Prefix FEC (0x02)\n\t\t TLV contents go past end of TLV\n\t    Generic Label TLV"},
+        {"martini of 7 bytes", cat({fec(cat({{128}, be16(0x0005), {0}, {0, 0, 7}})), tlv(0x0200, be32(1))}),
+         "Martini VC FEC (0x80)\n\t\t TLV contents go past end of TLV\n\t    Generic Label TLV"},
+        {"martini of 12 bytes, VC info 4",
+         cat({fec(cat({{128}, be16(0x0005), {4}, be32(7), be32(100)})), tlv(0x0200, be32(1))}),
+         "Martini VC FEC (0x80): Ethernet, no control word, group-ID 7, VC-ID 100, VC-info-length: 4\n"
+         "\t    Generic Label TLV"},
+        {"martini of 11 bytes, VC info 4",
+         cat({fec(cat({{128}, be16(0x0005), {4}, be32(7), {0, 0, 100}})), tlv(0x0200, be32(1))}),
+         "Martini VC FEC (0x80)\n\t\t TLV contents go past end of TLV\n\t    Generic Label TLV"},
+        {"martini, parameters one byte past the TLV",
+         fec(cat({{128}, be16(0x0005), {4 + 5}, be32(7), be32(100), mtu_param})),
+         "VC-info-length: 9\n\t\t TLV contents go past end of TLV\n"},
+        {"martini, a parameter one byte past the parameters",
+         cat({fec(cat({{128}, be16(0x0005), {4 + 4}, be32(7), be32(100), {1, 5, 0x05, 0xdc}})), tlv(0x0200, be32(1))}),
+         "VC-info-length: 8\n\t    Generic Label TLV"},
+        {"martini, a parameter of 2 bytes and one of 1",
+         cat({fec(cat({{128}, be16(0x0005), {4 + 4}, be32(7), be32(100), {7, 2, 7, 1}})), tlv(0x0200, be32(1))}),
+         "VC-info-length: 8\n\t\tInterface Parameter: Unknown (0x07), len 2\n\t    Generic Label TLV"},
         {"ipv6 addresses", tlv(0x0101, cat({be16(2), {0x20, 1, 0xd, 0xb8}, zeros(11), {1}})),
          "Address Family: IPv6, addresses 2001:db8::1\n"},
         {"ipv4 transport", tlv(0x0401, {10, 0, 0, 9}), "IPv4 Transport Address: 10.0.0.9\n"},

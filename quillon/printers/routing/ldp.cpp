@@ -194,7 +194,8 @@ bool print_fec(print_context *ctx, const printer_out &out, const packet_reader *
     }
     if (type != 128)
         return true;
-    if (len < 7) {
+    // After the element type: 7 bytes up to the group ID, 11 with the VC-ID.
+    if (len < 8) {
         out("%s", PAST_TLV);
         return true;
     }
@@ -209,7 +210,7 @@ bool print_fec(print_context *ctx, const printer_out &out, const packet_reader *
         out(": %s, %scontrol word, group-ID %u, VC-info-length: %u", pw_name, cw, group, info_len);
         return true;
     }
-    if (len < 11) {
+    if (len < 12) {
         out("%s", PAST_TLV);
         return true;
     }
