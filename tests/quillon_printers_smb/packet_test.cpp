@@ -458,6 +458,43 @@ TEST(SmbPackets, NetbiosFrames)
     EXPECT_EQ(rr.find("NBF"), std::string::npos) << rr;
 }
 
+// The NBF command table's last entry and the first command past it; an SMB
+// header searched for at the last offset and one past it.
+TEST(SmbPackets, NbfCommandAndSearchLimits)
+{
+    auto nbf = [](uint8_t command) {
+        bytes_t f;
+        put16le(f, 14);
+        put16le(f, 0xefff);
+        f.push_back(command);
+        for (int i = 0; i < 9; i++)
+            f.push_back(0);
+        return f;
+    };
+    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x03}, nbf(0x1f)), verbosity(1)), "NBF"),
+              "NBF Packet: Session Alive\n");
+    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x03}, nbf(0x20)), verbosity(1)), "NBF"),
+              "NBF Packet: Unknown NBF Command\n");
+
+    auto run = [](const bytes_t &b) {
+        guarded_buffer buf(b.size() + 1);
+        const uint8_t *p = buf.place(b.data(), b.size());
+        captured_context c;
+        c.packet(p, b.size());
+        c.ctx.verbose = 2;
+        ipx_netbios_print(&c.ctx, p, (uint32_t)b.size());
+        return c.text;
+    };
+    for (size_t at : {127, 128}) {
+        bytes_t m(at, 0x41);
+        append(m, smb_header(0x71, 0, 0));
+        append(m, bytes_t{0, 0, 0});
+        std::string s = run(m);
+        EXPECT_EQ(s.find(at == 127 ? "\n>>> IPX transport Data: (127 bytes)\n" : "\n>>> Unknown IPX Data:"), 0u)
+            << at << "\n" << s;
+    }
+}
+
 TEST(SmbPackets, IpxNetbios)
 {
     auto run = [](const bytes_t &b) {

@@ -209,6 +209,63 @@ TEST(SmbTemplate, NetbiosNames)
     EXPECT_EQ(r.consumed, 16);
 }
 
+// The length byte's limits (1 to 30 characters decoded into a buffer of
+// 33), a pointer to the last byte before the limit and to the limit, and
+// labels that end at the limit or one byte past it.
+TEST(SmbTemplate, NetbiosNameLimits)
+{
+    // n characters: 'A' (encoded "EB") then the type 0x20 ("CA").
+    auto encoded = [](int length_byte, int chars) {
+        std::string s;
+        char h[3];
+        snprintf(h, sizeof h, "%02x", length_byte);
+        s = h;
+        for (int i = 0; i < chars - 1; i++)
+            s += "4542";
+        return s + "434100";
+    };
+    struct {
+        std::string hex;
+        long limit;
+        const char *text;
+        long consumed;
+    } cases[] = {
+        {encoded(60, 30), -1, "AAAAAAAAAAAAAAA NameType=0x20 (Server)", 62},
+        {encoded(61, 30).insert(122, "41"), -1, "AAAAAAAAAAAAAAA NameType=0x20 (Server)", 63},
+        {encoded(62, 31), -1, "                NameType=0x00 (Workstation)", 64},
+        {"02 4341 00", -1, "                NameType=0x20 (Server)", 4},
+        {"01 41 00", -1, "                NameType=0x00 (Workstation)", 3},
+        {"c002 00", -1, "                NameType=0x00 (Workstation)", 2},
+        {"c002 00", 2, SHORT, -1},
+        {encoded(0x20, 16), 34, "AAAAAAAAAAAAAAA NameType=0x20 (Server)", 34},
+        {encoded(0x20, 16), 33, SHORT, -1},
+    };
+    for (const auto &c : cases) {
+        template_result r = run("[n1]#", hex_bytes(c.hex.c_str()), c.limit);
+        EXPECT_EQ(r.text, c.text) << c.hex << " limit " << c.limit;
+        if (c.consumed >= 0) {
+            EXPECT_EQ(r.consumed, c.consumed) << c.hex;
+        }
+    }
+}
+
+// The text buffer holds 1000 characters: a string of 1000 and one of
+// 1001, in ASCII and in Unicode.
+TEST(SmbTemplate, StringBufferLimit)
+{
+    for (int unicode : {0, 1}) {
+        for (size_t n : {999, 1000, 1001}) {
+            std::string hex;
+            for (size_t i = 0; i < n; i++)
+                hex += unicode ? "4300" : "43";
+            hex += unicode ? "0000" : "00";
+            template_result r = run("[S]", hex_bytes(hex.c_str()), -1, -1, unicode, 0);
+            EXPECT_EQ(r.text, std::string(n < 1000 ? n : 1000, 'C')) << n << " unicode " << unicode;
+            EXPECT_EQ(r.consumed, (long)((n + 1) * (unicode ? 2 : 1))) << n;
+        }
+    }
+}
+
 TEST(SmbTemplate, Times)
 {
     struct {
