@@ -1,12 +1,15 @@
 // pretty_print_packet on arbitrary bytes, for every link type in the
-// printer table. The input, so that seeds keep their meaning as the table
-// grows (seeds live in fuzz/seeds/fuzz_quillon_packet/, one input a file):
-//   bytes 0-1  the link-type number, big-endian (1 Ethernet, 0 null,
-//              12 raw IP, 113 Linux cooked ...): that link type's row; when
-//              no row has that number, the row at the number modulo the
-//              count of rows, so that every row stays reachable. A first
-//              byte of 0xc0 or more (no link type is that high) also sets
-//              -T rpc
+// printer table, its output formatted through the default hooks into
+// memory. The input, so that seeds keep their meaning as the table grows
+// (seeds live in fuzz/seeds/fuzz_quillon_packet/, one input a file):
+//   bytes 0-1  bits 0-1 of byte 0 and all of byte 1: the link-type number,
+//              big-endian (1 Ethernet, 0 null, 12 raw IP, 113 Linux cooked,
+//              276 Linux cooked v2 ...): that link type's row; when no row
+//              has that number, the row at the number modulo the count of
+//              rows, so that every row stays reachable
+//   byte 0     the other bits: bit 2 -b, bit 3 --number, bits 4-5 -x count,
+//              bits 6-7 -A count; both of bits 6-7 (a first byte of 0xc0 or
+//              more) give -T rpc instead
 //   byte 2     options: bit 0 -e, bit 1 -q, bits 2-3 -v count, bits 4-5
 //              -X count, bit 6 -u and a wire length of half the captured
 //              length, bit 7 a wire length 1000 bytes beyond it; -H is
@@ -21,11 +24,10 @@
 #include "engine/addrtoname.h"
 #include "engine/dispatch.h"
 #include "engine/print-packet.h"
+#include "memory_output.h"
 #include "printers/security/esp.h"
 
 namespace {
-
-int discard_printf(print_context *, const char *, ...) { return 0; }
 
 // ESP and IKEv2 secrets, so that the decrypting paths run: a default
 // association, one by SPI and an IKEv2 line.
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto &rows = r->link_types.rows;
     if (rows.empty())
         return 0;
-    uint16_t link_type = (uint16_t)(data[0] << 8 | data[1]);
+    uint16_t link_type = (uint16_t)((data[0] & 3) << 8 | data[1]);
     const auto *row = &rows[link_type % rows.size()];
     for (const auto &candidate : rows)
         if (candidate.key == link_type)
@@ -57,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     print_context ctx;
     memset(&ctx, 0, sizeof ctx);
     set_output_hooks(&ctx);
-    ctx.printf_hook = discard_printf;
     ctx.numeric = 1;
     if (!initialised) {
         init_name_caches(&ctx, 0, 0);
@@ -75,10 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ctx.hex_ascii_dump = (opt >> 4) & 3;
     // -H shares bits with -q and -X, so every pairing of the two is reached.
     ctx.mesh_header = ((opt >> 1) ^ (opt >> 4)) & 1;
-    ctx.suppress_default_print = ctx.quiet + ctx.hex_ascii_dump;
+    ctx.asdot = (data[0] >> 2) & 1;         // -b
+    ctx.packet_number = (data[0] >> 3) & 1; // --number
+    ctx.hex_dump = (data[0] >> 4) & 3;      // -x count
+    bool rpc = (data[0] & 0xc0) == 0xc0;
+    ctx.ascii_dump = rpc ? 0 : data[0] >> 6; // -A count
+    ctx.suppress_default_print = ctx.quiet + ctx.hex_ascii_dump + ctx.hex_dump;
     ctx.timestamp_mode = 1;
     ctx.nfs_raw_handles = (opt >> 6) & 1;                              // -u
-    ctx.packet_type = (data[0] & 0xc0) == 0xc0 ? PACKET_TYPE_RPC : 0; // -T rpc
+    ctx.packet_type = rpc ? PACKET_TYPE_RPC : 0;                       // -T rpc
     ctx.link_printer = row->fn;
 
     vesk_packet_header h;
@@ -87,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     h.captured_length = (uint32_t)packet.size();
     // Wire lengths below, at and above the captured length.
     h.wire_length = (opt & 0x40) ? h.captured_length / 2 : h.captured_length + (opt >> 7) * 1000;
+    memory_output output;
     pretty_print_packet(&ctx, &h, packet.data(), 1);
     return 0;
 }

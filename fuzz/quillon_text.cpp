@@ -1,5 +1,6 @@
-// Dumps and text printers on arbitrary bytes. The first byte picks options;
-// the rest is the "packet", ending where the input ends.
+// Dumps and text printers on arbitrary bytes, their output formatted
+// through the default hooks into memory. The first byte picks options; the
+// rest is the "packet", ending where the input ends.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -9,12 +10,7 @@
 #include "engine/dump.h"
 #include "engine/names.h"
 #include "engine/print-context.h"
-
-namespace {
-
-int discard_printf(print_context *, const char *, ...) { return 0; }
-
-} // namespace
+#include "memory_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -30,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     print_context ctx;
     memset(&ctx, 0, sizeof ctx);
     set_output_hooks(&ctx);
-    ctx.printf_hook = discard_printf;
     ctx.snapend = p + n;
     ctx.verbose = sel & 1;
     uint32_t asked = (sel & 2) ? n + 100 : n; // lengths beyond the capture
+    memory_output output;
 
     hex_and_ascii_print_with_offset(&ctx, "\n\t", p, asked, sel);
     hex_print_with_offset(&ctx, "\n\t", p, asked, 0);

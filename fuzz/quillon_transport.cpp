@@ -1,34 +1,39 @@
 // TCP and UDP behind raw IPv4/IPv6 with the options the packet fuzzer
-// leaves at zero: -T types, -S, -K, -M (so the signature checks run) and
-// -v levels. The first byte picks the options, the rest is the packet.
+// leaves at zero: every -T type, -S, -K, -M (so the signature checks run)
+// and -v levels, the output formatted through the default hooks into
+// memory. The input (seeds in fuzz/seeds/fuzz_quillon_transport/):
+//   byte 0    options: bits 0-1 -v count, bit 2 -S, bit 3 -K, bit 4 -M,
+//             bit 5 -q, bit 6 -u, bit 7 -b
+//   byte 1    the -T type, modulo one more than the count of -T names: 0
+//             none, n the type of the front end's n-th name (vat, wb, rpc,
+//             rtp, rtcp, snmp, cnfp, tftp, aodv, carp, radius, zmtp1,
+//             vxlan, pgm, pgm_zmtp1, lmp, resp: the packet type's own
+//             number)
+//   the rest  the packet, all of it captured
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
 #include <vector>
 
+#include "cmdline.h"
 #include "engine/addrtoname.h"
 #include "engine/print-packet.h"
-
-namespace {
-
-int discard_printf(print_context *, const char *, ...) { return 0; }
-
-} // namespace
+#include "memory_output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
     uint8_t opt = data[0];
-    std::vector<uint8_t> packet(data + 1, data + size);
+    int type_index = data[1] % (packet_type_count() + 1);
+    std::vector<uint8_t> packet(data + 2, data + size);
 
     static bool initialised;
     static char secret[] = "fuzz";
     print_context ctx;
     memset(&ctx, 0, sizeof ctx);
     set_output_hooks(&ctx);
-    ctx.printf_hook = discard_printf;
     ctx.numeric = 1;
     if (!initialised) {
         init_name_caches(&ctx, 0, 0);
@@ -38,13 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ctx.absolute_tcp_seq = (opt >> 2) & 1;
     ctx.no_checksum_verify = (opt >> 3) & 1;
     ctx.sig_secret = (opt & 0x10) ? secret : nullptr;
-    // Packet types 0 to 17 and one beyond; with -M also the types only a
-    // -T option reaches (NetFlow, ZMTP/1.0 over PGM).
-    static const int types[16] = {0, PACKET_TYPE_VAT, PACKET_TYPE_RPC, PACKET_TYPE_RTP,
-                                  PACKET_TYPE_RTCP, PACKET_TYPE_ZMTP1, PACKET_TYPE_RESP, 99,
-                                  0, PACKET_TYPE_CNFP, PACKET_TYPE_PGM_ZMTP1, PACKET_TYPE_PGM,
-                                  PACKET_TYPE_ZMTP1, PACKET_TYPE_RESP, PACKET_TYPE_CNFP, 99};
-    ctx.packet_type = types[((opt >> 5) & 7) | ((opt & 0x10) >> 1)];
+    ctx.quiet = (opt >> 5) & 1;
+    ctx.suppress_default_print = ctx.quiet;
+    ctx.nfs_raw_handles = (opt >> 6) & 1;
+    ctx.asdot = (opt >> 7) & 1;
+    ctx.packet_type = type_index == 0 ? 0 : packet_type_at(type_index - 1);
     ctx.timestamp_mode = 1;
     ctx.link_printer = find_link_printer(12); // raw IP
 
@@ -53,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     h.ts_microseconds = 0;
     h.captured_length = (uint32_t)packet.size();
     h.wire_length = h.captured_length;
+    memory_output output;
     pretty_print_packet(&ctx, &h, packet.data(), 1);
     return 0;
 }

@@ -196,6 +196,21 @@ void set_packet_type(print_context *context, const char *argument)
 
 } // namespace
 
+int packet_type_count(void)
+{
+    return (int)(sizeof packet_type_names / sizeof packet_type_names[0]);
+}
+
+const char *packet_type_name_at(int index)
+{
+    return index >= 0 && index < packet_type_count() ? packet_type_names[index].name : nullptr;
+}
+
+int packet_type_at(int index)
+{
+    return index >= 0 && index < packet_type_count() ? packet_type_names[index].value : 0;
+}
+
 void show_version(void)
 {
     fprintf(stderr, "%s version 1.0.0\n", program_name);

@@ -48,6 +48,12 @@ extern run_settings settings;
 // ends the run). Returns the index of the first operand.
 int parse_command_line(int argc, char **argv, print_context *context);
 
+// The names -T accepts, in the order they are compared, and the packet
+// type of each: how many, and the one at `index` (null and 0 past the last).
+int packet_type_count(void);
+const char *packet_type_name_at(int index);
+int packet_type_at(int index);
+
 // The version lines, then the usage lines, to standard error.
 void show_usage(void);
 // The version lines to standard error.

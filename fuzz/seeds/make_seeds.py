@@ -286,23 +286,50 @@ def link_seeds():
 
 
 def transport_seeds():
-    # One byte of options (bits 0-1 -v, 2 -S, 3 -K, 4 -M, 5-7 the -T type
-    # by index), then a raw IP packet.
+    # One byte of options (bits 0-1 -v, 2 -S, 3 -K, 4 -M, 5 -q, 6 -u, 7 -b),
+    # one of the -T type (0 none, else the packet type's number), then a raw
+    # IP packet.
     t = "fuzz_quillon_transport"
+    RTP, RTCP = 4, 5
     v4, v6 = ipv4_packets(), ipv6_packets()
     for name in ("tcp-syn", "tcp-data", "tcp-rst-data", "tcp-mptcp", "tcp-sack", "udp", "udp-dns"):
-        write(t, name, bytes([0x01]) + v4[name])
+        write(t, name, bytes([0x01, 0]) + v4[name])
     for name in ("tcp6", "udp6"):
-        write(t, name, bytes([0x02]) + v6[name])
+        write(t, name, bytes([0x02, 0]) + v6[name])
     rtp = raw(IP(src="10.0.0.1", dst="10.0.0.2") / UDP(sport=5004, dport=5004)
               / bytes.fromhex("80 00 0001 00000010 12345678") / b"audio")
-    write(t, "udp-rtp", bytes([0x61]) + rtp)
+    write(t, "udp-rtp", bytes([0x01, RTP]) + rtp)
     rtcp = raw(IP(src="10.0.0.1", dst="10.0.0.2") / UDP(sport=5005, dport=5005)
                / bytes.fromhex("80c8 0006 12345678 00000001 00000002 00000003 00000004 00000005"))
-    write(t, "udp-rtcp", bytes([0x81]) + rtcp)
+    write(t, "udp-rtcp", bytes([0x01, RTCP]) + rtcp)
     md5 = raw(IP(src="10.0.0.1", dst="10.0.0.2") / TCP(sport=179, dport=179, flags="S",
                                                        options=[(19, b"\x11" * 16)]))
-    write(t, "tcp-md5-signature", bytes([0x11]) + md5)
+    write(t, "tcp-md5-signature", bytes([0x11, 0]) + md5)
+    # The payloads only a -T type prints, on ports no printer claims.
+    away = lambda payload: raw(IP(src="10.0.0.1", dst="10.0.0.2") / UDP(sport=40000, dport=40001) / payload)
+    wb = b"\0" * 10 + bytes([0, 0]) + bytes.fromhex("0a010101 00000003 00000001 00000002"
+                                                   "00000001 0001 0002 00000000 00000002 0001 0003 00000000")
+    snmp = bytes.fromhex("302602010104067075626c6963a019020107020100020100300e300c06082b060102010101000500")
+    radius = bytes.fromhex("022a009d000102030405060708090a0b0c0d0e0f400601000003410600000001510901766c616e3130"
+                           "420b00656e64706f696e74450b0212347365637265741b0600000e4d1c060000003b550600000258"
+                           "06060000000c0806fffffffe5f1220010db8000000000000000000000001610c004020010db80001"
+                           "00007b08004620010db838063100000a3a09326f6666696365530603000005c80578797a")
+    lmp = bytes.fromhex("10000001004c000001010008000000070105000800000001010200080a00000101060008000a0028010c"
+                        "0024010000000a0000010a000002010c33024cee6b284d6e6b28020800000000060e")
+    typed = {
+        "wb": (2, away(wb)),
+        "snmp": (6, away(snmp)),
+        "tftp": (8, away(bytes.fromhex("0001 626f6f7400 6f6374657400"))),
+        "aodv": (9, away(bytes.fromhex("01000000 00000001 0a000002 00000001 0a000001 00000001"))),
+        # CARP is IP protocol 112, as VRRP.
+        "carp": (10, raw(IP(src="10.0.0.1", dst="224.0.0.18", proto=112, ttl=255)
+                         / bytes.fromhex("21030a000001d4f9 00000001 00000002" + "00" * 20))),
+        "radius": (11, away(radius)),
+        "vxlan": (13, away(bytes.fromhex("08000000 00006400") + eth(v4["udp"], 0x0800))),
+        "lmp": (16, away(lmp)),
+    }
+    for name, (packet_type, packet) in typed.items():
+        write(t, "T-" + name, bytes([0x01, packet_type]) + packet)
 
 
 EXPRESSIONS = [
