@@ -430,6 +430,22 @@ TEST(Nfs, HandleLayouts)
          " fh Unkno/0102030405060708010203040506070801020304"},
         {"fewer than 4 words", "00000000 00000801", 2, " fh Un/0000000000000801"},
         {"no words", "", 0, " fh /"},
+        // Each layout at the fewest words it reads, and one word fewer;
+        // the text of an unknown handle holds at most 32 bytes.
+        {"Auspex, 4 words", "00000000 00000801 00000000 00001234", 4, " fh 8,1/4660"},
+        {"Auspex, 3 words", "00000000 00000801 00000000", 3, " fh Unk/000000000000080100000000"},
+        {"Ultrix, 6 words", "05060000 78560102 00000000 00000000 00000000 00000000", 6, " fh 6,5/33642104"},
+        {"Ultrix, 5 words", "05060000 78560102 00000000 00000000 00000000", 5,
+         " fh Unkno/0506000078560102000000000000000000000000"},
+        {"VMS, 7 words", "0044534b 41000000 00000000 00000000 00000000 00000102 00000304", 7, " fh DSKA/50594305"},
+        {"VMS, 6 words", "0044534b 41000000 00000000 00000000 00000000 00000102", 6,
+         " fh Unknow/0044534B4100000000000000000000000000000000000102"},
+        // A VMS name fills bytes 1 to 13; what follows it is not read.
+        {"VMS, 13 characters", "00414243 44454647 48494a4b 4c4d0100", 8, " fh ABCDEFGH/0"},
+        {"not VMS: byte 13 after the name", "0044534b 41000000 00000000 00010000", 8,
+         " fh Unknown/0044534B41000000000000000001000000000000000000000000000000000000"},
+        {"Unknown, 9 words", "01020304 05060708 01020304 05060708 01020304 05060708 01020304 05060708 ffffffff", 9,
+         " fh Unknown/0102030405060708010203040506070801020304050607080102030405060708"},
     };
     for (const auto &k : cases)
         EXPECT_EQ(fh(k.bytes, k.words, 0), k.text) << k.what;
