@@ -278,6 +278,13 @@ TEST(PppControl, OptionLengthsAndPacketLength)
         {"ff03c021 0101 000a 3002 0104 05dc",
          head + "12\n\tencoded length 10 (=Option(s) length 6)"
                 "\n\tunknown LCP option 0x30\n\t  MRU Option (0x01), length 4: 1500"},
+        // The last type with a name, and the first past the names.
+        {"ff03c021 0101 000a 1e02 0104 05dc",
+         head + "12\n\tencoded length 10 (=Option(s) length 6)"
+                "\n\t  PPP-Muxing Option (0x1e), length 2\n\t  MRU Option (0x01), length 4: 1500"},
+        {"ff03c021 0101 000a 1f02 0104 05dc",
+         head + "12\n\tencoded length 10 (=Option(s) length 6)"
+                "\n\tunknown LCP option 0x1f\n\t  MRU Option (0x01), length 4: 1500"},
         // A length below the header stops the walk.
         {"ff03c021 0101 000a 0101 0104 05dc",
          head + "12\n\tencoded length 10 (=Option(s) length 6)"
@@ -314,6 +321,25 @@ TEST(PppControl, OptionLengthsAndPacketLength)
          head + "10\n\tencoded length 64 (=Option(s) length 60)\n\t  MRU Option (0x01), length 4: 1500"},
     };
     for (const auto &c : cases)
+        EXPECT_EQ(ppp(c.hex, 0, 1), c.expect) << c.hex;
+
+    // IPCP's ROHC compression option: its 14 fixed bytes, and one short
+    // (the next option's bytes are not read as its fields).
+    const std::string ipcp = "IPCP, Conf-Request (0x01), id 1, length ";
+    struct {
+        const char *hex;
+        std::string expect;
+    } ipcp_cases[] = {
+        {"ff038021 0101 0018 020e 0061 0001 0002 0003 0004 0005 0306 0a000001",
+         ipcp + "26\n\tencoded length 24 (=Option(s) length 20)"
+                "\n\t  IP-Comp Option (0x02), length 14: IP Header Compression (0x61):"
+                "\n\t    TCP Space 1, non-TCP Space 2, maxPeriod 3, maxTime 4, maxHdr 5"
+                "\n\t  IP-Addr Option (0x03), length 6: 10.0.0.1"},
+        {"ff038021 0101 0017 020d 0061 0001 0002 0003 0004 00 0306 0a000001",
+         ipcp + "25\n\tencoded length 23 (=Option(s) length 19)"
+                "\n\t  IP-Comp Option (0x02), length 13: IP Header Compression (0x61): (length bogus, should be >= 14)"},
+    };
+    for (const auto &c : ipcp_cases)
         EXPECT_EQ(ppp(c.hex, 0, 1), c.expect) << c.hex;
 
     struct {

@@ -157,8 +157,12 @@ TEST(PduSignature, UncheckedCases)
 {
     pdu_fixture f("bf78804e55c15866a57ac48a4e926f24");
     EXPECT_EQ(f.verify(nullptr, f.pdu + 8, clear_two, f.pdu + 30), SIG_UNCHECKED);
-    // Signature running past the PDU's end, or starting before it.
+    // Signature running past the PDU's end by a byte (ending at it, it is
+    // checked), or starting before it.
+    EXPECT_EQ(f.verify("key", f.pdu + 24, nullptr, nullptr), SIG_INVALID);
+    f.c.text.clear();
     EXPECT_EQ(f.verify("key", f.pdu + 25, clear_two, f.pdu + 30), SIG_UNCHECKED);
+    EXPECT_EQ(f.verify("key", f.pdu + 25, nullptr, nullptr), SIG_UNCHECKED);
     EXPECT_EQ(f.verify("key", f.pdu - 4, clear_two, f.pdu + 30), SIG_UNCHECKED);
     // Clear position outside the PDU: the copy would be written there.
     EXPECT_EQ(f.verify("key", f.pdu + 8, clear_two, f.pdu + 40), SIG_UNCHECKED);
