@@ -284,6 +284,81 @@ TEST(Rsvp, LengthsInsideBodies)
               std::string::npos);
 }
 
+// The lengths inside a body at their limit and one past it: a subobject
+// or parameter that fits decodes and the walk goes on to the Time Values
+// object behind it; one that does not fit is not read.
+TEST(Rsvp, SubobjectLengthsAtTheirLimits)
+{
+    struct {
+        const char *what;
+        bytes_t object;
+        const char *text;
+        bool walks_on;
+    } rows[] = {
+        {"ERO prefix of 8", object(20, 1, {0x01, 8, 10, 0, 0, 1, 32, 0}),
+         "\n\t    Subobject Type: IPv4 prefix, length 8, Strict, 10.0.0.1/32, Flags: [none]", true},
+        {"ERO prefix of 9", object(20, 1, {0x01, 9, 10, 0, 0, 1, 32, 0, 0, 0, 0, 0}),
+         "\n\t    Subobject Type: IPv4 prefix, length 9 ERROR: length != 8 (invalid)\n", false},
+        {"ERO prefix of 7", object(20, 1, {0x01, 7, 10, 0, 0, 1, 32, 0}),
+         "\n\t    Subobject Type: IPv4 prefix, length 7 ERROR: length != 8 (invalid)\n", false},
+        {"ERO prefix one byte past the body", object(20, 1, {0x01, 9, 10, 0, 0, 1, 32, 0}),
+         "\n\t    Subobject Type: IPv4 prefix, length 9 (invalid)\n", false},
+        {"ERO label of 9", object(20, 1, {0x03, 9, 0x01, 2, 0, 0, 0, 5, 0, 0, 0, 0}),
+         "\n\t    Subobject Type: Label, length 9 ERROR: length != 8 (invalid)\n", false},
+        {"ERO label of 7", object(20, 1, {0x03, 7, 0x01, 2, 0, 0, 0, 5}),
+         "\n\t    Subobject Type: Label, length 7 ERROR: length != 8 (invalid)\n", false},
+        {"UNI IPv4 address of 8", object(229, 1, {0, 8, 1, 1, 10, 0, 0, 1}),
+         "\n\t    Subobject Type: Source TNA address (1), AF: IPv4 (1), length: 8"
+         "\n\t      UNI IPv4 TNA address: 10.0.0.1", true},
+        {"UNI IPv4 address of 7", object(229, 1, {0, 7, 1, 1, 10, 0, 0, 1}),
+         "\n\t    Subobject Type: Source TNA address (1), AF: IPv4 (1), length: 7\n", false},
+        {"UNI IPv6 address of 20", object(229, 1, cat({{0, 20, 1, 2}, V6A})),
+         "\n\t    Subobject Type: Source TNA address (1), AF: IPv6 (2), length: 20"
+         "\n\t      UNI IPv6 TNA address: 2001:db8::1", true},
+        {"UNI IPv6 address of 19", object(229, 1, cat({{0, 19, 1, 2}, V6A})),
+         "\n\t    Subobject Type: Source TNA address (1), AF: IPv6 (2), length: 19\n", false},
+        {"UNI label of 16", object(229, 1, cat({{0, 16, 4, 0}, be32(0x80000001), be32(2), be32(3)})),
+         "\n\t    Subobject Type: Egress label (4), AF: Reserved (0), length: 16"
+         "\n\t      U-bit: 1, Label type: 1, Logical port id: 2, Label: 3", true},
+        {"UNI label of 15", object(229, 1, cat({{0, 15, 4, 0}, be32(0x80000001), be32(2), be32(3)})),
+         "\n\t    Subobject Type: Egress label (4), AF: Reserved (0), length: 15\n", false},
+        {"UNI service level of 8", object(229, 1, cat({{0, 8, 5, 0}, be32(0x07000000)})),
+         "\n\t    Subobject Type: Service level (5), AF: Reserved (0), length: 8\n\t      Service level: 7", true},
+        {"UNI service level of 7", object(229, 1, cat({{0, 7, 5, 0}, be32(0x07000000)})),
+         "\n\t    Subobject Type: Service level (5), AF: Reserved (0), length: 7\n", false},
+        {"UNI subobject of 4", object(229, 1, {0, 4, 3, 0}),
+         "\n\t    Subobject Type: Diversity (3), AF: Reserved (0), length: 4\n\t    0x0000:  0004 0300", true},
+        {"UNI subobject of 3", object(229, 1, {0, 3, 3, 0, 4, 3, 0, 0}),
+         "\n\t    Subobject Type: Diversity (3), AF: Reserved (0), length: 3 (invalid)\n", false},
+        {"UNI subobject one byte past the body", object(229, 1, {0, 9, 1, 1, 10, 0, 0, 1}),
+         "\n\t    Subobject Type: Source TNA address (1), AF: IPv4 (1), length: 9 (invalid)\n", false},
+        // An IntServ parameter that fills its service, and one a word longer
+        // than its service (whose bytes the next object holds).
+        {"IntServ parameter filling its service",
+         object(12, 2, cat({be16(0), be16(3), {1, 0}, be16(2), {4, 0}, be16(1), be32(3)})),
+         "\n\t    Msg-Version: 0, length: 12"
+         "\n\t    Service Type: Default/Global Information (1), break bit not set, Service length: 8"
+         "\n\t      Parameter ID: IS hop cnt (4), length: 4, Flags: [0x00]\n\t\tIS hop count: 3", true},
+        {"IntServ parameter a word past its service",
+         object(12, 2, cat({be16(0), be16(3), {1, 0}, be16(2), {130, 0}, be16(2), be32(3)})),
+         "\n\t    Msg-Version: 0, length: 12"
+         "\n\t    Service Type: Default/Global Information (1), break bit not set, Service length: 8"
+         "\n\t      Parameter ID: Guaranteed Service RSpec (130), length: 8, Flags: [0x00]", true},
+    };
+    const std::string time_values = "\n\t  Time Values Object (5) Flags: [reject if unknown], Class-Type: 1 (1), "
+                                    "length: 8\n\t    Refresh Period: 1ms\n";
+    // A row that fits goes on to the Time Values object; one that does not
+    // ends the message.
+    for (const auto &r : rows) {
+        // What follows the object's line.
+        std::string text = print(message(1, cat({r.object, object(5, 1, be32(1))})));
+        size_t line = text.find(" Object (");
+        ASSERT_NE(line, std::string::npos) << r.what << "\n" << text;
+        text = text.substr(text.find('\n', line));
+        EXPECT_EQ(text, r.walks_on ? r.text + time_values : std::string(r.text)) << r.what;
+    }
+}
+
 // Every decoded class and class type with a body one word short of its
 // minimum: the object line, then nothing more of the message.
 TEST(Rsvp, BodiesOneWordShort)
