@@ -121,6 +121,9 @@ TEST(Dccp, Options)
         {"01020000", "mandatory, slowreceiver, nop, nop"},
         {"22050203 00000000", "change_r allow_short_seqno 3 0, nop, nop, nop"},
         {"21030c00", "confirm_l, nop"},
+        // The last feature with a name, and the first past the names.
+        {"20040901", "change_l check data checksum 1"},
+        {"20040a01", "change_l 1"},
         {"2002 0000", "change_l optlen too short, nop, nop"},
         {"24060102 03040000", "initcookie 0x01020304, nop, nop"},
         {"2b040010", "elapsed_time 16"},

@@ -298,6 +298,9 @@ TEST(Mpls, Stacks)
         {"00064140 0001", 0, "MPLS (label 100, exp 0, [S], ttl 64)\n\t0x0000:  0001                                     .."},
         {"00064040 000641", 0, "MPLS (label 100, exp 0, ttl 64)[|MPLS]"},
         {"00064140", 0, "MPLS (label 100, exp 0, [S], ttl 64)[|MPLS]"},
+        // The last reserved label with a name, and the first past them.
+        {"0000f140 0001", 1, "MPLS (label 15 (rsvd), exp 0, [S], ttl 64)\n\t0x0000:  0001                                     .."},
+        {"00010140 0001", 1, "MPLS (label 16, exp 0, [S], ttl 64)\n\t0x0000:  0001                                     .."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(line(ETHER, std::string(ETH) + "8847" + c.hex, opts(0, c.v)), c.expect) << c.hex;
