@@ -22,6 +22,22 @@
 // Lookup order, the same for every table: a row for the key; else the
 // caller's content rule, if it has one; else the caller's unknown-type path
 // (the "unknown" text and the default payload print).
+//
+// The IP protocol and port rows carry columns that decide how the core
+// printers hand on, so that a row is all a printer needs to be reached:
+//
+//     add_ip_protocol(r, 17, "udp", udp_protocol_print, ON_IPV4 | ON_IPV6 | OWN_ADDRESSES);
+//     add_udp_port(r, 3456, "vat", vat_udp_print, {.order = 18, .side = DST_PORT});
+//     add_udp_port(r, 7000, "rx", rx_udp_print, {.order = 20, .last = 7009});
+//     add_tcp_port(r, 25, "smtp", smtp_tcp_print, {.order = 2, .colon = true});
+//
+// IPv4 and IPv6 hand a payload on only to a row for their version; an
+// IP protocol row with OWN_ADDRESSES prints the address line itself, so the
+// network layer leaves it out. The TCP and UDP printers try the port rows
+// by rising `order`, and the first row that holds the destination port, or
+// the source port unless the row names the destination side, prints the
+// payload (find_tcp_port_row, find_udp_port_row). Rows that share an order
+// are one step of the dispatch and share their printer.
 #ifndef QUILLON_ENGINE_DISPATCH_H
 #define QUILLON_ENGINE_DISPATCH_H
 
@@ -94,6 +110,7 @@ struct port_payload {
     int ip_version;                // 4 or 6
     uint16_t sport;                // source port
     uint16_t dport;                // destination port
+    const uint8_t *transport_header; // the TCP or UDP header
 };
 typedef void (*port_fn)(print_context *ctx, const port_payload *p);
 
@@ -109,32 +126,71 @@ typedef int (*llc_print_fn)(print_context *ctx, const uint8_t *bytes, uint32_t l
                             uint32_t caplen, const link_address_info *src,
                             const link_address_info *dst);
 
-template <typename Fn> struct dispatch_row {
+// The columns of a table whose rows carry nothing but the key.
+struct no_columns {
+    bool covers(uint64_t key, uint64_t k) const { return key == k; }
+    uint64_t last_key(uint64_t key) const { return key; }
+};
+
+// IP protocol rows: the versions served and whether the printer prints
+// the address line itself. add_ip_protocol takes them as flags.
+enum : unsigned { ON_IPV4 = 1, ON_IPV6 = 2, OWN_ADDRESSES = 4 };
+struct ip_protocol_columns {
+    uint8_t versions;   // ON_IPV4, ON_IPV6 or both
+    bool own_addresses; // the printer prints the addresses itself
+
+    bool covers(uint64_t key, uint64_t k) const { return key == k; }
+    uint64_t last_key(uint64_t key) const { return key; }
+};
+
+// TCP and UDP port rows: where the row stands in the port dispatch and how
+// it is matched and called.
+enum port_side : uint8_t {
+    EITHER_PORT, // the source or the destination port
+    DST_PORT,    // the destination port only
+};
+struct port_columns {
+    int order;                  // step of the dispatch, from 1; tried by rising order
+    port_side side;             // which port is compared with the row's
+    uint16_t last;              // above the key: the row holds the ports key..last
+    bool colon;                 // ": " before the printer (TCP)
+    uint8_t length_prefix;      // bytes of a message-length prefix that the printer does
+                                // not get; a payload no longer than it passes the row by
+
+    uint64_t last_key(uint64_t key) const { return last > key ? last : key; }
+    bool covers(uint64_t key, uint64_t k) const { return k >= key && k <= last_key(key); }
+};
+
+template <typename Fn, typename Columns = no_columns> struct dispatch_row {
     uint64_t key;     // link type, ethertype, SAP, code << 16 | pid, protocol, port
     const char *name; // short name, for listings and duplicate reports
     Fn fn;            // the printer
+    Columns columns;  // what the table's users read besides the key
 };
 
-template <typename Fn> struct dispatch_table {
-    std::vector<dispatch_row<Fn>> rows; // in registration order
+template <typename Fn, typename Columns = no_columns> struct dispatch_table {
+    std::vector<dispatch_row<Fn, Columns>> rows; // in registration order (port tables: by order)
 
-    const dispatch_row<Fn> *find(uint64_t key) const
+    const dispatch_row<Fn, Columns> *find(uint64_t key) const
     {
-        for (const dispatch_row<Fn> &r : rows)
-            if (r.key == key)
+        for (const dispatch_row<Fn, Columns> &r : rows)
+            if (r.columns.covers(r.key, key))
                 return &r;
         return nullptr;
     }
 };
+
+typedef dispatch_row<ip_protocol_fn, ip_protocol_columns> ip_protocol_row;
+typedef dispatch_row<port_fn, port_columns> port_row;
 
 struct printer_registry {
     dispatch_table<link_printer_fn> link_types; // DLT value
     dispatch_table<ethertype_fn> ethertypes;    // ethertype
     dispatch_table<llc_sap_fn> llc_saps;        // SAP without bit 0
     dispatch_table<snap_fn> snap_codes;         // oui << 16 | pid
-    dispatch_table<ip_protocol_fn> ip_protocols; // protocol number
-    dispatch_table<port_fn> tcp_ports;          // port
-    dispatch_table<port_fn> udp_ports;          // port
+    dispatch_table<ip_protocol_fn, ip_protocol_columns> ip_protocols; // protocol number
+    dispatch_table<port_fn, port_columns> tcp_ports; // port, by dispatch order
+    dispatch_table<port_fn, port_columns> udp_ports; // port, by dispatch order
     std::vector<std::pair<std::string, payload_fn>> payload_printers; // by name
     llc_print_fn llc_printer = nullptr;         // the LLC printer, when built
     std::vector<std::string> duplicates;        // "table key name" of refused rows
@@ -144,9 +200,13 @@ void add_link_type(printer_registry *r, int dlt, const char *name, link_printer_
 void add_ethertype(printer_registry *r, uint16_t type, const char *name, ethertype_fn fn);
 void add_llc_sap(printer_registry *r, uint8_t sap, const char *name, llc_sap_fn fn);
 void add_snap_code(printer_registry *r, uint32_t oui, uint16_t pid, const char *name, snap_fn fn);
-void add_ip_protocol(printer_registry *r, uint8_t protocol, const char *name, ip_protocol_fn fn);
-void add_tcp_port(printer_registry *r, uint16_t port, const char *name, port_fn fn);
-void add_udp_port(printer_registry *r, uint16_t port, const char *name, port_fn fn);
+// `flags`: ON_IPV4, ON_IPV6, OWN_ADDRESSES.
+void add_ip_protocol(printer_registry *r, uint8_t protocol, const char *name, ip_protocol_fn fn,
+                     unsigned flags);
+void add_tcp_port(printer_registry *r, uint16_t port, const char *name, port_fn fn,
+                  port_columns at);
+void add_udp_port(printer_registry *r, uint16_t port, const char *name, port_fn fn,
+                  port_columns at);
 
 void add_payload_printer(printer_registry *r, const char *name, payload_fn fn);
 void set_llc_printer(printer_registry *r, llc_print_fn fn);
@@ -166,8 +226,13 @@ ethertype_fn find_ethertype_printer(uint16_t type);
 llc_sap_fn find_llc_sap_printer(uint8_t sap);
 snap_fn find_snap_printer(uint32_t oui, uint16_t pid);
 ip_protocol_fn find_ip_protocol_printer(uint8_t protocol);
+const ip_protocol_row *find_ip_protocol_row(uint8_t protocol);
 port_fn find_tcp_port_printer(uint16_t port);
 port_fn find_udp_port_printer(uint16_t port);
+// The row of the port dispatch that a payload of `length` bytes between
+// these ports takes, or null.
+const port_row *find_tcp_port_row(uint16_t sport, uint16_t dport, uint32_t length);
+const port_row *find_udp_port_row(uint16_t sport, uint16_t dport);
 payload_fn find_payload_printer(const char *name);
 llc_print_fn find_llc_printer(void);
 

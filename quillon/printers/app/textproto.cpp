@@ -52,6 +52,10 @@ void sip_print(print_context *ctx, const uint8_t *bytes, uint32_t length)
 }
 
 void ftp_tcp_print(print_context *ctx, const port_payload *p) { ftp_print(ctx, p->bytes, p->length); }
+void whois_tcp_print(print_context *ctx, const port_payload *p)
+{
+    txtproto_print(ctx, p->bytes, p->length, "whois", nullptr, 0);
+}
 void smtp_tcp_print(print_context *ctx, const port_payload *p) { smtp_print(ctx, p->bytes, p->length); }
 void http_tcp_print(print_context *ctx, const port_payload *p) { http_print(ctx, p->bytes, p->length); }
 void rtsp_tcp_print(print_context *ctx, const port_payload *p) { rtsp_print(ctx, p->bytes, p->length); }

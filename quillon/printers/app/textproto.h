@@ -31,6 +31,7 @@ void syslog_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
 
 // Dispatch rows.
 void ftp_tcp_print(print_context *ctx, const port_payload *p);
+void whois_tcp_print(print_context *ctx, const port_payload *p);
 void smtp_tcp_print(print_context *ctx, const port_payload *p);
 void http_tcp_print(print_context *ctx, const port_payload *p);
 void rtsp_tcp_print(print_context *ctx, const port_payload *p);

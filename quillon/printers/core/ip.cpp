@@ -76,49 +76,19 @@ enum {
     IPPROTO_SCTP_ = 132,
 };
 
-// The protocols an IPv4 payload is handed on to by number; any other takes
-// the unknown-protocol text.
+// The protocols an IPv4 payload is handed on to by number: the rows of the
+// IP protocol table for IPv4. Any other takes the unknown-protocol text.
 bool ipv4_hands_on(uint8_t protocol)
 {
-    switch (protocol) {
-    case IPPROTO_ICMP_:
-    case IPPROTO_IGMP_:
-    case IPPROTO_IPIP_:
-    case IPPROTO_TCP_:
-    case IPPROTO_EGP_:
-    case IPPROTO_IGRP_:
-    case IPPROTO_UDP_:
-    case IPPROTO_DCCP_:
-    case IPPROTO_XTP_:
-    case IPPROTO_IPV6_:
-    case IPPROTO_RSVP_:
-    case IPPROTO_GRE_:
-    case IPPROTO_MOBILE_:
-    case IPPROTO_EIGRP_:
-    case IPPROTO_OSPF_:
-    case IPPROTO_PIM_:
-    case IPPROTO_IPCOMP_:
-    case IPPROTO_VRRP_:
-    case IPPROTO_PGM_:
-    case IPPROTO_SCTP_:
-        return true;
-    default:
-        return false;
-    }
+    const ip_protocol_row *row = find_ip_protocol_row(protocol);
+    return row != nullptr && (row->columns.versions & ON_IPV4) != 0;
 }
 
 // Transport printers that print the addresses themselves.
 bool prints_own_addresses(uint8_t protocol)
 {
-    switch (protocol) {
-    case IPPROTO_TCP_:
-    case IPPROTO_UDP_:
-    case IPPROTO_DCCP_:
-    case IPPROTO_SCTP_:
-        return find_ip_protocol_printer(protocol) != nullptr;
-    default:
-        return false;
-    }
+    const ip_protocol_row *row = find_ip_protocol_row(protocol);
+    return row != nullptr && row->columns.own_addresses;
 }
 
 // Route option (RR, LSRR, SSRR) of `len` bytes, wholly captured.

@@ -39,44 +39,19 @@ enum {
     NH_MOBILITY = 135,
 };
 
-// The next headers an IPv6 payload is handed on to by number.
+// The next headers an IPv6 payload is handed on to by number: the rows of
+// the IP protocol table for IPv6.
 bool ipv6_hands_on(uint8_t nh)
 {
-    switch (nh) {
-    case NH_IPIP:
-    case NH_TCP:
-    case NH_UDP:
-    case NH_DCCP:
-    case NH_IPV6:
-    case NH_RSVP:
-    case NH_GRE:
-    case NH_ICMPV6:
-    case NH_MOBILITY_OLD:
-    case NH_MOBILITY:
-    case NH_EIGRP:
-    case NH_OSPF:
-    case NH_PIM:
-    case NH_IPCOMP:
-    case NH_PGM:
-    case NH_SCTP:
-        return true;
-    default:
-        return false;
-    }
+    const ip_protocol_row *row = find_ip_protocol_row(nh);
+    return row != nullptr && (row->columns.versions & ON_IPV6) != 0;
 }
 
 // Transport printers that print the addresses themselves.
 bool prints_own_addresses(uint8_t nh)
 {
-    switch (nh) {
-    case NH_TCP:
-    case NH_UDP:
-    case NH_DCCP:
-    case NH_SCTP:
-        return find_ip_protocol_printer(nh) != nullptr;
-    default:
-        return false;
-    }
+    const ip_protocol_row *row = find_ip_protocol_row(nh);
+    return row != nullptr && row->columns.own_addresses;
 }
 
 } // namespace

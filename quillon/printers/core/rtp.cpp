@@ -192,3 +192,8 @@ void vat_print(print_context *ctx, const uint8_t *payload, const uint8_t *udp_he
     if (w0 & 0x3f000000)
         out(" s%d", (int)((w0 >> 24) & 0x3f));
 }
+
+void vat_udp_print(print_context *ctx, const port_payload *p)
+{
+    vat_print(ctx, p->bytes, p->transport_header);
+}

@@ -459,62 +459,18 @@ void tcp_nfs_print(print_context *ctx, const printer_out &out, const port_payloa
     }
 }
 
-// The ports of the dispatch, in order; the first row naming either port
-// wins. A row whose printer is not registered ends the segment as an
-// unknown port does.
-struct tcp_port_row {
-    uint16_t ports[2]; // 0: unused
-    bool colon;        // ": " before the printer
-};
-
-const tcp_port_row tcp_port_rows[] = {
-    {{23, 0}, false},    {{25, 0}, true},     {{43, 0}, true},      {{179, 0}, false},
-    {{1723, 0}, false},  {{6379, 0}, false},  {{139, 0}, false},    {{445, 0}, false},
-    {{10288, 0}, false}, {{6633, 6653}, false}, {{21, 0}, true},    {{80, 8080}, true},
-    {{554, 8554}, true}, {{53, 0}, false},    {{639, 0}, false},    {{323, 0}, false},
-    {{646, 0}, false},   {{NFS_PORT, 0}, false},
-};
-
+// The port dispatch: the first row of the port table, in its order, that
+// holds either port (dispatch.h).
 void tcp_port_dispatch(print_context *ctx, const printer_out &out, port_payload p)
 {
-    for (const tcp_port_row &row : tcp_port_rows) {
-        // The first of the two ports that the row names (0 names none).
-        auto named = [&row](uint16_t port) {
-            return port != 0 && (row.ports[0] == port || row.ports[1] == port);
-        };
-        uint16_t hit = named(p.sport) ? p.sport : named(p.dport) ? p.dport : 0;
-        if (hit == 0)
-            continue;
-        if (hit == 53 && p.length <= 2)
-            continue; // too short for the length prefix: not DNS
-        if (hit == NFS_PORT) {
-            packet_reader r = reader_of(ctx, p.bytes, p.length);
-            if (p.length < 4 || !rd_has(&r, 4))
-                return;
-            tcp_nfs_print(ctx, out, p);
-            return;
-        }
-        if (hit == 43) {
-            out(": ");
-            txtproto_print(ctx, p.bytes, p.length, "whois", nullptr, 0);
-            return;
-        }
-        port_fn fn = nullptr;
-        for (uint16_t rp : row.ports)
-            if (fn == nullptr && rp != 0)
-                fn = find_tcp_port_printer(rp);
-        if (fn == nullptr)
-            return;
-        if (row.colon)
-            out(": ");
-        if (hit == 53) {
-            // DNS over TCP: the message after its 2-byte length.
-            p.bytes += 2;
-            p.length -= 2;
-        }
-        fn(ctx, &p);
+    const port_row *row = find_tcp_port_row(p.sport, p.dport, p.length);
+    if (row == nullptr)
         return;
-    }
+    if (row->columns.colon)
+        out(": ");
+    p.bytes += row->columns.length_prefix;
+    p.length -= row->columns.length_prefix;
+    row->fn(ctx, &p);
 }
 
 } // namespace
@@ -725,6 +681,7 @@ void tcp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
     p.ip_version = v6 ? 6 : 4;
     p.sport = sport;
     p.dport = dport;
+    p.transport_header = bytes;
     if (ctx->packet_type != 0) {
         if (ctx->packet_type == PACKET_TYPE_ZMTP1 || ctx->packet_type == PACKET_TYPE_RESP)
             if (port_fn fn = find_tcp_packet_type_printer(ctx->packet_type))
@@ -732,6 +689,15 @@ void tcp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
         return;
     }
     tcp_port_dispatch(ctx, out, p);
+}
+
+void nfs_tcp_print(print_context *ctx, const port_payload *p)
+{
+    printer_out out{ctx, "tcp_print"};
+    packet_reader r = reader_of(ctx, p->bytes, p->length);
+    if (p->length < 4 || !rd_has(&r, 4))
+        return;
+    tcp_nfs_print(ctx, out, *p);
 }
 
 void tcp_protocol_print(print_context *ctx, const ip_payload *p)

@@ -42,5 +42,8 @@ void vat_print(print_context *ctx, const uint8_t *payload, const uint8_t *udp_he
 // Rows of the IP protocol table (6 and 17).
 void tcp_protocol_print(print_context *ctx, const ip_payload *p);
 void udp_protocol_print(print_context *ctx, const ip_payload *p);
+// Port rows: NFS over TCP (2049), vat (UDP, destination 3456).
+void nfs_tcp_print(print_context *ctx, const port_payload *p);
+void vat_udp_print(print_context *ctx, const port_payload *p);
 
 #endif

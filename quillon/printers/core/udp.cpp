@@ -55,118 +55,25 @@ void length_line(const printer_out &out, uint32_t ulen, uint32_t len)
         out("UDP, length %u", ulen);
 }
 
-enum port_side { ANY, DST };
+// AppleTalk in UDP: a DDP frame behind a LocalTalk header, on a KIP port.
+const struct {
+    uint16_t lo, hi;
+} KIP_PORT_RANGES[] = {{200, 327}, {768, 895}, {16512, 16639}};
 
-// One row of the port table: up to six ports, or the range lo..hi.
-struct udp_port_row {
-    port_side side;
-    uint16_t ports[6]; // 0: unused
-    uint16_t lo, hi;   // a range when hi is non-zero
-};
-
-const uint16_t VAT_PORT = 3456;
-
-const udp_port_row udp_port_rows[] = {
-    {ANY, {53}, 0, 0},
-    {ANY, {5353}, 0, 0},
-    {ANY, {525}, 0, 0},
-    {ANY, {69}, 0, 0},
-    {ANY, {68, 67}, 0, 0},
-    {ANY, {520}, 0, 0},
-    {ANY, {654}, 0, 0},
-    {ANY, {500}, 0, 0},
-    {ANY, {4500}, 0, 0},
-    {ANY, {7500}, 0, 0},
-    {ANY, {8500}, 0, 0},
-    {ANY, {161, 162}, 0, 0},
-    {ANY, {123}, 0, 0},
-    {ANY, {88, 750}, 0, 0},
-    {ANY, {1701}, 0, 0},
-    {ANY, {137}, 0, 0},
-    {ANY, {138}, 0, 0},
-    {DST, {VAT_PORT}, 0, 0},
-    {ANY, {2103, 2104}, 0, 0},
-    {ANY, {}, 7000, 7009},
-    {ANY, {521}, 0, 0},
-    {ANY, {546, 547}, 0, 0},
-    {ANY, {5359}, 0, 0},
-    {ANY, {6696, 6697}, 0, 0},
-    {ANY, {8231}, 0, 0},
-    {DST, {4567}, 0, 0},
-    {ANY, {496}, 0, 0},
-    {ANY, {1645, 1812, 1646, 1813, 1700, 3799}, 0, 0},
-    {DST, {1985}, 0, 0},
-    {ANY, {921}, 0, 0},
-    {ANY, {646}, 0, 0},
-    {ANY, {698}, 0, 0},
-    {ANY, {3503}, 0, 0},
-    {DST, {3784, 3785}, 0, 0},
-    {ANY, {701}, 0, 0},
-    {ANY, {1589}, 0, 0},
-    {ANY, {6343}, 0, 0},
-    {ANY, {12223}, 0, 0}, // the printer tells a destination match by dport
-    {ANY, {12222}, 0, 0},
-    {ANY, {5060}, 0, 0},
-    {ANY, {514}, 0, 0},
-    {ANY, {8472}, 0, 0},
-    {ANY, {4789}, 0, 0},
-    {ANY, {6081}, 0, 0},
-    {ANY, {4342}, 0, 0},
-    {ANY, {4790}, 0, 0},
-};
-
-bool row_has(const udp_port_row &row, uint16_t port)
+bool kip_port(uint16_t port)
 {
-    if (row.hi != 0)
-        return port >= row.lo && port <= row.hi;
-    for (uint16_t p : row.ports)
-        if (p != 0 && p == port)
+    for (const auto &range : KIP_PORT_RANGES)
+        if (port >= range.lo && port <= range.hi)
             return true;
     return false;
 }
 
-bool row_matches(const udp_port_row &row, uint16_t sport, uint16_t dport)
+// The port table (dispatch.h), then the AppleTalk content rule; true when
+// a printer took the payload.
+bool udp_port_dispatch(print_context *ctx, const printer_out &out, const port_payload &p)
 {
-    return row_has(row, dport) || (row.side == ANY && row_has(row, sport));
-}
-
-port_fn row_printer(const udp_port_row &row)
-{
-    if (row.hi != 0) {
-        for (uint32_t p = row.lo; p <= row.hi; p++)
-            if (port_fn fn = find_udp_port_printer((uint16_t)p))
-                return fn;
-        return nullptr;
-    }
-    for (uint16_t p : row.ports)
-        if (p != 0)
-            if (port_fn fn = find_udp_port_printer(p))
-                return fn;
-    return nullptr;
-}
-
-// AppleTalk in UDP: a DDP frame behind a LocalTalk header, on a KIP port.
-bool kip_port(uint16_t port)
-{
-    return (port >= 200 && port <= 327) || (port >= 768 && port <= 895) ||
-           (port >= 16512 && port <= 16639);
-}
-
-// The port table; true when a row printed the payload.
-bool udp_port_dispatch(print_context *ctx, const printer_out &out, const port_payload &p,
-                       const uint8_t *udp_header)
-{
-    for (const udp_port_row &row : udp_port_rows) {
-        if (!row_matches(row, p.sport, p.dport))
-            continue;
-        if (row.side == DST && row.ports[0] == VAT_PORT) {
-            vat_print(ctx, p.bytes, udp_header);
-            return true;
-        }
-        port_fn fn = row_printer(row);
-        if (fn == nullptr)
-            return false;
-        fn(ctx, &p);
+    if (const port_row *row = find_udp_port_row(p.sport, p.dport)) {
+        row->fn(ctx, &p);
         return true;
     }
     packet_reader r = reader_of(ctx, p.bytes, p.length);
@@ -247,6 +154,7 @@ void udp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
     p.ip_version = h.v6 ? 6 : 4;
     p.sport = sport;
     p.dport = dport;
+    p.transport_header = bytes;
 
     if (ctx->packet_type != 0) {
         int type = ctx->packet_type;
@@ -347,7 +255,7 @@ void udp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
         }
     }
 
-    if (!ctx->quiet && udp_port_dispatch(ctx, out, p, bytes))
+    if (!ctx->quiet && udp_port_dispatch(ctx, out, p))
         return;
     length_line(out, ulen, len);
 }

@@ -22,10 +22,10 @@
 
 void register_link_printers(printer_registry *r)
 {
-    add_udp_port(r, 3503, "lspping", lspping_udp_print);
+    add_udp_port(r, 3503, "lspping", lspping_udp_print, {.order = 33});
     add_payload_printer(r, "forces", forces_print);
-    add_tcp_port(r, 6633, "openflow", openflow_tcp_print);
-    add_tcp_port(r, 6653, "openflow", openflow_tcp_print);
+    add_tcp_port(r, 6633, "openflow", openflow_tcp_print, {.order = 10});
+    add_tcp_port(r, 6653, "openflow", openflow_tcp_print, {.order = 10});
     add_link_type(r, 9, "ppp", ppp_if_print);
     add_link_type(r, 16, "ppp_bsdos", ppp_bsdos_if_print);
     add_link_type(r, 50, "ppp_serial", ppp_hdlc_if_print);
@@ -65,7 +65,7 @@ void register_link_printers(printer_registry *r)
     add_snap_code(r, 0x00000c, 0x2003, "vtp", vtp_snap_print);
     add_snap_code(r, 0x00000c, 0x2004, "dtp", dtp_snap_print);
     add_snap_code(r, 0x00000c, 0x0111, "udld", udld_snap_print);
-    add_udp_port(r, 1589, "vqp", vqp_udp_print);
+    add_udp_port(r, 1589, "vqp", vqp_udp_print, {.order = 36});
     add_ethertype(r, 0x8902, "cfm", cfm_ethertype_print);
     add_link_type(r, 10, "fddi", fddi_if_print);
     add_link_type(r, 6, "token-ring", token_if_print);
