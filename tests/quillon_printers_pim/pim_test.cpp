@@ -74,6 +74,30 @@ TEST(Pimv2, HelloAndJoinPruneFromScapy)
     EXPECT_NE(vv.find("Value: 1m45s\n\t    0x0000:  0069\n"), std::string::npos) << vv;
 }
 
+// Each Hello option of a fixed length, one byte short and one byte long:
+// the error, then the next option read from where the length puts it.
+TEST(Pimv2, HelloOptionLengthsAtTheirLimits)
+{
+    struct {
+        uint16_t type;
+        size_t need;
+        const char *name;
+    } options[] = {{1, 2, "Hold Time"},   {2, 4, "LAN Prune Delay"}, {19, 4, "DR Priority"},
+                   {20, 4, "Generation ID"}, {21, 4, "State Refresh Capability"}};
+    const bytes_t holdtime = cat({be16(1), be16(2), be16(105)});
+    for (const auto &o : options)
+        for (size_t len : {o.need - 1, o.need + 1}) {
+            bytes_t m = cat({be16(o.type), be16((uint16_t)len), bytes_t(len, 0x11), holdtime});
+            std::string text = body(print_packet(RAW_IP, pim4(0, m), opts(1)));
+            char expect[160];
+            snprintf(expect, sizeof expect,
+                     "\n\t  %s Option (%u), length %zu, Value: ERROR: Option Length != %zu Bytes (%zu)"
+                     "\n\t  Hold Time Option (1), length 2, Value: 1m45s\n",
+                     o.name, o.type, len, o.need, len);
+            EXPECT_NE(text.find(expect), std::string::npos) << o.type << " " << len << "\n" << text;
+        }
+}
+
 TEST(Pimv2, ChecksumVerdicts)
 {
     bytes_t hello = vector("hello4");
@@ -100,6 +124,9 @@ TEST(Pimv2, ChecksumVerdicts)
     bytes_t inner = ipv4(17, cat({be16(1), be16(2), be16(8), be16(0)}), {10, 1, 1, 1}, {10, 2, 2, 2});
     bytes_t reg = pim4(1, cat({be32(0), inner}), 0, 8);
     EXPECT_EQ(verdict_of(print_packet(RAW_IP, reg, opts(1))), "(correct)");
+    // The eighth byte is summed, the ninth is not.
+    bytes_t reg_low = pim4(1, cat({be32(0x00000001), inner}), 0, 8);
+    EXPECT_EQ(verdict_of(print_packet(RAW_IP, reg_low, opts(1))), "(correct)");
 }
 
 TEST(Pimv2, MessageTypes)
