@@ -274,6 +274,13 @@ TEST(Nfs, HandWrittenCalls)
              return b;
          }()), 0, " lookup fh 8,1/4660  [|nfs]"},
         {"handle cut", rpc_call(14, 3, 1, words({32, 0, 0})), 0, " getattr [|nfs]"},
+        // The version-2 procedure table's last entry and the first
+        // number past it; the last version-3 procedure with arguments and
+        // the first past it.
+        {"v2 procedure 25", rpc_call(16, 2, 25, {}), 0, " nop"},
+        {"v2 procedure 26", rpc_call(17, 2, 26, {}), 0, " proc-26"},
+        {"v2 statfs", rpc_call(18, 2, 17, bytes_t(32, 0)), 0, " fsstat fh 0,0/0"},
+        {"v3 procedure 22", rpc_call(19, 3, 22, fh3()), 0, " proc-22"},
     };
     for (const auto &k : cases) {
         std::string out = print(udp_call(k.msg), k.v);
