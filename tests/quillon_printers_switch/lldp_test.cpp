@@ -110,6 +110,20 @@ TEST(Lldp, WalkEndsAndMarkers)
         {lldp_frame({lldp_tlv(2, "04 06 001122334455")}),
          "LLDP, length 12\n\tPort ID TLV (2), length 8\n\t  Subtype Network Address (4): AFI 802 (6): "
          "00:11:22:33:44:55\n\tEnd TLV (0), length 0\n"},
+        // Network addresses of each family at their length and one byte
+        // short, the last bytes of the frame.
+        {lldp_frame({lldp_tlv(1, "05 01 0a000001")}, false),
+         "LLDP, length 8\n\tChassis ID TLV (1), length 6\n\t  Subtype Network address (5): AFI IPv4 (1): 10.0.0.1\n"},
+        {lldp_frame({lldp_tlv(1, "05 01 0a0000")}, false),
+         "LLDP, length 7\n\tChassis ID TLV (1), length 5\n\t  Subtype Network address (5): \n\t[|LLDP]\n"},
+        {lldp_frame({lldp_tlv(1, "05 02 20010db8000000000000000000000001")}, false),
+         "LLDP, length 20\n\tChassis ID TLV (1), length 18\n\t  Subtype Network address (5): AFI IPv6 (2): 2001:db8::1\n"},
+        {lldp_frame({lldp_tlv(1, "05 02 20010db80000000000000000000000")}, false),
+         "LLDP, length 19\n\tChassis ID TLV (1), length 17\n\t  Subtype Network address (5): \n\t[|LLDP]\n"},
+        {lldp_frame({lldp_tlv(1, "05 06 001122334455")}, false),
+         "LLDP, length 10\n\tChassis ID TLV (1), length 8\n\t  Subtype Network address (5): AFI 802 (6): 00:11:22:33:44:55\n"},
+        {lldp_frame({lldp_tlv(1, "05 06 0011223344")}, false),
+         "LLDP, length 9\n\tChassis ID TLV (1), length 7\n\t  Subtype Network address (5): \n\t[|LLDP]\n"},
         {lldp_frame({lldp_tlv(2, "09 6162")}),
          "LLDP, length 7\n\tPort ID TLV (2), length 3\n\t  Subtype Unknown (9): \n\t  0x0000:  0961 62\n"
          "\tEnd TLV (0), length 0\n"},
