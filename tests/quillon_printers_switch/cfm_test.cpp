@@ -79,6 +79,23 @@ TEST(Cfm, Messages)
          std::string("CFMv0 Continuity Check Message, MD Level 7, length 74") + CCM_LINES +
              "\n\t  MD Name Format Character string (4), MD Name length 4\n\t  MD Name: dom1"
              "\n\t  MA Name-Format Character string (2), MA name length 41 (too large, must be <= 40)"},
+        // ... and each at the longest that fits.
+        {ccm("02 2b " + std::string(86, '6') + " 02 01 62"), 1,
+         std::string("CFMv0 Continuity Check Message, MD Level 7, length 74") + CCM_LINES +
+             "\n\t  MD Name Format DNS string (2), MD Name length 43\n\t  MD Name: " + std::string(43, 'f') +
+             "\n\t  MA Name-Format Character string (2), MA name length 1\n\t  MA Name: b"},
+        {ccm("04 04 646f6d31 02 28 " + std::string(80, '6')), 1,
+         std::string("CFMv0 Continuity Check Message, MD Level 7, length 74") + CCM_LINES +
+             "\n\t  MD Name Format Character string (4), MD Name length 4\n\t  MD Name: dom1"
+             "\n\t  MA Name-Format Character string (2), MA name length 40\n\t  MA Name: " + std::string(40, 'f')},
+        {ccm("01 02 2d " + std::string(90, '6')), 1,
+         std::string("CFMv0 Continuity Check Message, MD Level 7, length 74") + CCM_LINES +
+             "\n\t  MD Name Format No MD Name present (1)"
+             "\n\t  MA Name-Format Character string (2), MA name length 45\n\t  MA Name: " + std::string(45, 'f')},
+        {ccm("01 02 2e " + std::string(90, '6')), 1,
+         std::string("CFMv0 Continuity Check Message, MD Level 7, length 74") + CCM_LINES +
+             "\n\t  MD Name Format No MD Name present (1)"
+             "\n\t  MA Name-Format Character string (2), MA name length 46 (too large, must be <= 45)"},
         {ccm("01 03 02 0064"), 1,
          std::string("CFMv0 Continuity Check Message, MD Level 7, length 74") + CCM_LINES +
              "\n\t  MD Name Format No MD Name present (1)\n\t  MA Name-Format 16Bit Integer (3), MA name length 2"
@@ -147,6 +164,9 @@ TEST(Cfm, SenderId)
         {"01 0000 00", 1, text(14, "\n\tSender ID TLV (0x01), length 0 (too short, must be >= 1)\n\tEnd TLV (0x00)")},
         {"02 0000", 1, text(13, "\n\tPort status TLV (0x02), length 0 (too short, must be >= 1)")},
         {"1f 0003 00120f", 1, text(16, "\n\tOrganization Specific TLV (0x1f), length 3 (too short, must be >= 4)")},
+        {"1f 0004 00120f01 00", 1,
+         text(18, "\n\tOrganization Specific TLV (0x1f), length 4, Vendor: IEEE 802.3 Private (4623), Sub-Type 1"
+                  "\n\t  0x0000:  0012 0f01\n\tEnd TLV (0x00)")},
         {"04 0009 ab", 1, text(14, "\n\tData TLV (0x04), length 9\n\t\t packet is too short")},
         {"04 00", 1, text(12, "\n\tData TLV (0x04)\n\t\t packet is too short")},
     };
