@@ -6,6 +6,7 @@
 
 #include "printer_support/link.h"
 #include "printer_support/packet.h"
+#include "printers/link/juniper.h"
 
 namespace {
 
@@ -404,4 +405,34 @@ TEST(Juniper, CookiesAndLinkTypes)
         sweep(f.first, f.second, opts(1));
         sweep(f.first, f.second, opts(2, 2));
     }
+}
+
+// The header's byte-wide length with a cookie after the extensions: 255
+// bytes in all is taken, 256 is the marker (never a length that wrapped).
+// A cookie of 10 bytes (an LS cookie on ATM2) keeps its first 8, and
+// nothing of it lands in the fields after them.
+TEST(Juniper, CookieAtTheHeaderAndArrayLimits)
+{
+    auto ext = [](size_t n) {
+        char head[8];
+        snprintf(head, sizeof head, "81 %04x", (unsigned)n);
+        return MGC + head + std::string(2 * n, '0');
+    };
+    EXPECT_EQ(line(J_ATM1, ext(245) + "00000000" + IP_UDP), UDP_LINE);
+    EXPECT_EQ(run_link(J_ATM1, ext(245) + "00000000" + IP_UDP).header_length, 255u);
+    EXPECT_EQ(line(J_ATM1, ext(246) + "00000000" + IP_UDP), "[|juniper_hdr], length 284");
+
+    std::vector<uint8_t> f = hex_bytes((MGC + "00 54010203040506070809 45").c_str());
+    captured_context c;
+    guarded_buffer buf(f.size());
+    const uint8_t *p = buf.place(f.data(), f.size());
+    c.packet(p, f.size());
+    vesk_packet_header h{0, 0, (uint32_t)f.size(), (uint32_t)f.size()};
+    juniper_l2_info info;
+    memset(&info, 0, sizeof info);
+    info.pictype = J_ATM2;
+    juniper_parse_header(&c.ctx, p, &h, &info);
+    EXPECT_EQ(info.cookie_len, 10u);
+    EXPECT_EQ(std::vector<uint8_t>(info.cookie, info.cookie + 8), hex_bytes("5401020304050607"));
+    EXPECT_EQ(info.bundle, 0u);
 }
