@@ -438,3 +438,39 @@ TEST(Rx, TruncationSweep)
             EXPECT_NE(rx_text(ack, v, n).find(" [|ack] (70)"), std::string::npos) << n;
     }
 }
+
+// Each check that guards a counted text, a copy into the ACL buffer or an
+// index into an opcode list, at its limit and one past it.
+TEST(Rx, LengthAndIndexLimits)
+{
+    auto call = [](uint16_t port, const bytes_t &body) { return rx_text(call_frame(port, 9, body)); };
+    auto size = [](const bytes_t &body) { return " (" + std::to_string(28 + body.size()) + ")\n"; };
+    // Names of 256 bytes in the file server, 64 in the protection server.
+    bytes_t rename = cat({words({138, 1, 2, 3}), str(std::string(256, 'x')), words({4, 5, 6}), str("b")});
+    EXPECT_EQ(call(7000, rename),
+              " rx data fs call rename old fid 1/2/3 \"" + std::string(256, 'x') + "\" new fid 4/5/6 \"b\"" + size(rename));
+    bytes_t user = cat({words({500}), str(std::string(64, 'u')), words({1, 2})});
+    EXPECT_EQ(call(7002, user), " rx data pt call new-user \"" + std::string(64, 'u') + "\" id 1 oldid 2" + size(user));
+    bytes_t user65 = cat({words({500}), str(std::string(65, 'u')), words({1, 2})});
+    EXPECT_EQ(call(7002, user65), " rx data pt call new-user [|pt]" + size(user65));
+
+    // Opcode lists numbered from a base: below it, the last entry, past it.
+    EXPECT_EQ(call(7007, words({79})), " rx data bos call op#79 (32)\n");
+    EXPECT_EQ(call(7007, words({116})), " rx data bos call set-restricted (32)\n");
+    EXPECT_EQ(call(7007, words({117})), " rx data bos call op#117 (32)\n");
+    EXPECT_EQ(call(7003, words({500})), " rx data vldb call op#500 (32)\n");
+    EXPECT_EQ(call(7003, words({534})), " rx data vldb call list-attrib-n2 (32)\n");
+    EXPECT_EQ(call(7003, words({535})), " rx data vldb call op#535 (32)\n");
+
+    // An ACL is copied into 1024 bytes: one of 1024 is read whole, one of
+    // 1025 loses its last byte (here the rights "73" become "7").
+    for (size_t total : {1024, 1025}) {
+        std::string acl = "1 0\n" + std::string(total - 7, 'a') + " 73";
+        std::string s = call(7000, cat({words({134, 1, 2, 3}), str(acl)}));
+        std::string tail = s.substr(s.rfind(' ', s.size() - 10));
+        EXPECT_EQ(tail, total == 1024 ? " rla}" + size(cat({words({134, 1, 2, 3}), str(acl)}))
+                                      : " riw}" + size(cat({words({134, 1, 2, 3}), str(acl)})))
+            << total;
+        EXPECT_EQ(s.find("+{" + std::string(total - 7, 'a') + " "), 37u) << total;
+    }
+}
