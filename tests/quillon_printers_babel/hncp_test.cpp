@@ -101,6 +101,70 @@ TEST(Hncp, Bodies)
     EXPECT_EQ(text(lie, 1), "hncp (16)\n\tNetwork state (12) hash: 0000000000001234\n\t[|hncp]\n");
 }
 
+// The bodies whose length lets an address, a name or a prefix be copied
+// or read: at the length and one byte short, each TLV the last bytes of the
+// packet, unpadded, so a read past the body faults.
+TEST(Hncp, BodyLengthsAtTheirLimits)
+{
+    auto last = [](uint16_t type, const bytes_t &body) {
+        return cat({be16(type), be16((uint16_t)body.size()), body});
+    };
+    const bytes_t mapped_head(MAPPED_V4.begin(), MAPPED_V4.begin() + 12);
+    struct {
+        const char *what;
+        bytes_t tlvs;
+        std::string expect;
+    } cases[] = {
+        {"node address of 20", last(36, cat({be32(5), MAPPED_V4})),
+         "Node-Address (24) EPID: 00000005 IP Address: 192.0.2.1"},
+        {"node address of 19", last(36, cat({be32(5), bytes_t(MAPPED_V4.begin(), MAPPED_V4.end() - 1)})),
+         "Node-Address (23)  (invalid)"},
+        {"zone of 17", last(39, cat({MAPPED_V4, {0x04}})), "DNS-Delegated-Zone (21) IP-Address: 192.0.2.1 l-- [|DNS]  (invalid)"},
+        {"zone of 16", last(39, MAPPED_V4), "DNS-Delegated-Zone (20)  (invalid)"},
+        {"name of 63", last(41, cat({MAPPED_V4, {63}, bytes_t(63, 'n')})),
+         "Node-Name (84) IP-Address: 192.0.2.1 Name: \"" + std::string(63, 'n') + "\""},
+        {"name of 64", last(41, cat({MAPPED_V4, {64}, bytes_t(64, 'n')})),
+         "Node-Name (85) IP-Address: 192.0.2.1 Name:  (invalid)"},
+        {"name one byte past the body", last(41, cat({MAPPED_V4, {4}, bytes_t(3, 'n')})), "Node-Name (24)  (invalid)"},
+        {"version of 5", last(32, {0, 0, 0x12, 0x34, 'u'}), "HNCP-Version (9) M: 1 P: 2 H: 3 L: 4 User-agent: u"},
+        {"version of 4", last(32, {0, 0, 0x12, 0x34}), "HNCP-Version (8)  (invalid)"},
+        {"verdict of 37", last(10, cat({{1, 0, 0, 0}, zeros(32), {'c'}})),
+         "Trust-Verdict (41) Verdict: 1 Fingerprint: " + std::string(64, '0') + " Common Name: c"},
+        {"verdict of 36", last(10, cat({{1, 0, 0, 0}, zeros(32)})), "Trust-Verdict (40)  (invalid)"},
+        // A mapped IPv4 prefix of 32 bits fills its copy; 33 bits (5 bytes,
+        // all there) would not fit it.
+        {"mapped prefix /128", last(35, cat({be32(1), {0x12}, {128}, MAPPED_V4})),
+         "Assigned-Prefix (26) EPID: 00000001 Prty: 2 Prefix: 192.0.2.1/32"},
+        {"mapped prefix /129", last(35, cat({be32(1), {0x12}, {129}, MAPPED_V4, {0x80}})),
+         "Assigned-Prefix (27) EPID: 00000001 Prty: 2 Prefix:   (invalid)"},
+        {"mapped prefix /120 one byte short", last(35, cat({be32(1), {0x12}, {120}, mapped_head, {192, 0}})),
+         "Assigned-Prefix (24)  (invalid)"},
+        {"DHCPv4 DNS servers of 8", last(37, cat({{6, 8}, {10, 0, 0, 53}, {10, 0, 0, 54}})),
+         "DHCPv4-Data (14)\n\t\tDNS-server (10) 10.0.0.53 10.0.0.54"},
+        {"DHCPv4 DNS servers of 5", last(37, cat({{6, 5}, {10, 0, 0, 53, 1}})),
+         "DHCPv4-Data (11)\n\t\tDNS-server (7) (invalid)"},
+        {"DHCPv4 option one byte past the data", last(37, cat({{6, 5}, {10, 0, 0, 53}})),
+         "DHCPv4-Data (10)\n\t\tDNS-server (7) (invalid)"},
+        {"DHCPv4 DNS servers one byte past the data", last(37, cat({{6, 8}, {10, 0, 0, 53, 10, 0, 0}})),
+         "DHCPv4-Data (13)\n\t\tDNS-server (10) (invalid)"},
+        {"DHCPv6 DNS server one byte past the data", last(38, cat({be16(23), be16(16), zeros(15)})),
+         "DHCPv6-Data (23)\n\t\tDNS-server (20)  (invalid)"},
+        // A policy prefix (its length byte the policy) of 120 bits, with all
+        // its bytes and with one short.
+        {"policy prefix /120", last(43, cat({{120}, mapped_head, {192, 0, 2}})),
+         "Prefix-Policy (20) type: Dest-Prefix: 192.0.2.0/24"},
+        {"policy prefix /120 one byte short", last(43, cat({{120}, mapped_head, {192, 0}})),
+         "Prefix-Policy (19) type: Dest-Prefix:   (invalid)"},
+        {"DHCPv6 DNS servers of 17", last(38, cat({be16(23), be16(17), zeros(17)})),
+         "DHCPv6-Data (25)\n\t\tDNS-server (21)  (invalid)  (invalid)"},
+    };
+    for (const auto &k : cases) {
+        std::string out = text(k.tlvs, 3);
+        size_t at = out.find("\n\t");
+        EXPECT_EQ(at == std::string::npos ? out : out.substr(at + 2), k.expect + "\n") << k.what << "\n" << out;
+    }
+}
+
 // 40 nested External-Connection TLVs: the walk stops at the nesting limit
 // with the engine's marker instead of recursing on.
 TEST(Hncp, DeepNesting)
