@@ -1,7 +1,7 @@
 // The analyser fuzz targets' seeds, replayed through the program itself:
 // each seed becomes a classic capture file of its own (its link type, its
-// one packet), and one run reads them all as a -V list with a set of
-// options. The run must end with status 0 and without a report of the
+// one packet), and one run reads them all, twice, as a -V list with a set
+// of options. The run must end with status 0 and without a report of the
 // sanitizers, its exit's leak check included, which the fuzz targets (whose
 // process never ends) cannot see.
 #include <gtest/gtest.h>
@@ -131,7 +131,10 @@ TEST_P(SeedReplay, EveryRunEndsCleanly)
     if (!unstored.empty())
         std::cout << "seeds of a link type no capture file holds:" << unstored << "\n";
     ASSERT_GE(count, seeds.size() * 9 / 10) << "not stored:" << unstored;
-    write_file(dir.file("list"), list);
+    // Each file twice: what a printer keeps from one packet to the next
+    // meets a second packet like the one that left it.
+    write_file(dir.file("list"), list + list);
+    count *= 2;
 
     std::vector<std::string> args = {"-n", "-V", dir.file("list")};
     args.insert(args.end(), c.options.begin(), c.options.end());
