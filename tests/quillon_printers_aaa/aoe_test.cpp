@@ -104,6 +104,54 @@ TEST(Aoe, InvalidLengthsAndNames)
         EXPECT_EQ(print_packet(ETHER, aoe(c.hex.c_str()), verbose(1)), c.expect) << c.hex;
 }
 
+// Each argument length at its limit and one byte short, and a config
+// string of the longest length and of the argument's length exactly.
+TEST(Aoe, ArgumentLengthLimits)
+{
+    const std::string query = "\n\tMajor: 0x0007, Minor: 0x01, Command: Query Config Information, Tag: 0x00000002";
+    const std::string fields = "\n\tBuffer Count: 16, Firmware Version: 16409, Sector Count: 2, AoE: 1, CCmd: read config string";
+    std::string longest;
+    for (int i = 0; i < 1024; i++)
+        longest += "61";
+    struct {
+        std::string hex;
+        std::string expect;
+    } cases[] = {
+        {std::string(HDR_QUERY) + "0010 4019 02 10 0400" + longest,
+         "AoE length 1042, Ver 1, Flags: [Response]" + query + fields + "\n\tConfig String (length 1024): " +
+             std::string(1024, 'a') + "\n"},
+        {std::string(HDR_QUERY) + "0010 4019 02 10 0401" + longest + "61",
+         "AoE length 1043, Ver 1, Flags: [Response]" + query + fields + " (invalid)\n"},
+        {std::string(HDR_QUERY) + "0010 4019 02 10 0002 6162",
+         "AoE length 20, Ver 1, Flags: [Response]" + query + fields + "\n\tConfig String (length 2): ab\n"},
+        {std::string(HDR_QUERY) + "0010 4019 02 10 0003 6162",
+         "AoE length 20, Ver 1, Flags: [Response]" + query + fields + " (invalid)\n"},
+        {std::string(HDR_QUERY) + "0010 4019 02 10 00",
+         "AoE length 17, Ver 1, Flags: [Response]" + query + " (invalid)\n"},
+        {"10 00 0007 01 00 00000005 00 00 01 ec 00 00 00 00 00 00 00",
+         "AoE length 21, Ver 1, Flags: [none]\n\tMajor: 0x0007, Minor: 0x01, Command: Issue ATA Command, Tag: 0x00000005"
+         " (invalid)\n"},
+        {"18 00 0007 01 02 00000003 00 01 00 01 00 01 020000000001",
+         "AoE length 22, Ver 1, Flags: [Response]\n\tMajor: 0x0007, Minor: 0x01, Command: MAC Mask List, Tag: 0x00000003"
+         "\n\tMCmd: Edit Mac Mask List, MError: Unknown (0x00), Dir Count: 1"
+         "\n\t DCmd: Add mac address to mask list, Ethernet Address: 02:00:00:00:00:01\n"},
+        {"18 00 0007 01 02 00000003 00 01 00 01 00 01 0200000000",
+         "AoE length 21, Ver 1, Flags: [Response]\n\tMajor: 0x0007, Minor: 0x01, Command: MAC Mask List, Tag: 0x00000003"
+         "\n\tMCmd: Edit Mac Mask List, MError: Unknown (0x00), Dir Count: 1 (invalid)\n"},
+        {"18 00 0007 01 02 00000003 00 01 00",
+         "AoE length 13, Ver 1, Flags: [Response]\n\tMajor: 0x0007, Minor: 0x01, Command: MAC Mask List, Tag: 0x00000003"
+         " (invalid)\n"},
+        {"18 00 0007 01 02 00000003 00 01 00 00",
+         "AoE length 14, Ver 1, Flags: [Response]\n\tMajor: 0x0007, Minor: 0x01, Command: MAC Mask List, Tag: 0x00000003"
+         "\n\tMCmd: Edit Mac Mask List, MError: Unknown (0x00), Dir Count: 0\n"},
+        {std::string(HDR_RESERVE) + "01",
+         "AoE length 11, Ver 1, Flags: [none]\n\tMajor: 0x0007, Minor: 0x01, Command: Reserve/Release, Tag: 0x00000004"
+         " (invalid)\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(print_packet(ETHER, aoe(c.hex.c_str()), verbose(1)), c.expect) << c.hex.substr(0, 80);
+}
+
 TEST(Aoe, TruncationSweep)
 {
     // The wire length stays the frame's: cut fields end with the marker.
