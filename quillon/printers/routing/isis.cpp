@@ -174,15 +174,14 @@ tlv_result print_auth(print_context *ctx, printer_out &out, const tlv_value &v, 
     return tlv_result::ok;
 }
 
-tlv_result print_tlv(print_context *ctx, printer_out &out, uint8_t type, const tlv_value &v,
-                     const uint8_t *pdu, uint32_t pdu_len)
+// Area addresses and the neighbours of the OSI hellos and LSPs: the IS
+// and ES neighbours, the partition DIS and the prefix neighbours.
+tlv_result print_neighbour_tlv(print_context *ctx, printer_out &out, uint8_t type, const tlv_value &v)
 {
     const packet_reader &r = v.r;
     unsigned len = v.len;
     const uint8_t *p;
     uint8_t b = 0;
-    uint16_t h = 0;
-    uint32_t w = 0;
     switch (type) {
     case 1: { // area addresses
         size_t off = 0;
@@ -280,6 +279,22 @@ tlv_result print_tlv(print_context *ctx, printer_out &out, uint8_t type, const t
         }
         break;
     }
+    default:
+        break;
+    }
+    return tlv_result::ok;
+}
+
+// The LSP's own bookkeeping: padding, LSP entries, the checksum, the purge
+// originator and the LSP buffer size.
+tlv_result print_lsp_tlv(print_context *ctx, printer_out &out, uint8_t type, const tlv_value &v,
+                         const uint8_t *pdu, uint32_t pdu_len)
+{
+    const packet_reader &r = v.r;
+    unsigned len = v.len;
+    const uint8_t *p;
+    uint16_t h = 0;
+    switch (type) {
     case 8: // padding
         break;
     case 9: // LSP entries
@@ -295,8 +310,6 @@ tlv_result print_tlv(print_context *ctx, printer_out &out, uint8_t type, const t
             out(", chksum: 0x%04x", cks);
         }
         break;
-    case 10:
-        return print_auth(ctx, out, v, pdu, pdu_len);
     case 12: // checksum
         if (len < 2)
             break;
@@ -324,6 +337,18 @@ tlv_result print_tlv(print_context *ctx, printer_out &out, uint8_t type, const t
             return tlv_result::truncated;
         out("%sLSP Buffersize: %u", INDENT, h);
         break;
+    default:
+        break;
+    }
+    return tlv_result::ok;
+}
+
+// Reachability: the extended and multi-topology IS reachability and the
+// IPv4 and IPv6 prefix reachability, old and extended.
+tlv_result print_reach_tlv(print_context *ctx, printer_out &out, uint8_t type, const tlv_value &v)
+{
+    unsigned len = v.len;
+    switch (type) {
     case 22:
     case 24:
     case 222: {
@@ -348,6 +373,44 @@ tlv_result print_tlv(print_context *ctx, printer_out &out, uint8_t type, const t
         if (!isis_print_tlv_ip_reach(ctx, v.p, INDENT, (int)len))
             return tlv_result::done;
         break;
+    case 135:
+    case 235:
+    case 236:
+    case 237: {
+        size_t off = 0;
+        int af = (type == 135 || type == 235) ? 2 : 23;
+        if (type == 235 || type == 237) {
+            int n = isis_print_mtid(ctx, v.p, INDENT);
+            if (n == 0)
+                return tlv_result::truncated;
+            off += (size_t)n;
+        }
+        while (off < len) {
+            int n = isis_print_extd_ip_reach(ctx, v.p + off, INDENT, af, len - (unsigned)off);
+            if (n == 0)
+                return tlv_result::truncated;
+            off += (size_t)n;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return tlv_result::ok;
+}
+
+// What a router tells about itself: its protocols, inter-domain
+// information, interface addresses, TE router ID, hostname and vendor
+// information.
+tlv_result print_router_tlv(print_context *ctx, printer_out &out, uint8_t type, const tlv_value &v)
+{
+    const packet_reader &r = v.r;
+    unsigned len = v.len;
+    const uint8_t *p;
+    uint8_t b = 0;
+    uint16_t h = 0;
+    uint32_t w = 0;
+    switch (type) {
     case 129:
         out("%sNLPID(s): ", INDENT);
         for (size_t i = 0; i < len; i++) {
@@ -385,31 +448,44 @@ tlv_result print_tlv(print_context *ctx, printer_out &out, uint8_t type, const t
             return tlv_result::truncated;
         out("%sTraffic Engineering Router ID: %s", INDENT, getname(ctx, p));
         break;
-    case 135:
-    case 235:
-    case 236:
-    case 237: {
-        size_t off = 0;
-        int af = (type == 135 || type == 235) ? 2 : 23;
-        if (type == 235 || type == 237) {
-            int n = isis_print_mtid(ctx, v.p, INDENT);
-            if (n == 0)
-                return tlv_result::truncated;
-            off += (size_t)n;
-        }
-        while (off < len) {
-            int n = isis_print_extd_ip_reach(ctx, v.p + off, INDENT, af, len - (unsigned)off);
-            if (n == 0)
-                return tlv_result::truncated;
-            off += (size_t)n;
-        }
-        break;
-    }
     case 137:
         out("%sHostname: ", INDENT);
         if (fn_printzp(ctx, v.p, len, ctx->snapend))
             return tlv_result::truncated;
         break;
+    case 232:
+        for (size_t off = 0; off + 16 <= len; off += 16) {
+            if (!rd_bytes_at(&r, off, 16, &p))
+                return tlv_result::truncated;
+            out("%sIPv6 interface address: %s", INDENT, getname6(ctx, p));
+        }
+        break;
+    case 250:
+        if (len < 3)
+            break;
+        if (!rd_be24_at(&r, 0, &w))
+            return tlv_result::truncated;
+        out("%sVendor: %s (%u)", INDENT, value_to_name(oui_names, "Unknown", w), w);
+        if (!print_unknown_data(ctx, v.p + 3, "\n\t\t", (int)len - 3))
+            return tlv_result::dump_failed;
+        break;
+    default:
+        break;
+    }
+    return tlv_result::ok;
+}
+
+// Traffic engineering and topologies: shared risk link groups, the
+// multi-topology port and capability TLVs and the multi-topology list.
+tlv_result print_topology_tlv(print_context *ctx, printer_out &out, uint8_t type, const tlv_value &v)
+{
+    const packet_reader &r = v.r;
+    unsigned len = v.len;
+    const uint8_t *p;
+    uint8_t b = 0;
+    uint16_t h = 0;
+    uint32_t w = 0;
+    switch (type) {
     case 138: { // shared risk link group
         if (len < 7)
             break;
@@ -451,6 +527,30 @@ tlv_result print_tlv(print_context *ctx, printer_out &out, uint8_t type, const t
                 return tlv_result::done;
         }
         break;
+    case 229: // multi-topology
+        if (len < 2)
+            break;
+        for (size_t off = 0; len - off > 1; off += 2)
+            if (isis_print_mtid(ctx, v.p + off, INDENT) == 0)
+                return tlv_result::truncated;
+        break;
+    default:
+        break;
+    }
+    return tlv_result::ok;
+}
+
+// Hello state: restart signalling, the point-to-point adjacency state
+// and the sequence number.
+tlv_result print_hello_tlv(print_context *ctx, printer_out &out, uint8_t type, const tlv_value &v)
+{
+    const packet_reader &r = v.r;
+    unsigned len = v.len;
+    const uint8_t *p;
+    uint8_t b = 0;
+    uint16_t h = 0;
+    uint32_t w = 0;
+    switch (type) {
     case 211: // restart signalling
         if (len < 1)
             break;
@@ -466,20 +566,6 @@ tlv_result print_tlv(print_context *ctx, printer_out &out, uint8_t type, const t
             if (!rd_bytes_at(&r, 3, 6, &p))
                 return tlv_result::truncated;
             out(", for %s", isis_id_string(p, 6));
-        }
-        break;
-    case 229: // multi-topology
-        if (len < 2)
-            break;
-        for (size_t off = 0; len - off > 1; off += 2)
-            if (isis_print_mtid(ctx, v.p + off, INDENT) == 0)
-                return tlv_result::truncated;
-        break;
-    case 232:
-        for (size_t off = 0; off + 16 <= len; off += 16) {
-            if (!rd_bytes_at(&r, off, 16, &p))
-                return tlv_result::truncated;
-            out("%sIPv6 interface address: %s", INDENT, getname6(ctx, p));
         }
         break;
     case 240: { // point-to-point adjacency state
@@ -516,17 +602,62 @@ tlv_result print_tlv(print_context *ctx, printer_out &out, uint8_t type, const t
             return tlv_result::truncated;
         out("%sSequence number: %u", INDENT, w);
         break;
-    case 250:
-        if (len < 3)
-            break;
-        if (!rd_be24_at(&r, 0, &w))
-            return tlv_result::truncated;
-        out("%sVendor: %s (%u)", INDENT, value_to_name(oui_names, "Unknown", w), w);
-        if (!print_unknown_data(ctx, v.p + 3, "\n\t\t", (int)len - 3))
-            return tlv_result::dump_failed;
-        break;
     default:
-        if (ctx->verbose == 1 && !print_unknown_data(ctx, v.p, "\n\t\t", (int)len))
+        break;
+    }
+    return tlv_result::ok;
+}
+
+// One TLV, by its group.
+tlv_result print_tlv(print_context *ctx, printer_out &out, uint8_t type, const tlv_value &v,
+                     const uint8_t *pdu, uint32_t pdu_len)
+{
+    switch (type) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return print_neighbour_tlv(ctx, out, type, v);
+    case 8:
+    case 9:
+    case 12:
+    case 13:
+    case 14:
+        return print_lsp_tlv(ctx, out, type, v, pdu, pdu_len);
+    case 22:
+    case 24:
+    case 222:
+    case 128:
+    case 130:
+    case 135:
+    case 235:
+    case 236:
+    case 237:
+        return print_reach_tlv(ctx, out, type, v);
+    case 129:
+    case 131:
+    case 132:
+    case 134:
+    case 137:
+    case 232:
+    case 250:
+        return print_router_tlv(ctx, out, type, v);
+    case 138:
+    case 143:
+    case 144:
+    case 229:
+        return print_topology_tlv(ctx, out, type, v);
+    case 211:
+    case 240:
+    case 241:
+        return print_hello_tlv(ctx, out, type, v);
+    case 10:
+        return print_auth(ctx, out, v, pdu, pdu_len);
+    default:
+        if (ctx->verbose == 1 && !print_unknown_data(ctx, v.p, "\n\t\t", (int)v.len))
             return tlv_result::dump_failed;
         break;
     }
