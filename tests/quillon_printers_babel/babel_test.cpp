@@ -3,6 +3,7 @@
 // default prefixes, sub-TLVs, and lengths that do not fit.
 #include <gtest/gtest.h>
 
+#include "printers/routing/babel.h"
 #include "quillon_printers_icmp/build.h"
 
 namespace {
@@ -93,6 +94,76 @@ TEST(Babel, PrefixesAndSubTlvs)
     for (const auto &k : cases) {
         std::string out = text(babel(k.tlvs), 1);
         EXPECT_EQ(out.substr(out.find(')') + 1), k.expect) << out;
+    }
+}
+
+// Each TLV's smallest length with -v, and one byte less; the last type
+// the table names and the first it does not.
+TEST(Babel, TlvMinimumsAtTheirLimits)
+{
+    const struct {
+        uint8_t type;
+        size_t min;
+    } rows[] = {{2, 6}, {3, 2}, {4, 6}, {5, 6}, {6, 10}, {7, 2}, {8, 10}, {9, 2},
+                {10, 14}, {11, 6}, {12, 18}, {13, 10}, {14, 3}, {15, 14}};
+    for (const auto &r : rows) {
+        std::string at = text(babel(tlv(r.type, zeros(r.min))), 1);
+        std::string below = text(babel(tlv(r.type, zeros(r.min - 1))), 1);
+        EXPECT_EQ(at.find("(invalid)"), std::string::npos) << (int)r.type << "\n" << at;
+        EXPECT_EQ(below.size() >= 10 ? below.substr(below.size() - 10) : below, "(invalid)\n")
+            << (int)r.type << "\n" << below;
+    }
+    EXPECT_EQ(text(babel(tlv(15, zeros(13))), 0), "babel 2 (15) ss-mh-request\n");
+    EXPECT_EQ(text(babel(tlv(16, zeros(13))), 0), "babel 2 (15) unknown\n");
+    EXPECT_EQ(text(babel(tlv(16, zeros(13))), 1), "babel 2 (15)\n\tUnknown message type 16\n");
+}
+
+// The prefix reader at each limit of its 16-byte copy: the bit count, the
+// omitted bytes and the bytes there, at the limit and one past it. The
+// data ends at an inaccessible page and the default prefix is 16 bytes.
+TEST(Babel, PrefixReaderLimits)
+{
+    const uint8_t def[16] = {0x20, 0x01, 0x0d, 0xb8, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    struct {
+        const char *what;
+        uint8_t ae;
+        int plen;
+        uint8_t omitted;
+        bytes_t data;
+        int result;
+        bytes_t out; // the 16 bytes written, when the result is not -1
+    } rows[] = {
+        {"ae 2 /128", 2, 128, 0, bytes_t(16, 0xaa), 16, bytes_t(16, 0xaa)},
+        {"ae 2 /129", 2, 129, 0, bytes_t(17, 0xaa), -1, {}},
+        {"ae 2, 16 omitted", 2, 128, 16, {}, 0, bytes_t(def, def + 16)},
+        {"ae 2, 17 omitted", 2, 128, 17, {}, -1, {}},
+        {"ae 2 /128, 15 omitted", 2, 128, 15, {0xee}, 1,
+         cat({bytes_t(def, def + 15), {0xee}})},
+        {"ae 1 /32", 1, 32, 0, {10, 0, 0, 1}, 4, cat({zeros(10), {0xff, 0xff, 10, 0, 0, 1}})},
+        {"ae 1 /33", 1, 33, 0, {10, 0, 0, 1, 2}, -1, {}},
+        {"ae 1, 4 omitted", 1, 32, 4, {}, 0, bytes_t(def, def + 16)},
+        {"ae 1, 5 omitted", 1, 32, 5, {}, -1, {}},
+        {"ae 1 /24, 3 bytes there", 1, 24, 0, {10, 1, 2}, 3, cat({zeros(10), {0xff, 0xff, 10, 1, 2, 0}})},
+        {"ae 1 /24, 2 bytes there", 1, 24, 0, {10, 1}, -1, {}},
+        {"ae 3 /128", 3, 128, 0, bytes_t(8, 0xbb), 8,
+         cat({{0xfe, 0x80}, zeros(6), bytes_t(8, 0xbb)})},
+        {"ae 3 /128, 7 bytes there", 3, 128, 0, bytes_t(7, 0xbb), -1, {}},
+        {"ae 3 /129", 3, 129, 0, bytes_t(9, 0xbb), -1, {}},
+        {"ae 4", 4, 32, 0, {10, 0, 0, 1}, -1, {}},
+    };
+    for (const auto &r : rows) {
+        captured_context c;
+        guarded_buffer g(r.data.size() + 1);
+        const uint8_t *p = g.place(r.data.data(), r.data.size());
+        c.packet(p, r.data.size());
+        std::vector<uint8_t> deflt(def, def + 16);
+        uint8_t out[16];
+        memset(out, 0x55, sizeof out);
+        int n = babel_read_prefix(&c.ctx, r.ae, r.plen, r.omitted, p, deflt.data(), (uint32_t)r.data.size(), out);
+        EXPECT_EQ(n, r.result) << r.what;
+        if (n >= 0) {
+            EXPECT_EQ(bytes_t(out, out + 16), r.out) << r.what;
+        }
     }
 }
 
