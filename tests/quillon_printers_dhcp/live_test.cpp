@@ -123,7 +123,9 @@ TEST(DhcpLive, DhclientAgainstDnsmasqForBothFamilies)
     EXPECT_TRUE(has(v1, "Server-ID Option 54, length 4: 10.67.0.1")) << all;
     EXPECT_TRUE(has(v1, "Lease-Time Option 51, length 4: 3600")) << all;
     EXPECT_TRUE(has(v1, "Domain-Name Option 15, length 12: \"example.test\"")) << all;
-    EXPECT_TRUE(has(v1, "Your-IP 10.67.0.5")) << all;
+    // dnsmasq picks the address of the range (.50 to .60) from the client's
+    // MAC address, which is new at every run.
+    EXPECT_TRUE(has(v1, "Your-IP 10.67.0.5") || has(v1, "Your-IP 10.67.0.60")) << all;
     EXPECT_TRUE(has(v3, "END Option 255, length 0")) << joined(v3);
 
     for (const char *t : {"solicit", "advertise", "request", "reply"})
