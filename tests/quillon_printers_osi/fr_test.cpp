@@ -131,6 +131,12 @@ TEST(FrameRelay, Q933Lmi)
          "\n\tCCITT PVC Status IE (0x57), length 4: DLCI 65: status Active"
          "\n\tCCITT PVC Status IE (0x57), length 5: DLCI 8257: status Active"
          "\n\tCCITT PVC Status IE (0x57), length 3: Invalid DLCI in PVC STATUS IE"},
+        // A PVC status IE one byte longer than the longest and one shorter
+        // than the shortest: its bytes are held in an array of 5.
+        {"00 7d 5706 0008 01 8282 82 5702 06a0", 1,
+         "Q.933, CCITT, codeset 0, Status Reply (0x7d), length 14"
+         "\n\tCCITT PVC Status IE (0x57), length 6: Invalid DLCI in PVC STATUS IE"
+         "\n\tCCITT PVC Status IE (0x57), length 2: Invalid DLCI in PVC STATUS IE"},
         {"00 7d 5703 06a08a", 0, "Q.933, CCITT, codeset 0, Status Reply, DLCI 100: status New, Active, length 7"},
         // A non-locking shift applies to one IE only.
         {"00 75 9d 010101 0302 0504", 1,
