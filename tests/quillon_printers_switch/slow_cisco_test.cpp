@@ -128,6 +128,10 @@ TEST(Slow, Oam)
          "\n\t  Errored Frame Seconds Summary Event Link Event Type (4), length 40"
          "\n\t    ERROR: illegal length - should be 18\n\t  0x0000:  0428 000a 0000 0000 0000 0001 0000 0000"
          "\n\t  0x0010:  0000 0002 0000 0000 0000 0003 0000 0000\n\t  0x0020:  0000 0004 0000 0005"},
+        // The first event type past the four with a layout.
+        {ether("8809", "03 0000 01 0007 0504 abcd"), 1,
+         "OAM, length 10\n\tCode Event Notification OAM PDU, Flags [none]\n\t  Sequence Number 7"
+         "\n\t  Reserved Link Event Type (5), length 4\n\t  0x0000:  0504 abcd"},
         {ether("8809", "03 0000 04 01"), 1,
          "OAM, length 5\n\tCode Loopback Control OAM PDU, Flags [none]\n\t  Command Enable OAM Remote Loopback (1)"},
         // A variable request: dumped at -v, only its line at -vv.
