@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include "live_support/daemon-run.h"
+
 extern char **environ;
 
 namespace live_daemons {
@@ -91,21 +93,30 @@ inline std::vector<frame_t> read_frames(int fd, int ms, bool outgoing_only)
 }
 
 // A program run in the background with its output in `log`, ended by
-// stop() or at the end of the scope.
+// stop() or at the end of the scope with every process it started.
 struct daemon_process {
     pid_t pid = -1;
+    std::string tag;
     bool start(const std::vector<std::string> &args, const std::string &log)
     {
         std::vector<char *> argv;
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);
+        tag = daemon_tree::new_tag();
+        std::string tag_entry = daemon_tree::tag_entry(tag);
+        std::vector<char *> env;
+        for (char **e = environ; *e != nullptr; e++)
+            if (strncmp(*e, daemon_tree::tag_variable(), strlen(daemon_tree::tag_variable())) != 0)
+                env.push_back(*e);
+        env.push_back(const_cast<char *>(tag_entry.c_str()));
+        env.push_back(nullptr);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&fa, 1, 2);
         posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), env.data());
         posix_spawn_file_actions_destroy(&fa);
         if (rc != 0)
             pid = -1;
@@ -114,8 +125,7 @@ struct daemon_process {
     void stop()
     {
         if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            daemon_tree::stop(pid, tag);
             pid = -1;
         }
     }

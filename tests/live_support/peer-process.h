@@ -1,7 +1,7 @@
 // A program run in a network namespace of its own, given one end of a
 // veth pair: the test's namespace keeps the other end, so the traffic
-// between the two crosses the pair. The program is ended (SIGTERM) when
-// the object goes.
+// between the two crosses the pair. The program is ended (SIGTERM, then
+// SIGKILL) when the object goes, with every process it started.
 //
 //     peer_process server;
 //     std::string why;
@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "live_support/daemon-run.h"
+
 class peer_process {
   public:
     peer_process() = default;
@@ -37,12 +39,14 @@ class peer_process {
             why = "pipe";
             return false;
         }
+        tag_ = daemon_tree::new_tag();
         pid_ = fork();
         if (pid_ < 0) {
             why = "fork";
             return false;
         }
         if (pid_ == 0) {
+            daemon_tree::tag_this_process(tag_);
             char c = unshare(CLONE_NEWNET) == 0 ? 'y' : 'n';
             (void)!write(ready[1], &c, 1);
             if (read(go[0], &c, 1) != 1 || c != 'y')
@@ -77,14 +81,14 @@ class peer_process {
     void stop()
     {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            daemon_tree::stop(pid_, tag_);
             pid_ = -1;
         }
     }
 
   private:
     pid_t pid_ = -1;
+    std::string tag_;
 };
 
 #endif

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "build.h"
+#include "live_support/daemon-run.h"
 #include "live_support/gate.h"
 #include "live_support/lines.h"
 #include "live_support/packet-socket.h"
@@ -33,10 +34,12 @@ namespace {
 bool dhclient_once(const std::string &dir, const char *family)
 {
     std::string lease = dir + "/lease" + family, pid = dir + "/pid" + family;
+    std::string tag = daemon_tree::new_tag();
     pid_t child = fork();
     if (child < 0)
         return false;
     if (child == 0) {
+        daemon_tree::tag_this_process(tag);
         execlp("dhclient", "dhclient", "-d", "-q", family, "-1", "-cf", "/dev/null", "-sf", "/bin/true",
                "-lf", lease.c_str(), "-pf", pid.c_str(), "dh1", (char *)nullptr);
         _exit(127);
@@ -52,10 +55,7 @@ bool dhclient_once(const std::string &dir, const char *family)
             break;
         }
     }
-    if (child > 0) {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-    }
+    daemon_tree::stop(child, tag);
     return got;
 }
 

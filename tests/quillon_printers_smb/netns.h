@@ -8,6 +8,7 @@
 //     live_net net;
 //     ASSERT_TRUE(net.up()) << net.why;
 //     net.server("smbd --foreground ...");        // started, stopped at the end
+//                                                 // with every process it started
 //     net.client("smbclient -L 10.77.0.2 -N");    // run to its end
 //     for (const auto &f : net.frames()) ...
 #ifndef TESTS_QUILLON_PRINTERS_SMB_NETNS_H
@@ -30,6 +31,8 @@
 
 #include <string>
 #include <vector>
+
+#include "live_support/daemon-run.h"
 
 // A temporary folder, removed with what is in it. Declare it before the
 // live_net whose daemons write there, so that they are stopped first.
@@ -58,14 +61,10 @@ class live_net {
     live_net() : ns_("quillon-live-" + std::to_string(getpid())) {}
     ~live_net()
     {
-        for (pid_t p : servers_) {
-            kill(-p, SIGTERM);
-            int st;
-            for (int i = 0; i < 50 && waitpid(p, &st, WNOHANG) == 0; i++)
-                usleep(20000);
-            kill(-p, SIGKILL);
-            waitpid(p, &st, 0);
-        }
+        // Each daemon with every process it started (workers that left
+        // its process group too).
+        for (size_t i = 0; i < servers_.size(); i++)
+            daemon_tree::stop(servers_[i], tags_[i]);
         if (fd_ >= 0)
             close(fd_);
         if (made_ns_)
@@ -110,16 +109,19 @@ class live_net {
     // Starts a daemon in the server's namespace (its own process group).
     bool server(const std::string &cmd)
     {
+        std::string tag = daemon_tree::new_tag();
         pid_t p = fork();
         if (p < 0)
             return fail("fork");
         if (p == 0) {
+            daemon_tree::tag_this_process(tag);
             setpgid(0, 0);
             execl("/bin/sh", "sh", "-c", in_server("exec " + cmd).c_str(), (char *)nullptr);
             _exit(127);
         }
         setpgid(p, p);
         servers_.push_back(p);
+        tags_.push_back(tag);
         return true;
     }
 
@@ -158,6 +160,7 @@ class live_net {
     bool made_ns_ = false;
     int fd_ = -1;
     std::vector<pid_t> servers_;
+    std::vector<std::string> tags_; // of each server
 
     bool fail(const std::string &w)
     {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "live_support/daemon-run.h"
 #include "live_support/gate.h"
 #include "run_helpers.h"
 
@@ -74,8 +75,10 @@ inline pid_t start_namespace_holder()
 }
 
 // Starts argv, in the namespace of `ns_pid` when above 0 (nsenter runs the
-// command in its own place), output appended to `log`.
-inline pid_t start(const std::vector<std::string> &argv, pid_t ns_pid, const std::string &log)
+// command in its own place), output appended to `log`; its processes
+// carry `tag`.
+inline pid_t start(const std::vector<std::string> &argv, pid_t ns_pid, const std::string &log,
+                   const std::string &tag)
 {
     std::vector<std::string> full;
     if (ns_pid > 0)
@@ -83,6 +86,7 @@ inline pid_t start(const std::vector<std::string> &argv, pid_t ns_pid, const std
     full.insert(full.end(), argv.begin(), argv.end());
     pid_t pid = fork();
     if (pid == 0) {
+        daemon_tree::tag_this_process(tag);
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (fd >= 0) {
             dup2(fd, 1);
@@ -98,25 +102,20 @@ inline pid_t start(const std::vector<std::string> &argv, pid_t ns_pid, const std
     return pid;
 }
 
+// Ends a process the test started: SIGTERM, SIGKILL after two seconds.
 inline void stop(pid_t pid)
 {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; i++) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    if (pid > 0)
+        daemon_tree::end_all({pid}, SIGTERM, 2000) || daemon_tree::end_all({pid}, SIGKILL, 2000);
 }
 
-// One FRR router: zebra and one routing daemon, their files under `dir`.
+// One FRR router: zebra and one routing daemon, their files under `dir`
+// (a folder the frr user can reach), every process they start tagged.
 struct router {
     std::string dir;
     pid_t ns = 0; // namespace holder, 0 for the test's own
     pid_t zebra = -1, daemon = -1;
+    std::string tag = daemon_tree::new_tag();
 
     std::vector<std::string> args(const std::string &name) const
     {
@@ -136,11 +135,11 @@ struct router {
         for (const std::string &f : {std::string("/zebra.conf"), "/" + name + ".conf"})
             if (chown((dir + f).c_str(), frr->pw_uid, frr->pw_gid) != 0)
                 return false;
-        zebra = start(args("zebra"), ns, dir + "/out.log");
+        zebra = start(args("zebra"), ns, dir + "/out.log", tag);
         // The daemon connects to zebra's socket once it is there.
         for (int i = 0; i < 100 && access((dir + "/zserv").c_str(), F_OK) != 0; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        daemon = start(args(name), ns, dir + "/out.log");
+        daemon = start(args(name), ns, dir + "/out.log", tag);
         return zebra > 0 && daemon > 0;
     }
 
@@ -156,8 +155,9 @@ struct router {
 
     void stop_daemons()
     {
-        stop(daemon);
-        stop(zebra);
+        daemon_tree::stop(daemon, tag);
+        daemon_tree::stop(zebra, tag);
+        daemon = zebra = -1;
     }
 };
 
@@ -211,7 +211,8 @@ inline bool wait_output(const running &q, int ms, const std::function<bool(const
 struct router_pair {
     std::string near_end, far_end;
     pid_t holder = -1;
-    temp_dir dir;
+    temp_dir dir;                            // quillon's output
+    daemon_tree::folder files{"quillon-frr"}; // the routers' files
     running capture;
     router near, far;
     bool listening = false;
@@ -224,12 +225,11 @@ struct router_pair {
         near_end = prefix + std::to_string(getpid()) + "a";
         far_end = prefix + std::to_string(getpid()) + "b";
         holder = start_namespace_holder();
-        if (holder <= 0 || !make_link(near_end, far_end, holder, far_extra) ||
-            chmod(dir.path.c_str(), 0755) != 0)
+        if (holder <= 0 || files.path.empty() || !make_link(near_end, far_end, holder, far_extra))
             return false;
         listening = start_capture(capture, near_end, filter, dir.path);
-        near = router{dir.path + "/near"};
-        far = router{dir.path + "/far", holder};
+        near = router{files.path + "/near"};
+        far = router{files.path + "/far", holder};
         return listening && near.start_daemons(daemon, near_config) &&
                far.start_daemons(daemon, far_config);
     }
@@ -245,7 +245,15 @@ struct router_pair {
         near.stop_daemons();
         far.stop_daemons();
         stop(holder);
+        holder = -1;
         return r;
+    }
+    // A test that never reached end() leaves nothing running either.
+    ~router_pair()
+    {
+        near.stop_daemons();
+        far.stop_daemons();
+        stop(holder);
     }
 };
 
