@@ -137,6 +137,45 @@ TEST(Clnp, Pdus)
          "\n\t  Source Routing Option #200, length 2, value: partial source routing Bad NSAP offset (past end of option)"
          "\n\t  Source Routing Option #200, length 4, value: partial source routing"
          "\n\t    NSAP address goes past end of option"},
+        // A route option's NSAP address ending with the option and the PDU,
+        // and one byte past both; an offset at the option's end and one past.
+        {"8114011f1c0014 0000 01aa 01bb c805 0003 02ccdd", 1,
+         "CLNP, length 20"
+         "\n\tData PDU, hlen: 20, v: 1, lifetime: 15.5s, Segment PDU length: 20, checksum: 0x0000 (unverified)"
+         "\n\tFlags [none]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
+         "\n\t  Source Routing Option #200, length 5, value: partial source routing"
+         "\n\t    NSAP address (length 2): cc.dd"},
+        {"8113011f1c0013 0000 01aa 01bb c804 0003 02cc", 1,
+         "CLNP, length 19"
+         "\n\tData PDU, hlen: 19, v: 1, lifetime: 15.5s, Segment PDU length: 19, checksum: 0x0000 (unverified)"
+         "\n\tFlags [none]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
+         "\n\t  Source Routing Option #200, length 4, value: partial source routing"
+         "\n\t    NSAP address goes past end of option"},
+        {"8111011f1c0011 0000 01aa 01bb c802 0003", 1,
+         "CLNP, length 17"
+         "\n\tData PDU, hlen: 17, v: 1, lifetime: 15.5s, Segment PDU length: 17, checksum: 0x0000 (unverified)"
+         "\n\tFlags [none]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
+         "\n\t  Source Routing Option #200, length 2, value: partial source routing"},
+        {"8111011f1c0011 0000 01aa 01bb c802 0004", 1,
+         "CLNP, length 17"
+         "\n\tData PDU, hlen: 17, v: 1, lifetime: 15.5s, Segment PDU length: 17, checksum: 0x0000 (unverified)"
+         "\n\tFlags [none]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
+         "\n\t  Source Routing Option #200, length 2, value: partial source routing Bad NSAP offset (past end of option)"},
+        // A security option of one byte, and a discard option one byte past the header.
+        {"8110011f1c0010 0000 01aa 01bb c501 40", 1,
+         "CLNP, length 16"
+         "\n\tData PDU, hlen: 16, v: 1, lifetime: 15.5s, Segment PDU length: 16, checksum: 0x0000 (unverified)"
+         "\n\tFlags [none]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
+         "\n\t  Security Option #197, length 1, value: , bad opt len\n\t0x0000:  8110 011f 1c00 1000 0001 aa01 bbc5 0140"},
+        {"810f011f1c000f 0000 01aa 01bb c101", 1, std::string("CLNP, length 15")
+         + "\n\tData PDU, hlen: 15, v: 1, lifetime: 15.5s, Segment PDU length: 15, checksum: 0x0000 (unverified)"
+         "\n\tFlags [none]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
+         ", opt (193) too long\n\t0x0000:  810f 011f 1c00 0f00 0001 aa01 bbc1 01"},
+        // Addresses of 20 bytes, the longest NSAP, and of 21.
+        {"8120011f1c0020 0000 14 47000580ffef0000000100000102030405060708 01aa", 0,
+         "CLNP, aa > 47.0005.80ff.ef00.0000.0100.0001.0203.0405.0607.08, Data, length 32"},
+        {"8121011f1c0021 0000 15 47000580ffef000000010000010203040506070809 01aa", 0,
+         "CLNP, aa > isonsap_string: illegal length, Data, length 33"},
         {"810f011f1c000f 0000 01aa 01bb c105", 1, std::string("CLNP, length 15")
          + "\n\tData PDU, hlen: 15, v: 1, lifetime: 15.5s, Segment PDU length: 15, checksum: 0x0000 (unverified)"
          "\n\tFlags [none]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
@@ -180,6 +219,11 @@ TEST(Esis, Pdus)
                                        "holding time: 30s, length indicator: 12\n\t  NET (length: 1): aa, bad opts/li"},
         {"820f010004001e0000 01aa c603 0102", "ES-IS, length 15\n\tISH (4), v: 1, checksum: 0x0000 (unverified), "
                                               "holding time: 30s, length indicator: 15\n\t  NET (length: 1): aa, opt (198) too long"},
+        // A NET that ends with the header, and one a byte longer than it.
+        {"820b010004001e0000 01aa", "ES-IS, length 11\n\tISH (4), v: 1, checksum: 0x0000 (unverified), "
+                                    "holding time: 30s, length indicator: 11\n\t  NET (length: 1): aa"},
+        {"820b010004001e0000 02aabb", "ES-IS, length 12\n\tISH (4), v: 1, checksum: 0x0000 (unverified), "
+                                      "holding time: 30s, length indicator: 11, bad ish/li"},
         {"8202", "ES-ISno header at all!"},
     };
     for (const auto &c : cases)
