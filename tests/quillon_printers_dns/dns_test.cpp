@@ -151,6 +151,7 @@ TEST(Dns, NamesThroughPointersAndLabels)
         {"extended label type 2", {0x42, 3}, "<ELT 2>[|domain]"},
         {"bitstring of 12 bits", {0x41, 12, 0xab, 0xcd, 0}, "\\[xabc/12]."},
         {"bitstring of 5 bits", {0x41, 5, 0xff, 0}, "\\[xf8/5]."},
+        {"bitstring of 7 bits", {0x41, 7, 0xff, 0}, "\\[xfe/7]."},
         {"bitstring of 256 bits", cat({{0x41, 0}, bytes_t(32, 0x5a), {0}}), "\\[x" + pairs + "/256]."},
         {"bitstring then a label", {0x41, 8, 0x11, 1, 'z', 0}, "\\[x11/8].z."},
     };
@@ -177,6 +178,12 @@ TEST(Dns, NamesThroughPointersAndLabels)
                         rr_tail(5, 1, 0, {1, 'd', 0xc0, 43})});
     EXPECT_EQ(dns_text(back, 1), "1 2/0/0 a.example. CNAME c.a.example., c.a.example. CNAME "
                                  "d.c.a.example. (59)");
+    // A pointer to the byte just before the name that holds it: the root
+    // name that ends the CNAME's data (a root reached through a pointer
+    // prints no ".").
+    bytes_t just_before = cat({dns_header(1, 0x8180, 1, 2, 0, 0), q, {0xc0, 12}, rr_tail(5, 1, 0, {0}),
+                               {0xc0, 39}, rr_tail(1, 1, 0, {1, 2, 3, 4})});
+    EXPECT_EQ(dns_text(just_before, 1), "1 2/0/0 a.example. CNAME .,  A 1.2.3.4 (56)");
     // A bitstring label cut by the capture.
     bytes_t cut = cat({dns_header(1, 0x8180, 1, 1, 0, 0), q, {0x41, 24, 1, 2}});
     EXPECT_EQ(dns_text(cut, 1), "1 1/0/0 \\[x0102.../24][|domain]");
@@ -216,6 +223,8 @@ TEST(Dns, RecordDataInsideItsLength)
         {"A6 length 0", 38, cat({{0}, in6}), " A6 0 2001:db8::1, A 9.9.9.9"},
         {"A6 length 64", 38, cat({{64}, bytes_t(in6.begin() + 8, in6.end()), {0xc0, 12}}),
          " A6 64 ::1 a.example., A 9.9.9.9"},
+        {"A6 length 1", 38, cat({{1}, in6, {0xc0, 12}}), " A6 1 2001:db8::1 a.example., A 9.9.9.9"},
+        {"A6 length 127", 38, {127, 1, 0xc0, 12}, " A6 127 ::1 a.example., A 9.9.9.9"},
         {"A6 length 128", 38, {128, 0xc0, 12}, " A6 a.example., A 9.9.9.9"},
         {"A6 length 129", 38, {129}, " A6 129(bad plen), A 9.9.9.9"},
         {"A6 address past the data", 38, {64, 1, 2, 3}, " A6[|domain]"},
