@@ -97,6 +97,12 @@ TEST(Stp, BpduForms)
          "STP 802.1s, Rapid STP, CIST Flags [Learn, Forward, Agreement], length 117" + mstp_text(79)},
         // Version 3 length beyond the BPDU; a version 1 length not 0.
         {mstp("03", "00", "0050"), 0, "STP 802.1s, Rapid STP[|stp 102]"},
+        // A version 3 length one byte past the BPDU, and with that byte.
+        {mstp("03", "00", "0041"), 0, "STP 802.1s, Rapid STP[|stp 102]"},
+        {mstp("03", "00", "0041") + "00", 0, "STP 802.1s, Rapid STP, CIST Flags [Learn, Forward, Agreement], length 103"},
+        // 101 bytes, as long as a version 3 length of 63 asks: below the
+        // shortest MSTP BPDU.
+        {mstp("03", "00", "003f").substr(0, mstp("03", "00", "003f").size() - 2), 0, "STP 802.1s, Rapid STP[|stp 101]"},
         {mstp("03", "01", "0040"), 0, "STP 802.1s, Rapid STP[|stp 102]"},
         // SPB: version 4 length 84 is too short, after the whole MSTP part.
         {mstp("04", "00", "0040") + spb("0054"), 1,
