@@ -46,6 +46,8 @@ const std::map<std::string, const char *> D = {
     {"ssrr_badptr", "4700001e0007000040fdcfce0a0000010a00000289070501020304004142"},
     {"rr9", "480000220007000040fd4bc40a0000010a0000020709040102030405060000004142"},
     {"rr_short", "4600001a0007000040fd5ddc0a0000010a000002070200004142"},
+    {"rr3", "4600001a0007000040fd59db0a0000010a000002070304004142"},
+    {"ts4", "4600001a0007000040fd1bda0a0000010a000002440405004142"},
     {"ts0", "480000220007000040fd15ca0a0000010a000002440c090000000001fffffffe4142"},
     {"ts1", "480000220007000040fd159e0a0000010a000002440c052101020304000000054142"},
     {"ts3full", "480000220007000040fd0dbc0a0000010a000002440c0d0301020304000000054142"},
@@ -140,6 +142,8 @@ TEST(Ipv4, Options)
         {"lsrr", "LSRR 1.1.1.1 9.9.9.9,EOL"},
         {"ssrr_badptr", "SSRR [bad ptr 5] 1.2.3.4,,EOL"},
         {"rr_short", "RR [bad length 2],EOL"},
+        {"rr3", "RR,EOL"}, // the shortest route and time-stamp options
+        {"ts4", "timestamp TS{TSONLY ^ }"},
         {"ts0", "timestamp TS{TSONLY 1@ ^ -2@}"},
         {"ts1", "timestamp TS{TS+ADDR ^ 5@1.2.3.4 [2 hops not recorded]} "},
         {"ts3full", "timestamp TS{PRESPEC 5@1.2.3.4 ^ }"},
