@@ -51,14 +51,19 @@ TEST(Mptcp, Subtypes)
         {ACK, "0101 1e1a201f 0000000000000064 00000000000000c8 00000001 0010",
          "nop,nop,mptcp dss fin ack 100 seq 200 subseq 1 len 16"},
         {ACK, "1e082001 00000064", "mptcp dss ack 100"},
+        {ACK, "1e042000", "mptcp dss"},
         {ACK, "1e083401 0a000001", "mptcp add-addr id 1 10.0.0.1"},
         {ACK, "0101 1e0a3402 0a000002 1f90", "nop,nop,mptcp add-addr id 2 10.0.0.2:8080"},
         {ACK, "1e143603 20010db8000000000000000000000001", "mptcp add-addr id 3 2001:db8::1"},
         {ACK, "0101 1e064000 0102", "nop,nop,mptcp rem-addr id 0 1 2"},
+        {ACK, "1e044007", "mptcp rem-addr id 7"},
         {ACK, "1e045109", "mptcp prio backup id 9"},
         {ACK, "011e0350", "nop,mptcp prio non-backup"},
         {ACK, "1e0c6000 0000000000000063", "mptcp fail seq 99"},
         {ACK, "1e0c7000 00000000000000ff", "mptcp fast-close key 0xff"},
+        // The first subtype past those with a printer, and the next.
+        {ACK, "1e048000", "mptcp unknown"},
+        {ACK, "1e049000", "mptcp unknown"},
         {ACK, "1e04c000", "mptcp unknown"},
         {ACK, "1e04f000", "mptcp unknown"},
     };
@@ -83,6 +88,9 @@ TEST(Mptcp, RejectedOptions)
         {ACK, "1e082003 00000064", "mptcp dss ack [bad opt]"},               // 8-byte ack, 4 there
         {ACK, "0101 1e0a2004 00000064 0000", "nop,nop,mptcp dss seq 100[bad opt]"},
         {ACK, "1e073401 0a000001 00", "mptcp add-addr[bad opt]"},
+        // One byte short of the 4 that DSS and remove-address need.
+        {ACK, "1e0320 00", "mptcp dss[bad opt]"},
+        {ACK, "1e0340 00", "mptcp rem-addr[bad opt]"},
         {ACK, "1e085000 00000000", "mptcp prio[bad opt]"},
         {ACK, "1e086000 00000000", "mptcp fail[bad opt]"},
         {ACK, "1e037000", "mptcp fast-close[bad opt]"},
