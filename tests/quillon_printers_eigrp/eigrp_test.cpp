@@ -146,6 +146,15 @@ TEST(Eigrp, RouteLengthErrors)
          "IPv4 prefix:         0.0.0.0/0, nexthop: 10.0.0.9\n"},
         {"external prefix past the value", external(32, {172, 16}),
          "IP External routes TLV (0x0103), length: 47\n\t    illegal prefix length 32\n"},
+        // The longest prefix, and prefixes whose bytes end one byte past the value.
+        {"prefix 32", internal(32, {10, 1, 2, 3}),
+         "IPv4 prefix:        10.1.2.3/32, nexthop: 10.0.0.9\n\t      delay 1 ms"},
+        {"internal prefix one byte past the value", internal(24, {10, 1}),
+         "IP Internal routes TLV (0x0102), length: 27\n\t    illegal prefix length 24\n"},
+        {"external prefix 32", external(32, {172, 16, 0, 1}),
+         "IPv4 prefix:      172.16.0.1/32, nexthop: 10.0.0.9\n\t      origin-router 10.9.9.9"},
+        {"external prefix one byte past the value", external(32, {172, 16, 0}),
+         "IP External routes TLV (0x0103), length: 48\n\t    illegal prefix length 32\n"},
         {"internal too short", tlv(0x0102, zeros(21)),
          "IP Internal routes TLV (0x0102), length: 25 (too short, < 26)\n"},
         {"external too short", tlv(0x0103, zeros(41)),
@@ -234,6 +243,17 @@ TEST(Eigrp, BadTlvLengthEndsWithDump)
     bytes_t longer = cat({be16(0x0004), be16(40), {1, 2, 3, 4}});
     text = print(eigrp4(2, 5, longer), 1);
     EXPECT_NE(text.find("length: 8\n\t    0x0000:  0102 0304\n"), std::string::npos) << text;
+    // A length of 3, of 4 (the header alone), and one byte past the packet.
+    text = print(eigrp4(2, 5, cat({be16(0x0004), be16(3), {0xaa, 0xbb, 0xcc}})), 1);
+    EXPECT_NE(text.find("length: 7\n\t    0x0000:  aabb cc\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Software Version"), std::string::npos) << text;
+    text = print(eigrp4(2, 5, cat({be16(0x0004), be16(4)})), 1);
+    EXPECT_NE(text.find("length: 4\n\t  Software Version TLV (0x0004), length: 4 (too short, < 8)\n"),
+              std::string::npos)
+        << text;
+    text = print(eigrp4(2, 5, cat({be16(0x0004), be16(10), {1, 2, 3, 4, 5}})), 1);
+    EXPECT_NE(text.find("length: 9\n\t    0x0000:  0102 0304 05\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Software Version"), std::string::npos) << text;
 }
 
 // Called with a length below the header (as a carrier whose own length

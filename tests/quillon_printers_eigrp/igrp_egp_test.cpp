@@ -115,6 +115,18 @@ TEST(Egp, MessageTypes)
         {"error", egp(8, 0, 1, cat({be16(4), be32(0)})), " error state:up excessive_polling_rate"},
         {"error reason 9", egp(8, 0, 1, cat({be16(9), be32(0)})), " error state:up [reason 9]"},
         {"type 4", egp(4, 0, 0, zeros(6)), "[type 4]"},
+        // Each name table's last entry and the first value past it.
+        {"poll, status 2", egp(2, 0, 2, cat({be16(0), {10, 0, 0, 0}})), " poll state:down net:10.0.0.0"},
+        {"poll, status 3", egp(2, 0, 3, cat({be16(0), {10, 0, 0, 0}})), " poll [status 3] net:10.0.0.0"},
+        {"acquire request, status 2", egp(3, 0, 2, zeros(6)), " acquire request passive_mode hello:0 poll:0"},
+        {"acquire request, status 3", egp(3, 0, 3, zeros(6)), " acquire request [status 3] hello:0 poll:0"},
+        {"acquire cease, status 7", egp(3, 3, 7, zeros(6)), " acquire cease protocol_violation"},
+        {"acquire cease, status 8", egp(3, 3, 8, zeros(6)), " acquire cease[status 8]"},
+        {"acquire cease, status 3", egp(3, 3, 3, zeros(6)), " acquire cease insufficient_resources"},
+        {"acquire cease, status 2", egp(3, 3, 2, zeros(6)), " acquire cease[status 2]"},
+        {"hello, status 3", egp(5, 0, 3, zeros(6)), " hello [status 3]"},
+        {"error reason 6", egp(8, 0, 1, cat({be16(6), be32(0)})), " error state:up unsupported_version"},
+        {"error reason 7", egp(8, 0, 1, cat({be16(7), be32(0)})), " error state:up [reason 7]"},
     };
     for (const auto &c : cases) {
         std::string text = print(8, c.msg, 1);
