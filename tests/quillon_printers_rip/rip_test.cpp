@@ -79,6 +79,10 @@ TEST(Rip, TailsVersionZeroAndTheTrailerDump)
     bytes_t tail = cat({payload, {1, 2, 3, 4}});
     EXPECT_EQ(rip_text(print_packet(RAW_IP, with_rip_payload(tail), opts(1))),
               " \n\tRIPv2, Response, length: 48, routes: 2 or less" + ENTRY_A + ENTRY_B + "[|rip]\n");
+    // A tail one byte short of an entry.
+    bytes_t tail19 = cat({payload, bytes_t(19, 0)});
+    EXPECT_EQ(rip_text(print_packet(RAW_IP, with_rip_payload(tail19), opts(1))),
+              " \n\tRIPv2, Response, length: 63, routes: 3 or less" + ENTRY_A + ENTRY_B + "[|rip]\n");
     // Version 0: dumped without -v.
     EXPECT_EQ(rip_text(print_packet(RAW_IP, with_rip_payload({2, 0, 0, 0, 0xab, 0xcd}), opts())),
               " RIPv0\n\t0x0000:  0200 0000 abcd\n");
