@@ -231,6 +231,10 @@ void text_out::add_long(const char *text, size_t length)
 
 void text_out::add_unsigned(uint32_t value)
 {
+    if (value < 10) {
+        add((char)('0' + value));
+        return;
+    }
     char digits[10];
     size_t n = 0;
     do {

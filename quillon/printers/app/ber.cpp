@@ -137,7 +137,8 @@ const oid_abbreviation oid_abbreviations[] = {
 // Where an identifier being printed stands in the tree.
 const mib_node *tree_position;
 
-void tree_step(const printer_out &out, unsigned number, bool *first)
+// The identifier's text is built in one piece: a name or a number a step.
+void tree_step(text_out &text, unsigned number, bool *first)
 {
     const mib_node *found = nullptr;
     for (const mib_node *n = tree_position; n != nullptr; n = n->next)
@@ -145,10 +146,12 @@ void tree_step(const printer_out &out, unsigned number, bool *first)
             found = n;
             break;
         }
+    if (!*first)
+        text.add('.');
     if (found != nullptr)
-        out(*first ? "%s" : ".%s", found->name);
+        text.add(found->name);
     else
-        out(*first ? "%u" : ".%u", number);
+        text.add_unsigned(number);
     *first = false;
     tree_position = found != nullptr ? found->child : nullptr;
 }
@@ -156,6 +159,7 @@ void tree_step(const printer_out &out, unsigned number, bool *first)
 int print_oid(print_context *ctx, const ber_element *elem)
 {
     printer_out out{ctx, "asn1_print"};
+    text_out text(out);
     const uint8_t *p = elem->data.raw;
     uint32_t len = elem->length;
     packet_reader r = reader_of(ctx, p, len);
@@ -166,7 +170,7 @@ int print_oid(print_context *ctx, const ber_element *elem)
             uint8_t head[5];
             if (a.prefix_length <= len && rd_copy_at(&r, 0, head, a.prefix_length) &&
                 memcmp(head, a.prefix, a.prefix_length) == 0) {
-                out("%s", a.text);
+                text.add(a.text);
                 rd_skip(&r, a.prefix_length);
                 const mib_node *n = mib_tree().find(a.node);
                 tree_position = n != nullptr ? n->child : nullptr;
@@ -182,7 +186,7 @@ int print_oid(print_context *ctx, const ber_element *elem)
         uint8_t b;
         do {
             if (!rd_u8(&r, &b)) {
-                out("%s", TRUNC);
+                text.add(TRUNC);
                 return -1;
             }
             left--;
@@ -192,10 +196,10 @@ int print_oid(print_context *ctx, const ber_element *elem)
             first_sub = false;
             tree_position = ctx->numeric ? nullptr : mib_tree().root;
             unsigned x = o / 40 > 2 ? 2 : o / 40;
-            tree_step(out, x, &first_printed);
+            tree_step(text, x, &first_printed);
             o -= x * 40;
         }
-        tree_step(out, o, &first_printed);
+        tree_step(text, o, &first_printed);
     }
     tree_position = nullptr;
     return 0;
@@ -407,10 +411,12 @@ int asn1_print_octets(print_context *ctx, const ber_element *elem)
         out("%s", TRUNC);
         return -1;
     }
+    text_out text(out);
     for (uint32_t i = 0; i < elem->length; i++) {
         uint8_t b = 0;
         rd_u8_at(&r, i, &b);
-        out("_%.2x", b);
+        text.add('_');
+        text.add_hex(b, 2);
     }
     return 0;
 }
@@ -438,10 +444,13 @@ int asn1_print_string(print_context *ctx, const ber_element *elem)
         }
         out("\"");
     } else {
+        text_out text(out);
         for (uint32_t i = 0; i < elem->length; i++) {
             uint8_t b = 0;
             rd_u8_at(&r, i, &b);
-            out(i == 0 ? "%.2x" : "_%.2x", b);
+            if (i != 0)
+                text.add('_');
+            text.add_hex(b, 2);
         }
     }
     return 0;
@@ -457,12 +466,20 @@ int asn1_print(print_context *ctx, const ber_element *elem)
         return 0;
     case BE_OID:
         return print_oid(ctx, elem);
-    case BE_INT:
-        out("%d", elem->data.integer);
+    case BE_INT: {
+        // As "%d" prints it.
+        text_out text(out);
+        int32_t v = elem->data.integer;
+        if (v < 0)
+            text.add('-');
+        text.add_unsigned(v < 0 ? 0u - (uint32_t)v : (uint32_t)v);
         return 0;
-    case BE_UNSIGNED:
-        out("%u", elem->data.uns);
+    }
+    case BE_UNSIGNED: {
+        text_out text(out);
+        text.add_unsigned(elem->data.uns);
         return 0;
+    }
     case BE_UNSIGNED64:
         out("%llu", (unsigned long long)elem->data.uns64.high << 32 | elem->data.uns64.low);
         return 0;
@@ -479,10 +496,13 @@ int asn1_print(print_context *ctx, const ber_element *elem)
             out("%s", TRUNC);
             return -1;
         }
+        text_out text(out);
         for (uint32_t i = 0; i < elem->length; i++) {
             uint8_t b = 0;
             rd_u8_at(&r, i, &b);
-            out(i == 0 ? "%u" : ".%u", b);
+            if (i != 0)
+                text.add('.');
+            text.add_unsigned(b);
         }
         return 0;
     }

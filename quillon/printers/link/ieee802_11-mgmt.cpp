@@ -335,13 +335,17 @@ void print_rates(const printer_out &out, const management_body *pbody)
 {
     if (!pbody->rates_present || pbody->rates_length == 0)
         return;
-    const char *sep = " [";
+    text_out text(out);
+    text.add(" [", 2);
     for (unsigned i = 0; i < pbody->rates_length; i++) {
         uint8_t rate = pbody->rates[i];
-        out("%s%2.1f%s", sep, (rate & 0x7f) * 0.5, (rate & 0x80) ? "*" : "");
-        sep = " ";
+        if (i != 0)
+            text.add(' ');
+        add_rate_text(text, rate & 0x7f);
+        if (rate & 0x80)
+            text.add('*');
     }
-    out(" Mbit]");
+    text.add(" Mbit]", 6);
 }
 
 void print_ds_channel(const printer_out &out, const management_body *pbody)
@@ -555,6 +559,12 @@ int handle_action(print_context *ctx, const uint8_t *src, const uint8_t *body, u
 }
 
 } // namespace
+
+void add_rate_text(text_out &text, unsigned half_mbits)
+{
+    text.add_unsigned(half_mbits / 2);
+    text.add(half_mbits & 1 ? ".5" : ".0", 2);
+}
 
 int mgmt_body_print(print_context *ctx, uint16_t fc, const uint8_t *src, const uint8_t *body,
                     uint32_t length)

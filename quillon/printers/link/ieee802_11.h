@@ -77,6 +77,10 @@ int wep_print(print_context *ctx, const uint8_t *bytes);
 
 // A management-frame body; `src` is address 2 of the header. 0 when the
 // body is truncated (the caller prints the marker).
+// A rate in units of 500 kb/s as "%2.1f" prints half of it (always one
+// decimal, 0 or 5), without the formatting.
+void add_rate_text(text_out &text, unsigned half_mbits);
+
 int mgmt_body_print(print_context *ctx, uint16_t fc, const uint8_t *src, const uint8_t *body,
                     uint32_t length);
 

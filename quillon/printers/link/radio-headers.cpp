@@ -285,10 +285,13 @@ int print_radiotap_field(print_context *ctx, aligned_reader *r, uint32_t bit, ui
     case RT_RATE: {
         uint8_t rate;
         if ((ok = aligned_read_u8(r, &rate) == 0)) {
-            if (rate >= 0x80 && rate <= 0x8f)
+            if (rate >= 0x80 && rate <= 0x8f) {
                 out("MCS %u ", rate & 0x7f);
-            else
-                out("%2.1f Mb/s ", .5 * rate);
+            } else {
+                text_out text(out);
+                add_rate_text(text, rate);
+                text.add(" Mb/s ", 6);
+            }
         }
         break;
     }
