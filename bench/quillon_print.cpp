@@ -28,8 +28,9 @@
 // in turns first and second, and gives one ratio; the figure is the
 // median, with the lowest and highest beside it (_lo, _hi). The output of
 // each capture is checked once for a text that shows that its printer ran.
-// A brief run (--benchmark_min_time below 1 s, as the CI gives) makes three
-// rounds and leaves out the cases of a million packets and more.
+// A brief run (--benchmark_min_time below 1 s, as the CI gives) makes one
+// round, whose output it checks, and leaves out the cases of a million
+// packets and more: it shows that every case runs, not its figure.
 //
 // QUILLON_BENCH_BIN names another quillon to measure (a build from before
 // a change); the captures are kept in the build directory.
@@ -717,27 +718,36 @@ struct side {
 void compare(benchmark::State &state, const char *name, const side &measured,
              const side &baseline, double goal, const char *goal_text)
 {
-    for (const side *s : {&measured, &baseline}) {
-        run_result r = run_quillon(s->flags, s->capture, true);
-        if (r.check.find(s->expect) == std::string::npos) {
+    // The output of each side is checked once: in a run of its own before
+    // the rounds, or in a brief run in its only round.
+    auto run_checked = [&](const side &s, bool keep) {
+        run_result r = run_quillon(s.flags, s.capture, keep);
+        if (keep && r.check.find(s.expect) == std::string::npos) {
             fprintf(stderr, "%s: the output of %s lacks \"%s\":\n%.600s\n", name,
-                    s->capture.c_str(), s->expect, r.check.c_str());
+                    s.capture.c_str(), s.expect, r.check.c_str());
             abort();
         }
-        state.counters[s == &measured ? "output_bytes" : "baseline_output_bytes"] =
-            (double)r.output_bytes;
+        if (keep)
+            state.counters[&s == &measured ? "output_bytes" : "baseline_output_bytes"] =
+                (double)r.output_bytes;
+        return r.cpu;
+    };
+    if (!brief_run) {
+        run_checked(measured, true);
+        run_checked(baseline, true);
     }
-    int rounds = brief_run ? 3 : 7;
+    int rounds = brief_run ? 1 : 7;
     std::vector<double> ratios, cpu_measured, cpu_baseline;
     double total = 0;
     for (int round = 0; round < rounds; round++) {
+        bool keep = brief_run;
         double m, b;
         if (round % 2 == 0) {
-            m = run_quillon(measured.flags, measured.capture, false).cpu;
-            b = run_quillon(baseline.flags, baseline.capture, false).cpu;
+            m = run_checked(measured, keep);
+            b = run_checked(baseline, keep);
         } else {
-            b = run_quillon(baseline.flags, baseline.capture, false).cpu;
-            m = run_quillon(measured.flags, measured.capture, false).cpu;
+            b = run_checked(baseline, keep);
+            m = run_checked(measured, keep);
         }
         ratios.push_back(m / b);
         cpu_measured.push_back(m);

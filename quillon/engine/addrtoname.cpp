@@ -56,15 +56,11 @@ int hname_left;
 
 // ---- caches ----
 
-uint64_t hash_of(const hname_entry &e) { return keyed_hash32(e.key); }
-using hname_table = grow_table<hname_entry, hash_of>;
+using hname_table = grow_table<hname_entry>;
 
 hname_entry *find_key(const hname_table &t, uint32_t key)
 {
-    for (hname_entry *e = t.chain(keyed_hash32(key)); e != nullptr; e = e->next)
-        if (e->key == key)
-            return e;
-    return nullptr;
+    return t.find(keyed_hash32(key), [key](const hname_entry &e) { return e.key == key; });
 }
 
 hname_table host_table;
@@ -72,10 +68,8 @@ hname_table host_table;
 struct h6name_entry {
     uint8_t addr[16];
     const char *name;
-    h6name_entry *next;
 };
-uint64_t hash6_of(const h6name_entry &e) { return keyed_hash_bytes(e.addr, 16); }
-grow_table<h6name_entry, hash6_of> host6_table;
+grow_table<h6name_entry> host6_table;
 
 // A port is its own bucket: the ports of a busy capture (thousands of
 // ephemeral ones) would otherwise share chains of a dozen nodes.
@@ -126,9 +120,24 @@ void *keep(print_context *ctx, void *p, const char *what)
     return p;
 }
 
+// Texts are copied one after the other into blocks of 64 KiB (one of
+// their own when longer), kept like the rest.
+char *text_block;
+size_t text_block_left;
+
 char *copy_text(print_context *ctx, const char *text, const char *what)
 {
-    return (char *)keep(ctx, strdup(text), what);
+    size_t n = strlen(text) + 1;
+    if (n > text_block_left) {
+        size_t size = n > 65536 ? n : 65536;
+        text_block = (char *)keep(ctx, malloc(size), what);
+        text_block_left = size;
+    }
+    char *copy = text_block;
+    memcpy(copy, text, n);
+    text_block += n;
+    text_block_left -= n;
+    return copy;
 }
 
 template <typename Map> Map *cache_of(print_context *ctx, Map *&m, const char *what)
@@ -210,7 +219,19 @@ const char *intoa(uint32_t addr)
 {
     static char buf[17];
     const uint8_t *b = (const uint8_t *)&addr;
-    snprintf(buf, sizeof buf, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    char *p = buf;
+    for (int i = 0; i < 4; i++) {
+        unsigned v = b[i];
+        if (v >= 100) {
+            *p++ = (char)('0' + v / 100);
+            v %= 100;
+            *p++ = (char)('0' + v / 10);
+        } else if (v >= 10) {
+            *p++ = (char)('0' + v / 10);
+        }
+        *p++ = (char)('0' + v % 10);
+        *p++ = i < 3 ? '.' : '\0';
+    }
     return buf;
 }
 
@@ -238,16 +259,16 @@ const char *getname(print_context *ctx, const uint8_t *addr4)
     hname_entry *e = newhnamemem(ctx);
     e->key = key;
     e->name = name;
-    host_table.add(ctx, e, keyed_hash32(key), false, "getname: calloc");
+    host_table.add(ctx, e, keyed_hash32(key), "getname: calloc");
     return name;
 }
 
 const char *getname6(print_context *ctx, const uint8_t *addr16)
 {
     uint64_t hash = keyed_hash_bytes(addr16, 16);
-    for (h6name_entry *e = host6_table.chain(hash); e != nullptr; e = e->next)
-        if (memcmp(e->addr, addr16, 16) == 0)
-            return e->name;
+    if (h6name_entry *e = host6_table.find(
+            hash, [addr16](const h6name_entry &n) { return memcmp(n.addr, addr16, 16) == 0; }))
+        return e->name;
     const char *name = nullptr;
     if (!ctx->numeric) {
         fflush(stdout);
@@ -274,7 +295,7 @@ const char *getname6(print_context *ctx, const uint8_t *addr16)
                                            "newh6namemem: calloc");
     memcpy(e->addr, addr16, 16);
     e->name = name;
-    host6_table.add(ctx, e, hash, false, "getname6: calloc");
+    host6_table.add(ctx, e, hash, "getname6: calloc");
     return name;
 }
 
@@ -488,7 +509,7 @@ void load_atalk_names(print_context *ctx)
         hname_entry *e = newhnamemem(ctx);
         e->key = key;
         e->name = copy_text(ctx, escaped_name(name).c_str(), "ataddr_string: strdup(nambuf)");
-        atalk_table.add(ctx, e, keyed_hash32(key), true, "ataddr_string: calloc");
+        atalk_table.add(ctx, e, keyed_hash32(key), "ataddr_string: calloc");
     }
     fclose(f);
 }
@@ -522,7 +543,7 @@ const char *ataddr_string(print_context *ctx, uint16_t net, uint8_t node)
     hname_entry *e = newhnamemem(ctx);
     e->key = key;
     e->name = name;
-    atalk_table.add(ctx, e, keyed_hash32(key), true, "ataddr_string: calloc");
+    atalk_table.add(ctx, e, keyed_hash32(key), "ataddr_string: calloc");
     return name;
 }
 

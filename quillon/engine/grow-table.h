@@ -1,10 +1,11 @@
-// A chained hash table of nodes the caller allocates and keeps (each with
-// a `next` pointer), whose buckets double whenever it holds as many nodes
-// as buckets: a lookup walks about one node however many keys a capture
-// brings. Nodes are never removed. The bucket is the top bits of the
-// node's keyed hash (engine/keyed-hash.h), given by `Hash`; doubling
-// splits bucket i into 2i and 2i + 1 in the chain's order, so that of two
-// nodes of one key the one found first stays first.
+// A hash table of nodes the caller allocates and keeps, which grows with
+// what it holds: open addressing over slots of {hash, node}, doubled
+// before three quarters of them are in use, so that a lookup reads about
+// one slot however many keys a capture brings, and touches a node only
+// when the slot's whole 64-bit hash is the key's. Nodes are never removed.
+// The hash is the run's keyed hash (engine/keyed-hash.h) of the node's
+// key; its top bits pick the first slot. Of two nodes of one key the one
+// added first is found, also after the table has grown.
 #ifndef QUILLON_ENGINE_GROW_TABLE_H
 #define QUILLON_ENGINE_GROW_TABLE_H
 
@@ -14,72 +15,95 @@
 #include "engine/keyed-hash.h"
 #include "engine/print-context.h"
 
-template <typename Node, uint64_t (*Hash)(const Node &)> struct grow_table {
+template <typename Node> class grow_table {
+public:
     static const unsigned FIRST_BITS = 12;
 
-    Node **buckets = nullptr;
-    unsigned bits = 0; // 2^bits buckets; 0 before the first node
-    size_t count = 0;
-
-    // The head of the chain of a hash; null while the table is empty.
-    Node *chain(uint64_t hash) const
+    // The first node added with `hash` for which same(node) holds, or null.
+    template <typename Same> Node *find(uint64_t hash, Same same) const
     {
-        return count == 0 ? nullptr : buckets[keyed_hash_bucket(hash, bits)];
-    }
-    // Where the chain of a hash starts (for a prefetch); the table is not
-    // empty.
-    Node *const *head(uint64_t hash) const { return &buckets[keyed_hash_bucket(hash, bits)]; }
-
-    // Links a new node of the given hash at the head of its chain, or at
-    // its end (where a key entered twice must keep its first node found).
-    // A failed allocation calls the error hook with `what`.
-    void add(print_context *ctx, Node *e, uint64_t hash, bool at_end, const char *what)
-    {
-        if (bits == 0 || count >= ((size_t)1 << bits))
-            grow(ctx, what);
-        Node **slot = &buckets[keyed_hash_bucket(hash, bits)];
-        if (at_end) {
-            while (*slot != nullptr)
-                slot = &(*slot)->next;
-            e->next = nullptr;
-        } else {
-            e->next = *slot;
+        if (count_ == 0)
+            return nullptr;
+        size_t mask = ((size_t)1 << bits_) - 1;
+        for (size_t i = keyed_hash_bucket(hash, bits_);; i = (i + 1) & mask) {
+            const slot &s = slots_[i];
+            if (s.node == nullptr)
+                return nullptr;
+            if (s.hash == hash && same(*s.node))
+                return s.node;
         }
-        *slot = e;
-        count++;
     }
+
+    // Starts the load of the first slot of `hash`.
+    void prefetch(uint64_t hash) const
+    {
+        if (count_ != 0)
+            __builtin_prefetch(&slots_[keyed_hash_bucket(hash, bits_)]);
+    }
+
+    // Adds a node of the given hash; a failed allocation calls the error
+    // hook with `what`.
+    void add(print_context *ctx, Node *e, uint64_t hash, const char *what)
+    {
+        if (bits_ == 0 || 4 * (count_ + 1) > 3 * ((size_t)1 << bits_))
+            grow(ctx, what);
+        place(slots_, bits_, hash, e);
+        count_++;
+    }
+
+    size_t count() const { return count_; }
 
     // Forgets every node (their memory is the caller's).
     void clear()
     {
-        free(buckets);
-        buckets = nullptr;
-        bits = 0;
-        count = 0;
+        free(slots_);
+        slots_ = nullptr;
+        bits_ = 0;
+        count_ = 0;
     }
 
 private:
+    struct slot {
+        uint64_t hash;
+        Node *node; // null: free
+    };
+
+    static void place(slot *slots, unsigned bits, uint64_t hash, Node *e)
+    {
+        size_t mask = ((size_t)1 << bits) - 1;
+        size_t i = keyed_hash_bucket(hash, bits);
+        while (slots[i].node != nullptr)
+            i = (i + 1) & mask;
+        slots[i].hash = hash;
+        slots[i].node = e;
+    }
+
     void grow(print_context *ctx, const char *what)
     {
-        unsigned new_bits = bits == 0 ? FIRST_BITS : bits + 1;
-        Node **fresh = (Node **)calloc((size_t)1 << new_bits, sizeof(Node *));
+        unsigned bits = bits_ == 0 ? FIRST_BITS : bits_ + 1;
+        slot *fresh = (slot *)calloc((size_t)1 << bits, sizeof(slot));
         if (fresh == nullptr)
             ctx->error_hook(ctx, "%s", what);
-        for (size_t i = 0; bits != 0 && i < (size_t)1 << bits; i++) {
-            Node **low = &fresh[2 * i], **high = &fresh[2 * i + 1];
-            for (Node *e = buckets[i]; e != nullptr;) {
-                Node *next = e->next;
-                e->next = nullptr;
-                Node **&tail = keyed_hash_bucket(Hash(*e), new_bits) == 2 * i ? low : high;
-                *tail = e;
-                tail = &e->next;
-                e = next;
+        if (bits_ != 0) {
+            // From a free slot on, each run of used slots comes in its
+            // order, so that nodes of one hash keep theirs.
+            size_t size = (size_t)1 << bits_, start = 0;
+            while (slots_[start].node != nullptr)
+                start++;
+            for (size_t k = 0; k < size; k++) {
+                const slot &s = slots_[(start + k) & (size - 1)];
+                if (s.node != nullptr)
+                    place(fresh, bits, s.hash, s.node);
             }
         }
-        free(buckets);
-        buckets = fresh;
-        bits = new_bits;
+        free(slots_);
+        slots_ = fresh;
+        bits_ = bits;
     }
+
+    slot *slots_ = nullptr;
+    unsigned bits_ = 0; // 2^bits_ slots; 0 before the first node
+    size_t count_ = 0;
 };
 
 #endif

@@ -238,3 +238,20 @@ TEST(Atalk, NamesFile)
     // With -n the file is never read.
     EXPECT_EQ(print_packet(ETHER, aarp, opts()), "aarp who-has 1.11 tell 1.10\n");
 }
+
+// Thousands of names, each address listed twice: the first line of each
+// still wins after the table has grown many times while the file loaded.
+TEST(Atalk, NamesFileFirstLineWinsAfterGrowth)
+{
+    std::string text;
+    for (int pass = 0; pass < 2; pass++)
+        for (int net = 1; net <= 12000; net++)
+            text += std::to_string(net) + ".7 " + (pass == 0 ? "first" : "second") +
+                    std::to_string(net) + "\n";
+    names_file f(text);
+    reset_name_caches();
+    captured_context c;
+    for (int net = 1; net <= 12000; net++)
+        ASSERT_STREQ(ataddr_string(&c.ctx, uint16_t(net), 7), ("first" + std::to_string(net)).c_str());
+    EXPECT_STREQ(ataddr_string(&c.ctx, 12001, 7), "12001.7");
+}

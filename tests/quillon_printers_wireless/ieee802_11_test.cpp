@@ -3,6 +3,9 @@
 // padding and the mesh control.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
+#include "printer_support/capture.h"
 #include "printers/link/ieee802_11.h"
 #include "vectors.h"
 
@@ -352,4 +355,22 @@ TEST(Ieee80211, PaddedHeader)
     EXPECT_EQ(taken, 28u);
     taken = ieee802_11_print(&c.ctx, f.data(), (uint32_t)f.size(), (uint32_t)f.size(), 0, 0);
     EXPECT_EQ(taken, 26u);
+}
+
+// Every rate byte's text as "%2.1f" prints half of it (the supported-rates
+// elements and the radiotap rate), for every value a byte holds.
+TEST(Ieee80211, RateTextOfEveryValue)
+{
+    captured_context c;
+    printer_out out{&c.ctx, "test"};
+    for (unsigned v = 0; v < 256; v++) {
+        c.text.clear();
+        {
+            text_out text(out);
+            add_rate_text(text, v);
+        }
+        char want[16];
+        snprintf(want, sizeof want, "%2.1f", v * 0.5);
+        EXPECT_EQ(c.text, want) << v;
+    }
 }

@@ -67,7 +67,6 @@ const uint16_t NFS_PORT = 2049;
 // One conversation, keyed by both addresses and both ports in a fixed
 // order, so that both directions find the same entry.
 template <size_t N> struct tcp_conversation {
-    tcp_conversation *next; // next of its bucket's chain
     uint8_t first[N];       // address the key puts first
     uint8_t second[N];      // the other address
     uint32_t ports;         // first side's port << 16 | second side's port
@@ -84,9 +83,25 @@ template <size_t N> uint64_t conversation_hash(const tcp_conversation<N> &c)
 }
 
 // The conversations of a run; the tables grow with them.
-template <size_t N> using conversation_table = grow_table<tcp_conversation<N>, conversation_hash<N>>;
+template <size_t N> using conversation_table = grow_table<tcp_conversation<N>>;
 conversation_table<4> tcp_conversations_v4;
 conversation_table<16> tcp_conversations_v6;
+
+// Conversations are carved from zeroed blocks of 64, which are never
+// freed (the table points into them for the rest of the run).
+template <size_t N> tcp_conversation<N> *new_conversation(print_context *ctx)
+{
+    static tcp_conversation<N> *block;
+    static size_t left;
+    if (left == 0) {
+        block = (tcp_conversation<N> *)calloc(64, sizeof *block);
+        if (block == nullptr)
+            ctx->error_hook(ctx, "tcp_print: calloc");
+        left = 64;
+    }
+    left--;
+    return block++;
+}
 
 struct seq_state {
     int direction = 0;
@@ -123,8 +138,7 @@ conversation_key<N> conversation_of(conversation_table<N> &table, const uint8_t 
     c.table = &table;
     // The bucket is rarely in the cache in a capture of many conversations:
     // its load overlaps the printing of the address line.
-    if (table.count != 0)
-        __builtin_prefetch(table.head(c.hash));
+    table.prefetch(c.hash);
     return c;
 }
 
@@ -136,20 +150,17 @@ void relative_numbers(print_context *ctx, const conversation_key<N> &c, uint8_t 
 {
     const tcp_conversation<N> &key = c.key;
     const int direction = c.direction;
-    tcp_conversation<N> *th = c.table->chain(c.hash);
-    for (; th != nullptr; th = th->next)
-        if (th->ports == key.ports && memcmp(th->first, key.first, N) == 0 &&
-            memcmp(th->second, key.second, N) == 0)
-            break;
+    tcp_conversation<N> *th = c.table->find(c.hash, [&key](const tcp_conversation<N> &t) {
+        return t.ports == key.ports && memcmp(t.first, key.first, N) == 0 &&
+               memcmp(t.second, key.second, N) == 0;
+    });
     if (th == nullptr || (flags & TH_SYN)) {
         if (th == nullptr) {
-            th = (tcp_conversation<N> *)calloc(1, sizeof *th);
-            if (th == nullptr)
-                ctx->error_hook(ctx, "tcp_print: calloc");
+            th = new_conversation<N>(ctx);
             memcpy(th->first, key.first, N);
             memcpy(th->second, key.second, N);
             th->ports = key.ports;
-            c.table->add(ctx, th, c.hash, false, "tcp_print: calloc");
+            c.table->add(ctx, th, c.hash, "tcp_print: calloc");
         }
         if (direction == 0) {
             th->base_seq = *seq;
