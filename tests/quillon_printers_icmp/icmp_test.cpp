@@ -289,6 +289,14 @@ TEST(Icmp, ExtensionEdges)
         {"object length below 4 ends the walk",
          with_extensions(ext_structure(cat({be16(2), {1, 1}, be32(1)}))),
          "\n\t  MPLS Stack Entry Object (1), Class-Type: 1, length 2"},
+        {"object length of 4 goes on, below it ends the walk",
+         with_extensions(ext_structure(cat({be16(4), {2, 1}, be16(8), {1, 1}, be32(2), be16(3), {1, 1}, be32(3)}))),
+         "\n\t  Extended Payload Object (2), Class-Type: 1, length 4"
+         "\n\t  MPLS Stack Entry Object (1), Class-Type: 1, length 8\n\t    label 0, exp 0, ttl 2"
+         "\n\t  MPLS Stack Entry Object (1), Class-Type: 1, length 3"},
+        {"4 bytes left are no object",
+         with_extensions(ext_structure(cat({be16(8), {1, 1}, be32(2), be16(4), {2, 1}}))),
+         "\n\t  MPLS Stack Entry Object (1), Class-Type: 1, length 8\n\t    label 0, exp 0, ttl 2"},
         {"extended payload object dumped",
          with_extensions(ext_structure(cat({be16(6), {2, 1}, {0xab, 0xcd}, zeros(2)}))),
          "\n\t  Extended Payload Object (2), Class-Type: 1, length 6\n\t    0x0000:  abcd"},

@@ -60,6 +60,8 @@ TEST(Mld, VersionOneAndTwo)
     bytes_t q = mldv2_query(0x8000, 0x0a, 0x80, {DB8_1, DB8_2});
     bytes_t q_small = mldv2_query(100, 0x00, 125, {});
     bytes_t q_bad = icmp6(130, 0, cat({be16(100), zeros(2), GROUP, {0, 0}, be16(3), DB8_1}));
+    bytes_t q_short = icmp6(130, 0, cat({be16(100), zeros(2), GROUP, {0, 0}, be16(2), DB8_1,
+                                         bytes_t(DB8_2.begin(), DB8_2.end() - 1)}));
     bytes_t report = icmp6(143, 0, cat({zeros(2), be16(2), record(4, {}), record(1, {DB8_1}, 1)}));
     bytes_t report_type9 = icmp6(143, 0, cat({zeros(2), be16(1), record(9, {})}));
     bytes_t report_short = icmp6(143, 0, cat({zeros(2), be16(2), record(4, {})}));
@@ -90,6 +92,9 @@ TEST(Mld, VersionOneAndTwo)
         {"v2 query, small codes", q_small, opts(1),
          "ICMP6, multicast listener query v2 [max resp delay=100] [gaddr ff02::fb qqi=125]"},
         {"v2 query, sources past the length", q_bad, opts(1),
+         "ICMP6, multicast listener query v2 [max resp delay=100] [gaddr ff02::fb qqi=0 "
+         "[invalid number of sources]]"},
+        {"v2 query, the last source one byte short", q_short, opts(1),
          "ICMP6, multicast listener query v2 [max resp delay=100] [gaddr ff02::fb qqi=0 "
          "[invalid number of sources]]"},
         {"v2 report", report, opts(), "ICMP6, multicast listener report v2, 2 group record(s), length 64"},
