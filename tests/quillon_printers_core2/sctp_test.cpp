@@ -62,6 +62,9 @@ TEST(Sctp, Chunks)
         {sctp("13881770 00000000 00000000 0b000003"), {}, A + " (1) [Bad chunk length 3, < size of chunk descriptor]"},
         {sctp("13881770 00000000 00000000 0b000008"), {}, A + " (1) [Bad chunk length 8, > remaining data in packet]"},
         {sctp("13881770 00000000 00000000 0b000004 0000"), {}, A + " (1) [COOKIE ACK] , (2) [chunk descriptor cut off at end of packet]"},
+        {sctp("13881770 00000000 00000000 0b000004 000000"), {}, A + " (1) [COOKIE ACK] , (2) [chunk descriptor cut off at end of packet]"},
+        // The common header of 12 bytes, and one short.
+        {sctp("13881770 00000000 000000"), {}, "IP truncated-sctp - 1 bytes missing!"},
         {sctp("1388"), {}, "IP truncated-sctp - 10 bytes missing!"},
     };
     int n = 0;
