@@ -147,6 +147,11 @@ TEST(Dvmrp, Messages)
         {msg(7, cat({{10, 0, 0, 5}, {224, 1, 1, 1}, be32(3661)})), 0, "igmp dvmrp Prune src 10.0.0.5 grp 224.1.1.1 timer 1h1m1s\n"},
         {msg(8, cat({{10, 0, 0, 5}, {224, 1, 1, 1}})), 0, "igmp dvmrp Graft src 10.0.0.5 grp 224.1.1.1\n"},
         {msg(9, cat({{10, 0, 0, 5}, {224, 1, 1, 1}})), 0, "igmp dvmrp Graft-ACK src 10.0.0.5 grp 224.1.1.1\n"},
+        {msg(2, {0, 0}), 2, "igmp dvmrp Report [|]\n"},
+        // Addresses one byte short of their fields, the last of the packet.
+        {msg(7, cat({{10, 0, 0, 5}, {224, 1, 1, 1}, {0, 0, 0}})), 0, "igmp dvmrp Prune[|dvmrp]\n"},
+        {msg(8, cat({{10, 0, 0, 5}, {224, 1, 1}})), 0, "igmp dvmrp Graft[|dvmrp]\n"},
+        {msg(9, cat({{10, 0, 0, 5}, {224, 1, 1}})), 0, "igmp dvmrp Graft-ACK[|dvmrp]\n"},
         {msg(3, {}), 0, "igmp dvmrp Ask-neighbors(old)\n"},
         {msg(10, {}), 0, "igmp dvmrp [type 10]\n"},
     };
