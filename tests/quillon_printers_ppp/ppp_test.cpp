@@ -404,6 +404,11 @@ TEST(Pppoe, DiscoveryAndSession)
         // 100 printable bytes show 79; EOL ends the walk.
         {ether("8863 1107 0000 0074 0102 0064 " + std::string(200, '5') + " 0000 0000 0101 0004 6c617465"),
          "PPPoE PADO [AC-Name \"" + std::string(79, 'U') + "\"] [EOL]"},
+        // 79 bytes show whole, 80 show their first 79.
+        {ether("8863 1107 0000 0053 0102 004f " + std::string(158, '5')),
+         "PPPoE PADO [AC-Name \"" + std::string(79, 'U') + "\"]"},
+        {ether("8863 1107 0000 0054 0102 0050 " + std::string(160, '5')),
+         "PPPoE PADO [AC-Name \"" + std::string(79, 'U') + "\"]"},
         // A tag passing the payload length (into the padding) ends with the
         // marker.
         {ether("8863 1165 0000 0006 0101 0004 6162 6364 0000 0000"),
