@@ -213,6 +213,11 @@ TEST(Cdp, LengthsAndLists)
         {"0002 0010 00000001 0102 cc00 0002 0102", 1,
          "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 20\n\tAddress (0x02), value length: 12 "
          "bytes: pt=0x01, pl=2, pb= cc 00, al=2, a= 01 02"},
+        // A protocol field of 9 bytes, one more than the 8 compared with
+        // the IPv6 one: the entry's bytes as they are.
+        {"0002 0015 00000001 0209 aaaa0300000086dd00 0000", 1,
+         "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 25\n\tAddress (0x02), value length: 17 "
+         "bytes: pt=0x02, pl=9, pb= aa aa 03 00 00 00 86 dd 00, al=0, a="},
         {"0002 000f 00000001 0101cc 0004 0a00", 1,
          "CDPv2, ttl: 180s, checksum: 0x0000 (unverified), length 19\n\tAddress (0x02), value length: 11 "
          "bytes: [|cdp]"},
