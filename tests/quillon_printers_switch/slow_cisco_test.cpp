@@ -165,6 +165,13 @@ TEST(CiscoVlan, Vtp)
         {cisco("2003", "0101 0104 6c616231" + std::string(54, '0')), 0, "[|vtp]"},
         {cisco("2003", "0101 0100 6c616231" + std::string(56, '0')), 1,
          "VTPv1, Message Summary advertisement (0x01), length 36\n\tDomain name:  [invalid MgmtD Len 0]"},
+        // The longest domain name, and one byte longer than its field.
+        {cisco("2003", "0101 0120 " + std::string(64, '6') + std::string(72, '0')), 1,
+         "VTPv1, Message Summary advertisement (0x01), length 72\n\tDomain name: " + std::string(32, 'f') +
+             ", Followers: 1\n\t  Config Rev 0, Updater 0.0.0.0, Timestamp 0x00000000 0x00000000 0x00000000, "
+             "MD5 digest: 00000000000000000000000000000000"},
+        {cisco("2003", "0101 0121 " + std::string(64, '6') + std::string(72, '0')), 1,
+         "VTPv1, Message Summary advertisement (0x01), length 72\n\tDomain name:  [invalid MgmtD Len 33]"},
         // Name length 5 skips 8 name bytes, then an STP type TLV and a
         // pruning TLV.
         {cisco("2003", hdr2 + "1c 00 01 05 000a 05dc 0100000a 766c616e31000000 0301 0002 0601 0001"), 1,
@@ -199,6 +206,9 @@ TEST(CiscoVlan, DtpUdldVqp)
     std::string udld_tlvs = "0001 0008 46414b45 0004 0005 07 0007 0008 00000009";
     check({
         {cisco("2004", "01 0001 0003"), 1, "DTPv1, length 5\n\tDomain TLV (0x0001) TLV, length 3 (invalid)"},
+        // TLVs at their shortest, and a status TLV one byte below it.
+        {cisco("2004", "01 0001 0004"), 1, "DTPv1, length 5\n\tDomain TLV (0x0001) TLV, length 4, "},
+        {cisco("2004", "01 0002 0004 0003 0005 a5"), 1, "DTPv1, length 10\n\tStatus TLV (0x0002) TLV, length 4 (invalid)"},
         // A TLV running past the PDU is not read from the bytes after it.
         {cisco("2004", "01 0001 0009 6c6162"), 1, "DTPv1, length 8\n\tDomain TLV (0x0001) TLV, length 9 (invalid)"},
         {cisco("2004", "01 0001 0006 6c61 0004 0005"), 1,
