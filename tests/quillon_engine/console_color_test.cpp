@@ -11,6 +11,7 @@
 
 #include "engine/console-color.h"
 #include "engine/print-context.h"
+#include "test_support/child.h"
 
 namespace {
 
@@ -41,17 +42,9 @@ std::string run_child(bool terminal, void (*body)())
     int rfd = terminal ? master : fds[0];
     if (!terminal)
         close(fds[1]);
-    std::string out;
-    char buf[512];
-    for (;;) {
-        ssize_t n = read(rfd, buf, sizeof buf);
-        if (n <= 0)
-            break;
-        out.append(buf, (size_t)n);
-    }
+    std::string out = read_until_end(rfd);
     close(rfd);
-    int status;
-    waitpid(pid, &status, 0);
+    wait_child(pid);
     return out;
 }
 

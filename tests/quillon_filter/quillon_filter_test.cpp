@@ -56,7 +56,8 @@ std::string write_capture(const std::vector<std::vector<uint8_t>> &packets)
 std::pair<int, int> run_quillon(const std::string &file, const std::string &filter, std::string *err = nullptr)
 {
     std::string err_path = "/tmp/quillon-filter-err-" + std::to_string(getpid());
-    std::string cmd = std::string(QUILLON_BIN) + " -n -r " + file + " '" + filter + "' 2>" + err_path;
+    // A run that does not end is ended: timeout's status 124 fails the test.
+    std::string cmd = "timeout -k 5 60 " + std::string(QUILLON_BIN) + " -n -r " + file + " '" + filter + "' 2>" + err_path;
     FILE *p = popen(cmd.c_str(), "r");
     int lines = 0;
     char buf[4096];

@@ -20,6 +20,7 @@
 
 #include "live_support/gate.h"
 #include "run_helpers.h"
+#include "test_support/child.h"
 
 using namespace frontend_test;
 
@@ -34,9 +35,9 @@ bool namespace_ready(std::string &why)
             reason = "needs root";
         } else if (unshare(CLONE_NEWNET) != 0) {
             reason = std::string("unshare: ") + strerror(errno);
-        } else if (system("ip link add qf0 type veth peer name qf1 && "
-                          "ip link set qf0 addrgenmode none && ip link set qf1 addrgenmode none && "
-                          "ip link set qf0 up && ip link set qf1 up") != 0) {
+        } else if (run_shell("ip link add qf0 type veth peer name qf1 && "
+                             "ip link set qf0 addrgenmode none && ip link set qf1 addrgenmode none && "
+                             "ip link set qf0 up && ip link set qf1 up") != 0) {
             reason = "cannot make the veth pair";
         }
         state = reason.empty() ? 1 : -1;

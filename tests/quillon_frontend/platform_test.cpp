@@ -51,9 +51,12 @@ TEST(TimerQueue, DeleteWaitsForARunningCallback)
     s.sleep_ms = 200;
     platform_timer *t = platform_timer_create(count_tick, &s, 10, 10);
     ASSERT_NE(t, nullptr);
-    while (s.running.load() == 0)
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.running.load() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool ran = s.running.load() != 0;
     platform_timer_delete(t);
+    ASSERT_TRUE(ran) << "the callback never ran";
     EXPECT_EQ(s.running.load(), 0) << "delete returned while the callback ran";
     EXPECT_EQ(s.calls.load(), 1);
     platform_timer_delete(nullptr);

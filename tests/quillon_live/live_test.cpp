@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "live_support/gate.h"
+#include "test_support/child.h"
 #include "run_helpers.h"
 
 using namespace frontend_test;
@@ -30,7 +31,7 @@ const std::string sender = "ql" + std::to_string(getpid()) + "s";
 const std::string receiver = "ql" + std::to_string(getpid()) + "r";
 const std::string device = "\\Device\\NPF_" + receiver;
 
-int sh(const std::string &command) { return system((command + " >/dev/null 2>&1").c_str()); }
+int sh(const std::string &command) { return run_shell(command + " >/dev/null 2>&1"); }
 
 bool namespace_ready(std::string &why)
 {

@@ -25,6 +25,7 @@
 #include "live_support/lines.h"
 #include "live_support/packet-socket.h"
 #include "live_support/peer-process.h"
+#include "test_support/child.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ TEST(DhcpLive, DhclientAgainstDnsmasqForBothFamilies)
         LIVE_SETUP_FAILED("mkdtemp");
     if (unshare(CLONE_NEWNET) != 0)
         LIVE_SETUP_FAILED(std::string("unshare: ") + strerror(errno));
-    if (system("ip link set lo up && ip link add dh0 type veth peer name dh1 && "
-               "sysctl -qw net.ipv6.conf.dh1.accept_dad=0") != 0)
+    if (run_shell("ip link set lo up && ip link add dh0 type veth peer name dh1 && "
+                  "sysctl -qw net.ipv6.conf.dh1.accept_dad=0") != 0)
         LIVE_SETUP_FAILED("cannot make the veth pair");
     peer_process server;
     std::string why;
@@ -93,7 +94,7 @@ TEST(DhcpLive, DhclientAgainstDnsmasqForBothFamilies)
                        std::string("--dhcp-leasefile=") + dir + "/leases"},
                       why))
         LIVE_SETUP_FAILED(why);
-    if (system("ip link set dh1 up") != 0)
+    if (run_shell("ip link set dh1 up") != 0)
         LIVE_SETUP_FAILED("cannot bring dh1 up");
     int fd = packet_socket("dh1");
     if (fd < 0)
@@ -106,7 +107,7 @@ TEST(DhcpLive, DhclientAgainstDnsmasqForBothFamilies)
     close(fd);
     server.stop();
     std::string rm = std::string("rm -rf ") + dir;
-    (void)!system(rm.c_str());
+    (void)!run_shell(rm.c_str());
 
     std::vector<std::string> v0, v1, v3;
     for (const bytes_t &f : frames) {

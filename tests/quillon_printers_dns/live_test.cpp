@@ -20,6 +20,7 @@
 #include "live_support/lines.h"
 #include "live_support/packet-socket.h"
 #include "live_support/peer-process.h"
+#include "test_support/child.h"
 
 TEST(DnsLive, DigAgainstDnsmasqOverUdpAndTcp)
 {
@@ -29,8 +30,8 @@ TEST(DnsLive, DigAgainstDnsmasqOverUdpAndTcp)
         LIVE_SETUP_FAILED("needs dig (bind9-dnsutils) and dnsmasq (dnsmasq-base)");
     if (unshare(CLONE_NEWNET) != 0)
         LIVE_SETUP_FAILED(std::string("unshare: ") + strerror(errno));
-    if (system("ip link set lo up && ip link add dn0 type veth peer name dn1 && "
-               "ip addr add 10.53.0.2/24 dev dn1 && ip link set dn1 up") != 0)
+    if (run_shell("ip link set lo up && ip link add dn0 type veth peer name dn1 && "
+                  "ip addr add 10.53.0.2/24 dev dn1 && ip link set dn1 up") != 0)
         LIVE_SETUP_FAILED("cannot make the veth pair");
     peer_process server;
     std::string why;
@@ -50,7 +51,7 @@ TEST(DnsLive, DigAgainstDnsmasqOverUdpAndTcp)
     // Until the server answers (a query before it listens is refused).
     bool up = false;
     for (int i = 0; i < 50 && !up; i++) {
-        up = system("dig @10.53.0.1 -b 10.53.0.2 +tries=1 +time=1 a.test A >/dev/null 2>&1") == 0;
+        up = run_shell("dig @10.53.0.1 -b 10.53.0.2 +tries=1 +time=1 a.test A >/dev/null 2>&1") == 0;
         if (!up)
             usleep(100 * 1000);
     }
@@ -67,7 +68,7 @@ TEST(DnsLive, DigAgainstDnsmasqOverUdpAndTcp)
     for (const char *q : queries) {
         std::string cmd = std::string("dig @10.53.0.1 -b 10.53.0.2 +tries=5 +time=1 ") + q +
                           " >/dev/null 2>&1";
-        EXPECT_EQ(system(cmd.c_str()), 0) << q;
+        EXPECT_EQ(run_shell(cmd.c_str()), 0) << q;
     }
     std::vector<bytes_t> frames = read_frames(fd, 300);
     close(fd);

@@ -24,6 +24,7 @@
 #include "build.h"
 #include "live_support/gate.h"
 #include "live_support/packet-socket.h"
+#include "test_support/child.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ bool namespace_ready(std::string &why)
         why = std::string("unshare: ") + strerror(errno);
         return false;
     }
-    if (system("ip link add ic0 type veth peer name ic1 && "
-               "ip link set ic0 address 02:00:00:00:00:01 addrgenmode none && "
-               "ip link set ic1 address 02:00:00:00:00:02 && "
-               "ip addr add 10.9.0.2/24 dev ic1") != 0) {
+    if (run_shell("ip link add ic0 type veth peer name ic1 && "
+                  "ip link set ic0 address 02:00:00:00:00:01 addrgenmode none && "
+                  "ip link set ic1 address 02:00:00:00:00:02 && "
+                  "ip addr add 10.9.0.2/24 dev ic1") != 0) {
         why = "cannot make the veth pair";
         return false;
     }
@@ -104,9 +105,9 @@ TEST(IcmpLive, KernelTrafficPrintsWithRightChecksums)
     int in = packet_socket("ic1");
     ASSERT_GE(in, 0) << strerror(errno);
     // Static neighbours, so that the answers go out without resolution.
-    ASSERT_EQ(system("ip link set ic0 up && ip link set ic1 up && "
-                     "ip neigh add 10.9.0.1 lladdr 02:00:00:00:00:01 dev ic1 nud permanent && "
-                     "ip -6 neigh add fe80::1 lladdr 02:00:00:00:00:01 dev ic1 nud permanent"),
+    ASSERT_EQ(run_shell("ip link set ic0 up && ip link set ic1 up && "
+                        "ip neigh add 10.9.0.1 lladdr 02:00:00:00:00:01 dev ic1 nud permanent && "
+                        "ip -6 neigh add fe80::1 lladdr 02:00:00:00:00:01 dev ic1 nud permanent"),
               0);
     // Duplicate address detection, listener reports, router solicitation.
     std::vector<bytes_t> frames = sent_by_ic1(in, 2500);

@@ -21,6 +21,7 @@
 #include "live_support/gate.h"
 #include "live_support/packet-socket.h"
 #include "printer_support/packet.h"
+#include "test_support/child.h"
 
 namespace {
 
@@ -34,12 +35,12 @@ bool vxlan_ready(std::string &why)
         why = std::string("unshare: ") + strerror(errno);
         return false;
     }
-    if (system("ip link add ov0 address 02:00:00:00:00:01 type veth peer name ov1 && "
-               "ip link set ov1 address 02:00:00:00:00:02 && ip addr add 10.9.1.2/24 dev ov1 && "
-               "ip link add vx0 address 02:00:00:00:00:22 type vxlan id 42 remote 10.9.1.1 local 10.9.1.2 "
-               "dstport 4789 dev ov1 && "
-               "ip link set ov0 up && ip link set ov1 up && ip link set vx0 up && "
-               "ip neigh replace 10.9.1.1 lladdr 02:00:00:00:00:01 dev ov1 nud permanent") != 0) {
+    if (run_shell("ip link add ov0 address 02:00:00:00:00:01 type veth peer name ov1 && "
+                  "ip link set ov1 address 02:00:00:00:00:02 && ip addr add 10.9.1.2/24 dev ov1 && "
+                  "ip link add vx0 address 02:00:00:00:00:22 type vxlan id 42 remote 10.9.1.1 local 10.9.1.2 "
+                  "dstport 4789 dev ov1 && "
+                  "ip link set ov0 up && ip link set ov1 up && ip link set vx0 up && "
+                  "ip neigh replace 10.9.1.1 lladdr 02:00:00:00:00:01 dev ov1 nud permanent") != 0) {
         why = "cannot make the veth pair and the VXLAN device";
         return false;
     }

@@ -18,6 +18,7 @@
 #include "live_support/lines.h"
 #include "live_support/packet-socket.h"
 #include "live_support/peer-process.h"
+#include "test_support/child.h"
 
 TEST(RespLive, RedisCliAgainstRedisServer)
 {
@@ -30,8 +31,8 @@ TEST(RespLive, RedisCliAgainstRedisServer)
         LIVE_SETUP_FAILED("mkdtemp");
     if (unshare(CLONE_NEWNET) != 0)
         LIVE_SETUP_FAILED(std::string("unshare: ") + strerror(errno));
-    if (system("ip link set lo up && ip link add rd0 type veth peer name rd1 && "
-               "ip addr add 10.63.0.2/24 dev rd1 && ip link set rd1 up") != 0)
+    if (run_shell("ip link set lo up && ip link add rd0 type veth peer name rd1 && "
+                  "ip addr add 10.63.0.2/24 dev rd1 && ip link set rd1 up") != 0)
         LIVE_SETUP_FAILED("cannot make the veth pair");
     peer_process server;
     std::string why;
@@ -43,7 +44,7 @@ TEST(RespLive, RedisCliAgainstRedisServer)
         LIVE_SETUP_FAILED(why);
     bool up = false;
     for (int i = 0; i < 50 && !up; i++) {
-        up = system("redis-cli -h 10.63.0.1 PING >/dev/null 2>&1") == 0;
+        up = run_shell("redis-cli -h 10.63.0.1 PING >/dev/null 2>&1") == 0;
         if (!up)
             usleep(100 * 1000);
     }
@@ -56,13 +57,13 @@ TEST(RespLive, RedisCliAgainstRedisServer)
                               "RPUSH list a b", "LRANGE list 0 -1", "NOSUCHCOMMAND", "DEL list"};
     for (const char *c : commands) {
         std::string cmd = std::string("redis-cli -h 10.63.0.1 ") + c + " >/dev/null 2>&1";
-        EXPECT_EQ(system(cmd.c_str()), 0) << c;
+        EXPECT_EQ(run_shell(cmd.c_str()), 0) << c;
     }
     std::vector<bytes_t> frames = read_frames(fd, 300);
     close(fd);
     server.stop();
     std::string rm = std::string("rm -rf ") + dir;
-    (void)!system(rm.c_str());
+    (void)!run_shell(rm.c_str());
 
     std::vector<std::string> lines;
     for (const bytes_t &f : frames) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "live_support/daemon-run.h"
+#include "test_support/child.h"
 
 // A temporary folder, removed with what is in it. Declare it before the
 // live_net whose daemons write there, so that they are stopped first.
@@ -171,7 +172,7 @@ class live_net {
     static bool run(const std::string &cmd)
     {
         std::string quiet = "( " + cmd + " ) >/dev/null 2>&1";
-        return system(quiet.c_str()) == 0;
+        return run_shell(quiet) == 0;
     }
 };
 

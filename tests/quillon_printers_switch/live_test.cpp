@@ -17,6 +17,7 @@
 #include "live_support/gate.h"
 #include "live_support/packet-socket.h"
 #include "vectors.h"
+#include "test_support/child.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ bool bridge_ready(std::string &why)
         return false;
     }
     // Hello time 1 s (in hundredths), so a BPDU comes soon.
-    if (system("ip link add br0 address 02:00:00:00:00:10 type bridge stp_state 1 hello_time 100 "
-               "forward_delay 400 && "
-               "ip link add sp0 address 02:00:00:00:00:01 type veth peer name sp1 && "
-               "ip link set sp1 address 02:00:00:00:00:02 && ip link set sp0 master br0") != 0) {
+    if (run_shell("ip link add br0 address 02:00:00:00:00:10 type bridge stp_state 1 hello_time 100 "
+                  "forward_delay 400 && "
+                  "ip link add sp0 address 02:00:00:00:00:01 type veth peer name sp1 && "
+                  "ip link set sp1 address 02:00:00:00:00:02 && ip link set sp0 master br0") != 0) {
         why = "cannot make the bridge and its port";
         return false;
     }
@@ -69,12 +70,12 @@ TEST(StpLive, KernelBridgeConfigBpdu)
     std::string why;
     if (!bridge_ready(why))
         LIVE_SETUP_FAILED(why);
-    ASSERT_EQ(system("ip link set sp1 up && ip link set sp0 up && ip link set br0 up"), 0);
+    ASSERT_EQ(run_shell("ip link set sp1 up && ip link set sp0 up && ip link set br0 up"), 0);
     int fd = packet_socket("sp1");
     ASSERT_GE(fd, 0) << strerror(errno);
     std::vector<uint8_t> f = first_bpdu(fd, 5000);
     close(fd);
-    system("ip link del br0; ip link del sp0");
+    run_shell("ip link del br0; ip link del sp0");
     ASSERT_FALSE(f.empty()) << "no BPDU from the bridge";
     // The bridge is its own root; flags depend on the port's state.
     std::string line = print_packet(DLT_EN10MB, f, verbosity(1));

@@ -20,6 +20,7 @@
 #include "live_support/lines.h"
 #include "live_support/packet-socket.h"
 #include "live_support/peer-process.h"
+#include "test_support/child.h"
 
 TEST(TextLive, ChronyLoggerAndCurl)
 {
@@ -39,10 +40,10 @@ TEST(TextLive, ChronyLoggerAndCurl)
         LIVE_SETUP_FAILED("cannot write chronyd's configuration");
     if (unshare(CLONE_NEWNET) != 0)
         LIVE_SETUP_FAILED(std::string("unshare: ") + strerror(errno));
-    if (system("ip link set lo up && ip link add tx0 type veth peer name tx1 && "
-               "ip addr add 10.64.0.2/24 dev tx1 && ip link set tx1 up && "
-               "ip link add tx2 type veth peer name tx3 && "
-               "ip addr add 10.64.1.2/24 dev tx3 && ip link set tx3 up") != 0)
+    if (run_shell("ip link set lo up && ip link add tx0 type veth peer name tx1 && "
+                  "ip addr add 10.64.0.2/24 dev tx1 && ip link set tx1 up && "
+                  "ip link add tx2 type veth peer name tx3 && "
+                  "ip addr add 10.64.1.2/24 dev tx3 && ip link set tx3 up") != 0)
         LIVE_SETUP_FAILED("cannot make the veth pairs");
     peer_process ntp_server, web_server;
     std::string why;
@@ -54,7 +55,7 @@ TEST(TextLive, ChronyLoggerAndCurl)
         LIVE_SETUP_FAILED(why);
     bool up = false;
     for (int i = 0; i < 50 && !up; i++) {
-        up = system("curl -s -o /dev/null http://10.64.1.1:8080/ 2>/dev/null") == 0;
+        up = run_shell("curl -s -o /dev/null http://10.64.1.1:8080/ 2>/dev/null") == 0;
         if (!up)
             usleep(100 * 1000);
     }
@@ -71,10 +72,10 @@ TEST(TextLive, ChronyLoggerAndCurl)
                          "'pidfile " + d + "/client.pid' 'cmdport 0' >/dev/null 2>&1";
     bool measured = false;
     for (int i = 0; i < 3 && !measured; i++)
-        measured = system(client.c_str()) == 0;
+        measured = run_shell(client.c_str()) == 0;
     EXPECT_TRUE(measured);
-    EXPECT_EQ(system("logger --rfc3164 --udp -n 10.64.0.1 -P 514 -p local3.warning -t quillon 'hello from quillon'"), 0);
-    EXPECT_EQ(system("curl -s -o /dev/null http://10.64.1.1:8080/"), 0);
+    EXPECT_EQ(run_shell("logger --rfc3164 --udp -n 10.64.0.1 -P 514 -p local3.warning -t quillon 'hello from quillon'"), 0);
+    EXPECT_EQ(run_shell("curl -s -o /dev/null http://10.64.1.1:8080/"), 0);
 
     std::vector<bytes_t> frames = read_frames(ntp_fd, 300);
     std::vector<bytes_t> web = read_frames(web_fd, 300);
@@ -82,7 +83,7 @@ TEST(TextLive, ChronyLoggerAndCurl)
     close(web_fd);
     ntp_server.stop();
     web_server.stop();
-    (void)!system(("rm -rf " + d).c_str());
+    (void)!run_shell(("rm -rf " + d).c_str());
     frames.insert(frames.end(), web.begin(), web.end());
 
     std::vector<std::string> lines, verbose;

@@ -21,6 +21,7 @@
 #include "live_support/lines.h"
 #include "live_support/packet-socket.h"
 #include "live_support/peer-process.h"
+#include "test_support/child.h"
 
 namespace {
 
@@ -58,10 +59,10 @@ TEST(TextLive, TftpAndTelnet)
         LIVE_SETUP_FAILED("cannot write the file to serve");
     if (unshare(CLONE_NEWNET) != 0)
         LIVE_SETUP_FAILED(std::string("unshare: ") + strerror(errno));
-    if (system("ip link set lo up && ip link add tx4 type veth peer name tx5 && "
-               "ip addr add 10.64.2.2/24 dev tx5 && ip link set tx5 up && "
-               "ip link add tx6 type veth peer name tx7 && "
-               "ip addr add 10.64.3.2/24 dev tx7 && ip link set tx7 up") != 0)
+    if (run_shell("ip link set lo up && ip link add tx4 type veth peer name tx5 && "
+                  "ip addr add 10.64.2.2/24 dev tx5 && ip link set tx5 up && "
+                  "ip link add tx6 type veth peer name tx7 && "
+                  "ip addr add 10.64.3.2/24 dev tx7 && ip link set tx7 up") != 0)
         LIVE_SETUP_FAILED("cannot make the veth pairs");
     peer_process tftp_server, telnet_server;
     std::string why;
@@ -81,18 +82,18 @@ TEST(TextLive, TftpAndTelnet)
                       ">/dev/null 2>&1 && cmp -s hello.txt copy.txt";
     bool fetched = false;
     for (int i = 0; i < 20 && !fetched; i++) {
-        fetched = system(get.c_str()) == 0;
+        fetched = run_shell(get.c_str()) == 0;
         if (!fetched)
             usleep(100 * 1000);
     }
     EXPECT_TRUE(fetched);
     // The client makes its local file before it asks: not in the served
     // folder.
-    (void)!system("timeout 5 tftp -m octet 10.64.2.1 -c get missing.txt /dev/null >/dev/null 2>&1");
+    (void)!run_shell("timeout 5 tftp -m octet 10.64.2.1 -c get missing.txt /dev/null >/dev/null 2>&1");
     bool connected = false;
     for (int i = 0; i < 20 && !connected; i++) {
-        connected = system("(sleep 1.2) | TERM=vt100 timeout 3 telnet 10.64.3.1 23 2>/dev/null | "
-                           "grep -q Connected") == 0;
+        connected = run_shell("(sleep 1.2) | TERM=vt100 timeout 3 telnet 10.64.3.1 23 2>/dev/null | "
+                              "grep -q Connected") == 0;
         if (!connected)
             usleep(100 * 1000);
     }
@@ -104,7 +105,7 @@ TEST(TextLive, TftpAndTelnet)
     close(telnet_fd);
     tftp_server.stop();
     telnet_server.stop();
-    (void)!system(("rm -rf " + d).c_str());
+    (void)!run_shell(("rm -rf " + d).c_str());
 
     // The transfer runs between two ephemeral ports: only the request goes
     // to port 69, the rest is printed with -T tftp.

@@ -25,6 +25,7 @@
 
 #include "live_support/daemon-run.h"
 #include "live_support/gate.h"
+#include "test_support/child.h"
 #include "run_helpers.h"
 
 namespace frr_test {
@@ -33,7 +34,7 @@ using namespace frontend_test;
 
 const char FRR_DIR[] = "/usr/lib/frr";
 
-inline int sh(const std::string &command) { return system((command + " >/dev/null 2>&1").c_str()); }
+inline int sh(const std::string &command) { return run_shell(command + " >/dev/null 2>&1"); }
 
 // Why the test cannot run here, or empty.
 inline std::string skip_reason(const char *daemon)

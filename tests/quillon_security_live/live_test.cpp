@@ -27,6 +27,7 @@
 #include "live_support/gate.h"
 #include "printer_support/packet.h"
 #include "quillon_printers_ipsec/secrets.h"
+#include "test_support/child.h"
 
 using namespace live_daemons;
 
@@ -56,9 +57,9 @@ TEST(SecurityLive, AoeTargetAnswersQueryConfig)
     std::string why;
     if (!new_namespace(why))
         LIVE_SETUP_FAILED(why);
-    if (system("ip link add ae0 type veth peer name ae1 && "
-               "ip link set ae0 address 02:00:00:00:0a:01 && ip link set ae1 address 02:00:00:00:0a:02 && "
-               "ip link set ae0 up && ip link set ae1 up") != 0)
+    if (run_shell("ip link add ae0 type veth peer name ae1 && "
+                  "ip link set ae0 address 02:00:00:00:0a:01 && ip link set ae1 address 02:00:00:00:0a:02 && "
+                  "ip link set ae0 up && ip link set ae1 up") != 0)
         LIVE_SETUP_FAILED("cannot make the veth pair");
     std::string dir = temp_dir();
     ASSERT_FALSE(dir.empty());
@@ -109,7 +110,7 @@ TEST(SecurityLive, AoeTargetAnswersQueryConfig)
         << all;
     EXPECT_EQ(all.find("[|aoe]"), std::string::npos) << all;
     EXPECT_EQ(all.find("(invalid)"), std::string::npos) << all;
-    system(("rm -rf " + dir).c_str());
+    run_shell(("rm -rf " + dir).c_str());
 }
 
 TEST(SecurityLive, KerberosTicketExchange)
@@ -117,7 +118,7 @@ TEST(SecurityLive, KerberosTicketExchange)
     std::string why;
     if (!new_namespace(why))
         LIVE_SETUP_FAILED(why);
-    if (system("ip link set lo up") != 0)
+    if (run_shell("ip link set lo up") != 0)
         LIVE_SETUP_FAILED("cannot bring up the loopback");
     std::string dir = temp_dir();
     ASSERT_FALSE(dir.empty());
@@ -132,7 +133,7 @@ TEST(SecurityLive, KerberosTicketExchange)
     setenv("KRB5_CONFIG", (dir + "/krb5.conf").c_str(), 1);
     setenv("KRB5_KDC_PROFILE", (dir + "/kdc.conf").c_str(), 1);
     setenv("KRB5CCNAME", ("FILE:" + dir + "/ccache").c_str(), 1);
-    if (system(("kdb5_util create -s -r QUILLON.TEST -P masterpw >" + dir + "/create.log 2>&1 && "
+    if (run_shell(("kdb5_util create -s -r QUILLON.TEST -P masterpw >" + dir + "/create.log 2>&1 && "
                 "kadmin.local -r QUILLON.TEST -q 'addprinc -pw alicepw alice' >" + dir + "/addprinc.log 2>&1")
                    .c_str()) != 0)
         LIVE_SETUP_FAILED("cannot create the KDC database");
@@ -146,7 +147,7 @@ TEST(SecurityLive, KerberosTicketExchange)
     for (int i = 0; i < 5 && rc != 0; i++) {
         if (i != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        rc = system(("echo alicepw | timeout 10 kinit alice@QUILLON.TEST >>" + dir + "/kinit.log 2>&1").c_str());
+        rc = run_shell(("echo alicepw | timeout 10 kinit alice@QUILLON.TEST >>" + dir + "/kinit.log 2>&1").c_str());
     }
     std::vector<bytes_t> frames = read_frames(fd, 300, true);
     kdc.stop();
@@ -170,7 +171,7 @@ TEST(SecurityLive, KerberosTicketExchange)
             replies++;
     EXPECT_GE(replies, 1u) << all;
     EXPECT_EQ(all.find("[|kerberos]"), std::string::npos) << all;
-    system(("rm -rf " + dir).c_str());
+    run_shell(("rm -rf " + dir).c_str());
 }
 
 TEST(SecurityLive, EapolAuthenticationOverWire)
@@ -178,14 +179,14 @@ TEST(SecurityLive, EapolAuthenticationOverWire)
     std::string why;
     if (!new_namespace(why))
         LIVE_SETUP_FAILED(why);
-    if (system("ip link add hw0 type veth peer name hw1 && "
-               "ip link set hw0 address 02:00:00:00:0b:01 && ip link set hw1 address 02:00:00:00:0b:02 && "
-               "ip link set hw0 up && ip link set hw1 up") != 0)
+    if (run_shell("ip link add hw0 type veth peer name hw1 && "
+                  "ip link set hw0 address 02:00:00:00:0b:01 && ip link set hw1 address 02:00:00:00:0b:02 && "
+                  "ip link set hw0 up && ip link set hw1 up") != 0)
         LIVE_SETUP_FAILED("cannot make the veth pair");
     std::string dir = temp_dir();
     ASSERT_FALSE(dir.empty());
     // The authenticator's certificate for the TTLS tunnel.
-    if (system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+    if (run_shell(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
                 "-subj /CN=quillon-auth -keyout " + dir + "/server.key -out " + dir + "/server.pem "
                 ">" + dir + "/openssl.log 2>&1").c_str()) != 0)
         LIVE_SETUP_FAILED("cannot make the server certificate");
@@ -233,7 +234,7 @@ TEST(SecurityLive, EapolAuthenticationOverWire)
     EXPECT_NE(all.find(", Success (3), id "), std::string::npos) << all;
     EXPECT_EQ(all.find("[|EAP]"), std::string::npos) << all;
     EXPECT_EQ(all.find("(invalid)"), std::string::npos) << all;
-    system(("rm -rf " + dir).c_str());
+    run_shell(("rm -rf " + dir).c_str());
 }
 
 namespace {
@@ -291,7 +292,7 @@ TEST(SecurityLive, Ikev2ExchangeOfStrongswanDecrypts)
     std::string peer = "quillon-ike-" + std::to_string(getpid());
     std::string dir = temp_dir();
     ASSERT_FALSE(dir.empty());
-    if (system(("ip netns add " + peer + " && ip link set lo up && "
+    if (run_shell(("ip netns add " + peer + " && ip link set lo up && "
                 "ip link add ik0 type veth peer name ik1 netns " + peer + " && "
                 "ip addr add 10.9.7.1/24 dev ik0 && ip link set ik0 up && "
                 "ip -n " + peer + " addr add 10.9.7.2/24 dev ik1 && ip -n " + peer + " link set ik1 up && "
@@ -339,16 +340,16 @@ TEST(SecurityLive, Ikev2ExchangeOfStrongswanDecrypts)
     for (int i = 0; i < 10 && loaded != 0; i++) {
         if (i != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        loaded = system((load_a + " >>" + dir + "/load.log 2>&1 && " + load_b + " >>" + dir + "/load.log 2>&1").c_str());
+        loaded = run_shell((load_a + " >>" + dir + "/load.log 2>&1 && " + load_b + " >>" + dir + "/load.log 2>&1").c_str());
     }
     // The child SA cannot be installed without the kernel's ESP; the IKE
     // exchange completes all the same.
-    system((initiate + " >" + dir + "/initiate.log 2>&1").c_str());
+    run_shell((initiate + " >" + dir + "/initiate.log 2>&1").c_str());
     std::vector<bytes_t> frames = read_frames(fd, 300, false);
     a.stop();
     b.stop();
     close(fd);
-    system(("ip netns del " + peer).c_str());
+    run_shell(("ip netns del " + peer).c_str());
     ASSERT_EQ(loaded, 0) << "swanctl could not load the connections";
 
     std::string ei = logged_key(dir + "/a/charon.log", "Sk_ei");
@@ -381,5 +382,5 @@ TEST(SecurityLive, Ikev2ExchangeOfStrongswanDecrypts)
     EXPECT_NE(all.find("(v2auth: len=24 method=shared-secret"), std::string::npos) << all;
     EXPECT_NE(all.find("type=14(no_protocol_chosen)"), std::string::npos) << all;
     EXPECT_EQ(all.find("[|"), std::string::npos) << all;
-    system(("rm -rf " + dir).c_str());
+    run_shell(("rm -rf " + dir).c_str());
 }

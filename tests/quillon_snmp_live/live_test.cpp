@@ -14,6 +14,7 @@
 #include "live_support/daemons.h"
 #include "live_support/gate.h"
 #include "printer_support/packet.h"
+#include "test_support/child.h"
 
 using namespace live_daemons;
 
@@ -23,7 +24,7 @@ int no_name(const uint8_t *, char *, size_t) { return 0; }
 
 std::string run(const std::string &command, const std::string &log)
 {
-    int rc = system((command + " >>" + log + " 2>&1").c_str());
+    int rc = run_shell(command + " >>" + log + " 2>&1");
     return rc == 0 ? "" : "failed: " + command;
 }
 
@@ -34,7 +35,7 @@ TEST(SnmpLive, AgentAndTools)
     std::string why;
     if (!new_namespace(why))
         LIVE_SETUP_FAILED(why);
-    if (system("ip link set lo up") != 0)
+    if (run_shell("ip link set lo up") != 0)
         LIVE_SETUP_FAILED("cannot bring up the loopback");
     std::string dir = temp_dir();
     ASSERT_FALSE(dir.empty());
@@ -100,5 +101,5 @@ TEST(SnmpLive, AgentAndTools)
     EXPECT_NE(all.find(":  V2Trap("), std::string::npos) << all;
     EXPECT_NE(all.find("=S:1.1.5.1"), std::string::npos) << all;
     EXPECT_EQ(all.find("[|snmp]"), std::string::npos) << all;
-    system(("rm -rf " + dir).c_str());
+    run_shell(("rm -rf " + dir).c_str());
 }

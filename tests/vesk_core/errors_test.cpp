@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "test_support/child.h"
 #include "vesk-int.h"
 
 namespace {
@@ -151,8 +152,7 @@ template <class F> child_result in_child(const char *trace, F fn)
         fflush(stderr);
         _exit(rc);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    int status = wait_child(pid);
     child_result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
     close(out);
     close(err);
@@ -218,8 +218,7 @@ TEST(TraceLine, ColouredOnATerminal)
         fflush(stderr);
         _exit(0);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    wait_child(pid);
     std::string got;
     char buf[256];
     fcntl(master, F_SETFL, O_NONBLOCK);

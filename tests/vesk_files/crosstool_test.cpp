@@ -35,7 +35,7 @@ bool have_module(const char *module)
 
 int run(const std::string &args, std::string *output = nullptr)
 {
-    std::string cmd = std::string(python) + " " + script() + " " + args + " 2>/dev/null";
+    std::string cmd = "timeout -k 5 120 " + std::string(python) + " " + script() + " " + args + " 2>/dev/null";
     FILE *p = popen(cmd.c_str(), "r");
     if (p == nullptr)
         return -1;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "files_util.h"
+#include "test_support/child.h"
 
 using namespace files_test;
 
@@ -165,8 +166,7 @@ TEST(OfflineHandle, OpenStandardInput)
             _exit(102);
         _exit(status == 0 ? (int)n : 103);
     }
-    int wstatus;
-    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+    int wstatus = wait_child(pid);
     ASSERT_TRUE(WIFEXITED(wstatus));
     EXPECT_EQ(WEXITSTATUS(wstatus), 8);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "files_util.h"
+#include "test_support/child.h"
 
 using namespace files_test;
 
@@ -219,8 +220,7 @@ TEST(Writer, FileSizeLimitReachedWhileWriting)
         vesk_dump_close(d);
         _exit(rc == -1 && err == EFBIG ? 0 : 102);
     }
-    int wstatus;
-    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+    int wstatus = wait_child(pid);
     ASSERT_TRUE(WIFEXITED(wstatus));
     EXPECT_EQ(WEXITSTATUS(wstatus), 0);
     EXPECT_EQ(file_size(out.path()), 300);

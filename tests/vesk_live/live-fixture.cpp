@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "packet/records.h"
+#include "test_support/child.h"
 
 namespace live {
 
@@ -37,7 +38,7 @@ bool ours(const uint8_t *frame, size_t length)
 
 } // namespace
 
-int run(const std::string &command) { return system((command + " >/dev/null 2>&1").c_str()); }
+int run(const std::string &command) { return run_shell(command + " >/dev/null 2>&1"); }
 
 std::string output_of(const std::string &command)
 {

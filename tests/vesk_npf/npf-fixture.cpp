@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "test_support/child.h"
+
 namespace npf_test {
 
 namespace {
@@ -18,7 +20,7 @@ namespace {
 std::string sender_name = "vn" + std::to_string(getpid()) + "s";
 std::string capture_name = "vn" + std::to_string(getpid()) + "c";
 
-int run(const std::string &command) { return system((command + " >/dev/null 2>&1").c_str()); }
+int run(const std::string &command) { return run_shell(command + " >/dev/null 2>&1"); }
 
 } // namespace
 
