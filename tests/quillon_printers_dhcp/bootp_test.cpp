@@ -128,6 +128,25 @@ TEST(Bootp, OptionKinds)
          "\n\t    Classless-Static-Route-Microsoft Option 249, length 6: [ERROR: Remaining length (5) < 7 bytes]"},
         {"route too short", {121, 4, 0, 1, 2, 3, 255},
          "\n\t    Classless-Static-Route Option 121, length 4: ERROR: length < 5 bytes"},
+        // Sub-lengths that fill their option and one byte more, each
+        // minimum length met exactly, the widest route and a route one
+        // byte short.
+        {"user class sub-length one past", {77, 3, 3, 'a', 'b', 255},
+         "\n\t    User-Class Option 77, length 3: \n\t      instance#1: ERROR: invalid option"},
+        {"fqdn of 3", {81, 3, 0, 0, 0, 255}, "\n\t    FQDN Option 81, length 3: \"\""},
+        {"agent sub-option filling the option", {82, 4, 1, 2, 'a', 'b', 255},
+         "\n\t    Agent-Information Option 82, length 4: \n\t      Circuit-ID SubOption 1, length 2: ab"},
+        {"agent sub-option one past", {82, 4, 1, 3, 'a', 'b', 255},
+         "\n\t    Agent-Information Option 82, length 4: \n\t      Circuit-ID SubOption 1, length 3: "
+         "length goes past end of option"},
+        {"agent sub-option header alone", {82, 2, 9, 0, 255},
+         "\n\t    Agent-Information Option 82, length 2: \n\t      Unknown SubOption 9, length 0: "},
+        {"route of width 32", {121, 9, 32, 10, 0, 0, 1, 10, 0, 0, 254, 255},
+         "\n\t    Classless-Static-Route Option 121, length 9: (10.0.0.1/32:10.0.0.254)"},
+        {"default route filling the option", {121, 5, 0, 10, 0, 0, 1, 255},
+         "\n\t    Classless-Static-Route Option 121, length 5: (default:10.0.0.1)"},
+        {"route one byte short", {121, 7, 24, 10, 1, 2, 9, 9, 9, 255},
+         "\n\t    Classless-Static-Route Option 121, length 7: [ERROR: Remaining length (6) < 7 bytes]"},
         {"data past the capture", {12, 9, 'a'}, "\n\t    Hostname Option 12, length 9: [|rfc1048 9]"},
         {"pads and end at -vvv", {0, 0, 0, 0, 0, 255, 12, 1, 'z'},
          "\n\t    PAD Option 0, length 0, occurs 5\n\t    END Option 255, length 0"
@@ -150,6 +169,18 @@ TEST(Bootp, HeaderFieldsAndCmuArea)
     tr[3] = 2;
     EXPECT_EQ(bootp_text(tr, 1), "BOOTP/DHCP, Request, length 240, htype 6, hlen 6, hops 2, xid 0x1, "
                                  "Flags [none]\n\t  Vendor-#0x1");
+    // A file name of 127 bytes and its NUL fills the field; one of 128
+    // has no NUL within it.
+    bytes_t file = bootp(2, {0, 0, 0, 0});
+    for (size_t i = 108; i < 235; i++)
+        file[i] = 'f';
+    EXPECT_EQ(bootp_text(file, 1), "BOOTP/DHCP, Reply, length 240, xid 0x1, Flags [none]\n\t  "
+                                   "Client-Ethernet-Address 02:00:00:00:00:01\n\t  file \"" +
+                                       std::string(127, 'f') + "\"");
+    file[235] = 'f';
+    EXPECT_EQ(bootp_text(file, 1), "BOOTP/DHCP, Reply, length 240, xid 0x1, Flags [none]\n\t  "
+                                   "Client-Ethernet-Address 02:00:00:00:00:01\n\t  file \"" +
+                                       std::string(128, 'f') + "\"[|bootp]");
     // A server name without its NUL within 64 bytes.
     bytes_t sname = bootp(2, {0, 0, 0, 0});
     for (size_t i = 44; i < 108; i++)
