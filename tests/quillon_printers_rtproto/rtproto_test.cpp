@@ -99,6 +99,30 @@ TEST(Bfd, ControlAndEcho)
               std::string::npos);
     EXPECT_EQ(after(text_of(with_udp_payload("bfd_v1_md5", bytes_t(bfd.begin(), bfd.begin() + 20)), 1), "3784: "),
               "3784: [|BFD]\n");
+    // Authentication sections at each length limit and one byte past it,
+    // the section the last bytes of the packet.
+    auto with_auth = [&p](const bytes_t &auth) {
+        bytes_t b = cat({bytes_t(p.begin() + 28, p.begin() + 28 + 24), auth});
+        b[3] = (uint8_t)b.size();
+        return after(text_of(with_udp_payload("bfd_v1_md5", b), 1), "\n\tAuthentication");
+    };
+    struct {
+        bytes_t auth;
+        std::string tail;
+    } auths[] = {
+        {cat({{1, 19, 7}, bytes_t(16, 'p')}), "Simple Password (1), length: 19\n\t  Auth Key ID: 7, Password: " +
+                                                   std::string(16, 'p') + "\n"},
+        {cat({{1, 20, 7}, bytes_t(17, 'p')}), "Simple Password (1), length: 20\n\t  Auth Key ID: 7[invalid length 20]\n"},
+        {{1, 4, 7, 'p'}, "Simple Password (1), length: 4\n\t  Auth Key ID: 7, Password: p\n"},
+        {cat({{2, 23, 7, 0}, be32(1), bytes_t(15, 0xaa)}), "Keyed MD5 (2), length: 23\n\t  Auth Key ID: 7[invalid length 23]\n"},
+        {cat({{2, 25, 7, 0}, be32(1), bytes_t(17, 0xaa)}), "Keyed MD5 (2), length: 25\n\t  Auth Key ID: 7[invalid length 25]\n"},
+        {cat({{4, 28, 7, 0}, be32(1), bytes_t(20, 0xbb)}),
+         "Keyed SHA1 (4), length: 28\n\t  Auth Key ID: 7, Sequence Number: 0x00000001\n\t  Hash: " +
+             std::string(40, 'b') + "\n"},
+        {cat({{4, 27, 7, 0}, be32(1), bytes_t(19, 0xbb)}), "Keyed SHA1 (4), length: 27\n\t  Auth Key ID: 7[invalid length 27]\n"},
+    };
+    for (const auto &a : auths)
+        EXPECT_EQ(with_auth(a.auth), "\n\tAuthentication: " + a.tail) << a.tail;
 }
 
 TEST(Msdp, MessagesAndLengths)
@@ -122,8 +146,14 @@ TEST(Msdp, MessagesAndLengths)
         {{4, 0, 4, 0}, " msdp: Keepalive[len=4] \n"},
         {{5, 0, 3}, " msdp: Notification\n"},
         {{7, 0, 3}, " msdp: [type=7 len=3]\n"},
+        // The longest first message; an SA whose entries end with it, and
+        // one with a byte of data after them.
+        {cat({{4, 0x05, 0xdc}, zeros(1497)}), " msdp: [len 1500] Keepalive[len=1500] \n"},
+        {cat({{1, 0, 20, 1}, zeros(16)}), " msdp: SA 1 entries\n"},
+        {cat({{1, 0, 21, 1}, zeros(17)}), " msdp: SA 1 entries [w/data]\n"},
         // A second message longer than what is left ends the walk.
         {{4, 0, 3, 4, 0, 9, 0}, " msdp: Keepalive [|msdp]\n"},
+        {{4, 0, 3, 4, 0, 5, 0}, " msdp: Keepalive [|msdp]\n"},
     };
     for (const auto &k : cases) {
         std::string out = text_of(with_tcp_payload("msdp_request", k.payload), 0);
@@ -167,6 +197,18 @@ TEST(RpkiRtr, Pdus)
         {cat({{0, 10, 0, 0}, be32(20), be32(0xfffffff8), be32(4), {'o', 'o', 'p', 's'}, {0, 2, 0, 0}, be32(8)}),
          "\n\tRPKI-RTRv0, Error Report PDU (10), length: 20\n\t  Error code: Corrupt Data (0), Encapsulated PDU length: "
          "4294967288 (invalid)\n"},
+        // A text one byte longer than the report, an encapsulated PDU one
+        // byte longer, and a report one byte short of its text length.
+        {cat({{0, 10, 0, 0}, be32(20), be32(0), be32(5), {'o', 'o', 'p', 's'}}),
+         "\n\tRPKI-RTRv0, Error Report PDU (10), length: 20\n\t  Error code: Corrupt Data (0), Encapsulated PDU length: "
+         "0 (invalid)\n"},
+        {cat({{0, 10, 0, 1}, be32(24), be32(13), {0, 2, 0, 0}, be32(8), be32(0)}),
+         "\n\tRPKI-RTRv0, Error Report PDU (10), length: 24\n\t  Error code: Internal Error (1), Encapsulated PDU "
+         "length: 13 (invalid)\n"},
+        {cat({{0, 10, 0, 1}, be32(23), be32(8), {0, 2, 0, 0}, be32(8), {0, 0, 0}}),
+         "\n\tRPKI-RTRv0, Error Report PDU (10), length: 23\n\t  Error code: Internal Error (1), Encapsulated PDU "
+         "length: 8\n\t    -----encapsulated PDU-----\n\tRPKI-RTRv0, Reset Query PDU (2), length: 8 (invalid)\n"},
+        {cat({{0, 10, 0, 0}, be32(11), {0, 0, 0}}), "\n\tRPKI-RTRv0, Error Report PDU (10), length: 11 (invalid)\n"},
         // So is a huge text length.
         {cat({{0, 10, 0, 0}, be32(16), be32(0), be32(0xfffffff0)}),
          "\n\tRPKI-RTRv0, Error Report PDU (10), length: 16\n\t  Error code: Corrupt Data (0), Encapsulated PDU length: "
