@@ -209,6 +209,7 @@ TEST(CiscoVlan, DtpUdldVqp)
         // TLVs at their shortest, and a status TLV one byte below it.
         {cisco("2004", "01 0001 0004"), 1, "DTPv1, length 5\n\tDomain TLV (0x0001) TLV, length 4, "},
         {cisco("2004", "01 0002 0004 0003 0005 a5"), 1, "DTPv1, length 10\n\tStatus TLV (0x0002) TLV, length 4 (invalid)"},
+        {cisco("2004", "01 0004 0009 0011223344"), 1, "DTPv1, length 10\n\tNeighbor TLV (0x0004) TLV, length 9 (invalid)"},
         // A TLV running past the PDU is not read from the bytes after it.
         {cisco("2004", "01 0001 0009 6c6162"), 1, "DTPv1, length 8\n\tDomain TLV (0x0001) TLV, length 9 (invalid)"},
         {cisco("2004", "01 0001 0006 6c61 0004 0005"), 1,
