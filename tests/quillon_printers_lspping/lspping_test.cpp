@@ -164,6 +164,24 @@ TEST(LspPing, TargetFecStack)
             << c.subtlv;
     }
 
+    // Each decoded sub-TLV type one byte short of its length and one byte
+    // over it: the length text, not the fields.
+    const struct {
+        uint16_t type;
+        unsigned length;
+    } rules[] = {{1, 5}, {12, 5}, {2, 17}, {13, 17}, {3, 20}, {4, 56}, {6, 13}, {7, 25}, {8, 14}, {9, 10}, {10, 14}};
+    for (const auto &r : rules)
+        for (unsigned len : {r.length - 1, r.length + 1}) {
+            char head[32];
+            snprintf(head, sizeof head, "0001 %04x %04x %04x ", 4 + ((len + 3) & ~3u), r.type, len);
+            std::string tlv = HEADER + head + std::string(2 * ((len + 3) & ~3u), '0');
+            std::string text = lsp(tlv, 1);
+            EXPECT_NE(text.find(", length: " + std::to_string(len) + "\n\t      invalid subTLV length, should be " +
+                                std::to_string(r.length) + "\n\t      0x0000:  0000"),
+                      std::string::npos)
+                << r.type << " " << len << "\n" << text;
+        }
+
     // Two sub-TLVs, the first padded from 5 to 8 bytes; with -vv each
     // sub-TLV and the TLV are dumped.
     std::string two = HEADER + "0001 0020 0001 0005 0a000001 18000000 000a 000e 0a000001 0a000002 00000064 0005 0000";
