@@ -395,6 +395,9 @@ TEST(Medsa, Tags)
             text = text.substr(text.find(": ") + 2);
         EXPECT_EQ(text, c.expect) << c.tag;
     }
+    // A tag of 7 bytes, and of 8 that ends the frame.
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "dada 0000 232b600a 08", opts(0, 0)), "[|MEDSA]");
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "dada 0000 232b600a 0800", opts(0, 0)), "MEDSA 3.5:10: [|ip]");
     // Type 2 under -e: the tag and frame dumped, then the frame printed.
     std::string t2 = line(ETHER, std::string(ETH) + "dada 0000 832b600a 0800" + IP_UDP, opts(1, 0));
     EXPECT_NE(t2.find("Unknown (2)"), std::string::npos);
