@@ -44,6 +44,9 @@ TEST(Ber, ObjectIdentifiers)
         {"06 0a 2b06010201020201 0a01", "interfaces.ifTable.ifEntry.ifInOctets.1", ".1.3.6.1.2.1.2.2.1.10.1"},
         {"06 0c 2b060104018f6f 0102 0304 05", "E:2031.1.2.3.4.5", ".1.3.6.1.4.1.2031.1.2.3.4.5"},
         {"06 00", "", ""},
+        // An identifier that is a prefix exactly, of five and of four bytes.
+        {"06 05 2b06010201", "", ".1.3.6.1.2.1"},
+        {"06 04 2b060103", "X:", ".1.3.6.1.3"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(parse_and_print(c.hex), c.names) << c.hex;
@@ -108,6 +111,11 @@ TEST(Ber, MalformedElements)
         {"04 84 0000", "[asnlen? 2<4]"},
         {"02 05 0102", "[len2<asnlen5]"},
         {"02 82 0100 00", "[len1<asnlen256]"},
+        // Contents one byte longer than what is left; length bytes that
+        // end the element and one more than it holds.
+        {"02 03 0102", "[len2<asnlen3]"},
+        {"04 82 0000", "\"\""},
+        {"04 82 00", "[asnlen? 1<2]"},
         // A length of more than 32 bits is never taken for a small one.
         {"04 85 0100000005 6162636465", "[len5<asnlen4294967301]"},
         {"04 89 010000000000000005 6162636465", "[len5<asnlen18446744073709551615]"},
@@ -127,4 +135,11 @@ TEST(Ber, ShortCaptures)
     EXPECT_EQ(parse_and_print("04 84 00000001 00", 0, 4), "[|snmp]");
     EXPECT_EQ(parse_and_print("04 03 616263", 0, 4), "[|snmp]");
     EXPECT_EQ(parse_and_print("06 08 2b06010201010500", 0, 9), "[|snmp]");
+}
+
+TEST(Ber, ContextNames)
+{
+    EXPECT_STREQ(ber_context_name(0), "GetRequest");
+    EXPECT_STREQ(ber_context_name(8), "Report");
+    EXPECT_EQ(ber_context_name(9), nullptr);
 }

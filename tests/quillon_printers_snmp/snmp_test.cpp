@@ -116,6 +116,14 @@ TEST(Snmp, HandMadeMessages)
          " GetResponse(20) [errorIndex(3) w/o errorStatus] .iso.org.dod.internet="},
         {"3021 020101 0406 7075626c6963 a214 020101 020113 020100 3009 3007 06032b0601 0500",
          " GetResponse(20)  err=19[errorIndex==0] .iso.org.dod.internet="},
+        // The last error status with a name and the last generic trap
+        // (the first past them: "err=19" above, "gt=7" below).
+        {"3021 020101 0406 7075626c6963 a214 020101 020112 020101 3009 3007 06032b0601 0500",
+         " GetResponse(20)  inconsistentName@1 .iso.org.dod.internet="},
+        {"3023 020100 0406 7075626c6963 a416 06032b0601 40040a000001 020106 020100 430100 3000",
+         " Trap(22)  .iso.org.dod.internet 10.0.0.1 enterpriseSpecific s=0 0"},
+        {"3023 020100 0406 7075626c6963 a416 06032b0601 40040a000001 020107 020100 430100 3000",
+         " Trap(22)  .iso.org.dod.internet 10.0.0.1 gt=7 0"},
         // A request whose value is not NULL.
         {"3022 020101 0406 7075626c6963 a015 020101 020100 020100 300a 3008 06032b0601 020107",
          " GetRequest(21)  .iso.org.dod.internet[objVal!=NULL]7"},
