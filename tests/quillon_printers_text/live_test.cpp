@@ -51,7 +51,13 @@ TEST(TextLive, ChronyLoggerAndCurl)
                           {"chronyd", "-d", "-x", "-u", "root", "-f", d + "/server.conf"}, why))
         LIVE_SETUP_FAILED(why);
     if (!web_server.start("tx2", "ip addr add 10.64.1.1/24 dev tx2 && ip link set tx2 up && cd " + d,
-                          {"/usr/bin/python3", "-m", "http.server", "8080", "--bind", "10.64.1.1"}, why))
+                          // Python's HTTP server without the reverse lookup
+                          // of its address that HTTPServer makes when bound.
+                          {"/usr/bin/python3", "-c",
+                           "import http.server as h, socketserver as s\n"
+                           "h.HTTPServer.server_bind = s.TCPServer.server_bind\n"
+                           "h.HTTPServer(('10.64.1.1', 8080), h.SimpleHTTPRequestHandler).serve_forever()"},
+                          why))
         LIVE_SETUP_FAILED(why);
     bool up = false;
     for (int i = 0; i < 50 && !up; i++) {
