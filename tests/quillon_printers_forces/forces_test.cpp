@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/packet.h"
+#include "printers/link/forces.h"
 
 namespace {
 
@@ -329,6 +330,18 @@ TEST(Forces, PathDataNestedPastTheLimit)
     EXPECT_NE(s.find("[|nesting too deep]"), std::string::npos) << s.substr(0, 400);
     s = after_selector(20, tlv(9, pd), 0);
     EXPECT_NE(s.find("[|nesting too deep]"), std::string::npos);
+}
+
+// The indent text of a level held in a 256-byte buffer: level 255 fills
+// it, and deeper levels indent as 255.
+TEST(Forces, IndentAtItsBufferLimit)
+{
+    EXPECT_EQ(std::string(forces_indent(255, false)), std::string(255, ' '));
+    EXPECT_EQ(std::string(forces_indent(256, false)), std::string(255, ' '));
+    EXPECT_EQ(std::string(forces_indent(255, true)), "\n" + std::string(254, ' '));
+    EXPECT_EQ(std::string(forces_indent(256, true)), "\n" + std::string(254, ' '));
+    EXPECT_EQ(std::string(forces_indent(-1, false)), "");
+    EXPECT_EQ(std::string(forces_indent(0, true)), "\n");
 }
 
 TEST(Forces, ShortCaptures)
