@@ -166,6 +166,9 @@ TEST(TcpOptions, EachKind)
         {"1c040064", "uto 0x64 50], length 0"},
         {"1d060102aabb 0101", "tcp-ao keyid 1 rnextkeyid 2 mac 0xaabb,nop,nop], length 0"},
         {"1d030100", "tcp-ao invalid,eol], length 0"},
+        // The two key ids and no MAC, and a MAC of one byte.
+        {"1d040102", "tcp-ao keyid 1 rnextkeyid 2], length 0"},
+        {"1d050102aa 000000", "tcp-ao keyid 1 rnextkeyid 2 mac 0xaa,eol], length 0"},
         {"22020101", "tfo  cookiereq,nop,nop], length 0"},
         {"220a0102030405060708 0101", "tfo  cookie 0102030405060708,nop,nop], length 0"},
         {"2205010203000000", "tfo  invalid,eol], length 0"},
