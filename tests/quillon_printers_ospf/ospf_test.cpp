@@ -443,6 +443,24 @@ TEST(Ospf3, LengthsThatDoNotFit)
         << v;
     v = one_prefix(129, cat({address, {0xaa, 0xbb, 0xcc, 0xdd}}));
     EXPECT_NE(v.find(", metric 20 bogus prefixlen /129 [|ospf3]\n"), std::string::npos) << v;
+    // A router link of 16 bytes, and one of 15 with a byte of the packet
+    // after the LSA.
+    auto router_lsa = [](const bytes_t &link, const bytes_t &after) {
+        bytes_t body = cat({be32(0x01000013), link});
+        bytes_t lsa6 = cat({{0, 1, 0x20, 0x01, 0, 0, 0, 0, 10, 0, 0, 1, 0x80, 0, 0, 1, 0, 0},
+                            be16((uint16_t)(20 + body.size())), body});
+        bytes_t q = v3_with("v3_lsupd", 16, cat({be32(1), lsa6, after}));
+        put16(q, 40 + 2, (uint16_t)(q.size() - 40));
+        return text_of(q, 2);
+    };
+    bytes_t link = cat({{1, 0}, be16(10), be32(5), be32(6), {10, 0, 0, 2}});
+    v = router_lsa(link, {});
+    EXPECT_NE(v.find("\n\t      Neighbor Router-ID 10.0.0.2\n\t      Neighbor Interface-ID 0.0.0.6, Interface 0.0.0.5, "
+                     "metric 10\n"),
+              std::string::npos)
+        << v;
+    v = router_lsa(bytes_t(link.begin(), link.end() - 1), {2});
+    EXPECT_NE(v.find("RLA-Flags [ABR] [|ospf3]\n"), std::string::npos) << v;
     // /96 with its 12 bytes, and with 11.
     v = one_prefix(96, bytes_t(address.begin(), address.begin() + 12));
     EXPECT_NE(v.find("\n\t\t2001:db8::/96, metric 0\n"), std::string::npos) << v;
