@@ -133,6 +133,13 @@ TEST(Hsrp, HelloVersionsAndOpcodes)
     op5[35] = 3; // reserved
     EXPECT_EQ(after(print_packet(RAW_IP, op5, opts()), to),
               "HSRPv0-unknown (5) 20: state=active group=1 [reserved=3!] addr=10.0.0.254\n");
+    // The last opcode with a name, and the first past them.
+    bytes_t op = p;
+    op[29] = 2;
+    EXPECT_EQ(after(print_packet(RAW_IP, op, opts()), to), "HSRPv0-resign 20: state=active group=1 addr=10.0.0.254\n");
+    op[29] = 3;
+    EXPECT_EQ(after(print_packet(RAW_IP, op, opts()), to),
+              "HSRPv0-unknown (3) 20: state=active group=1 addr=10.0.0.254\n");
 }
 
 TEST(Redundancy, TruncationSweep)
