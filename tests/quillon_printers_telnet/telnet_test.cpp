@@ -80,6 +80,21 @@ TEST(Telnet, Negotiations)
         {"no SE at all", {255, 250, 24, 1, 2, 3}, ""},
         {"text", text_bytes("login: "), ""},
         {"command then text", {255, 251, 1, 'h', 'i'}, " [telnet WILL ECHO]"},
+        // The first and last entries of each name table and the first
+        // value past them.
+        {"option 40", {255, 253, 40}, " [telnet DO 0x28]"},
+        {"command 236", {255, 236}, " [telnet EOF]"},
+        {"command 235 is no command", {255, 235}, ""},
+        {"authentication, type 15", {255, 250, 37, 0, 15, 255, 240}, " [telnet SB AUTHENTICATION IS NTLM SE]"},
+        {"authentication, type 16", {255, 250, 37, 0, 16, 255, 240}, " [telnet SB AUTHENTICATION IS 0x10 SE]"},
+        {"authentication, qualifier 3", {255, 250, 37, 3, 255, 240}, " [telnet SB AUTHENTICATION NAME SE]"},
+        {"authentication, qualifier 4", {255, 250, 37, 4, 255, 240}, " [telnet SB AUTHENTICATION 0x4 SE]"},
+        {"encrypt, type 9", {255, 250, 38, 1, 9, 255, 240}, " [telnet SB ENCRYPT SUPPORT CAST128_OFB64 SE]"},
+        {"encrypt, type 10", {255, 250, 38, 1, 10, 255, 240}, " [telnet SB ENCRYPT SUPPORT 0xa SE]"},
+        {"encrypt, qualifier 8", {255, 250, 38, 8, 255, 240}, " [telnet SB ENCRYPT DEC_KEYID SE]"},
+        {"encrypt, qualifier 9", {255, 250, 38, 9, 255, 240}, " [telnet SB ENCRYPT 0x9 SE]"},
+        {"terminal type info", {255, 250, 24, 2, 255, 240}, " [telnet SB TERMINAL TYPE INFO SE]"},
+        {"terminal type qualifier 3", {255, 250, 24, 3, 255, 240}, " [telnet SB TERMINAL TYPE 0x3 SE]"},
     };
     for (const auto &k : cases) {
         bytes_t f = tcp4(40000, 23, k.payload);
@@ -94,6 +109,24 @@ TEST(Telnet, Negotiations)
                      "      \tSB TERMINAL TYPE SEND SE\n"),
               std::string::npos)
         << s;
+    // Eight bytes are padded to the text's column, nine end the line.
+    f = tcp4(23, 40000, {255, 250, 24, 0, 'x', 't', 255, 240, 255, 250, 24, 0, 'x', 't', 'y', 255, 240});
+    s = print_packet(RAW_IP, f, x);
+    EXPECT_NE(s.find("\nTelnet:\n0x0000:  fffa 1800 7874 fff0\tSB TERMINAL TYPE IS 0x78 0x74 SE\n"
+                     "0x0008:  fffa 1800 7874 79ff f0\n\t\t\t\tSB TERMINAL TYPE IS 0x78 0x74 0x79 SE"),
+              std::string::npos)
+        << s;
+    // The IAC SE must lie inside the length given, also when the bytes
+    // after it are captured.
+    {
+        const bytes_t sub = {255, 250, 24, 1, 255, 240};
+        guarded_buffer b(sub.size());
+        const uint8_t *q = b.place(sub.data(), sub.size());
+        captured_context k;
+        k.packet(q, sub.size());
+        EXPECT_EQ(telnet_parse(&k.ctx, q, 5, 0), -1);
+        EXPECT_EQ(telnet_parse(&k.ctx, q, 6, 0), 6);
+    }
     // The parse refuses IAC at the segment's last byte: no " SE".
     const bytes_t lone = {255, 250, 24, 1, 255};
     guarded_buffer buf(lone.size());

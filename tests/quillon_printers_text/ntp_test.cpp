@@ -113,6 +113,18 @@ TEST(Ntp, HeaderLengthsAndStrata)
     odd[2] = 40;
     t = ntp(odd, 1);
     EXPECT_NE(t.find("Stratum 16 (reserved), poll 40, precision"), std::string::npos) << t;
+    // The last secondary stratum; one byte after the header; the last
+    // mode with the time header (broadcast, 5).
+    odd[1] = 15;
+    t = ntp(odd, 1);
+    EXPECT_NE(t.find("Stratum 15 (secondary reference), poll 40, precision"), std::string::npos) << t;
+    bytes_t b49 = cat({base, {0}});
+    EXPECT_EQ(tail_of(ntp(b49, 1)), "\t(1 more bytes after the header)");
+    bytes_t broadcast = base;
+    broadcast[0] = 0x25;
+    t = ntp(broadcast, 1);
+    EXPECT_EQ(t.substr(0, t.find('\n')), "NTPv4, Broadcast, length 48");
+    EXPECT_EQ(tail_of(t), "\t    Originator - Transmit Timestamp: +0.500000000");
 }
 
 TEST(Ntp, ControlMessages)
