@@ -216,6 +216,9 @@ TEST(Isis, LengthsThatDoNotFit)
         {"160d 19216800100200 00000a 02 0904 8102cc8e",
          "\n\t    Extended IS Reachability TLV #22, length: 13"
          "\n\t      IS Neighbor: 1921.6800.1002.00, Metric: 10, sub-TLVs present (2)\n\t\t [|isis]"},
+        {"1610 19216800100200 00000a 05 0604 0a0000 8102cc8e",
+         "\n\t    Extended IS Reachability TLV #22, length: 16"
+         "\n\t      IS Neighbor: 1921.6800.1002.00, Metric: 10, sub-TLVs present (5)\n\t\t [|isis]"},
         {"160e 19216800100200 00000a 03 0904 0a",
          "\n\t    Extended IS Reachability TLV #22, length: 14"
          "\n\t      IS Neighbor: 1921.6800.1002.00, Metric: 10, sub-TLVs present (3)\n\t\t [|isis]"},
@@ -345,6 +348,30 @@ TEST(Isis, TlvsByHand)
     };
     for (const auto &c : cases)
         EXPECT_EQ(tlv_text(c.tlvs), c.expect) << c.tlvs;
+}
+
+// Each IS reachability sub-TLV one byte short of the length its value
+// needs prints its header line only; at that length it prints the value.
+TEST(Isis, SubTlvMinimumsAtTheirLimits)
+{
+    const struct {
+        uint8_t type;
+        unsigned min;
+    } rows[] = {{3, 4}, {4, 4}, {5, 4}, {6, 4}, {8, 4}, {9, 4}, {10, 4}, {11, 32},
+                {12, 1}, {18, 3}, {19, 2}, {20, 2}, {21, 36}, {22, 1}, {29, 6}};
+    for (const auto &r : rows)
+        for (unsigned len : {r.min - 1, r.min}) {
+            char head[64];
+            snprintf(head, sizeof head, "16%02x 19216800100200 00000a %02x %02x%02x ", 11 + 2 + len, 2 + len, r.type,
+                     len);
+            std::string text = tlv_text(head + std::string(2 * len, '0'));
+            std::string line = ", length: " + std::to_string(len);
+            bool header_only = text.size() >= line.size() && text.compare(text.size() - line.size(), line.size(), line) == 0;
+            EXPECT_EQ(header_only, len < r.min) << (int)r.type << " " << len << "\n" << text;
+        }
+    // The link attribute is exactly 2 bytes.
+    std::string text = tlv_text("1610 19216800100200 00000a 05 1303 000100");
+    EXPECT_EQ(text.substr(text.size() - 11), ", length: 3") << text;
 }
 
 TEST(Isis, TruncationSweeps)
