@@ -157,6 +157,14 @@ bool direct_output(const print_context *ctx)
 // terminal title goes to the descriptor), so it needs no lock.
 int write_direct(print_context *ctx, const char *text, size_t length)
 {
+    // A few bytes (a separator, a bracket) go into the stream's buffer a
+    // byte at a time, cheaper than the general write for so few.
+    if (length <= 8) {
+        for (size_t i = 0; i < length; i++)
+            if (putc_unlocked(text[i], stdout) == EOF)
+                output_error_exit(ctx, "Unable to write output: %s", vesk_strerror(errno));
+        return (int)length;
+    }
     if (fwrite_unlocked(text, 1, length, stdout) != length)
         output_error_exit(ctx, "Unable to write output: %s", vesk_strerror(errno));
     return (int)length;
