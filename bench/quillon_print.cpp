@@ -33,7 +33,8 @@
 // packets and more: it shows that every case runs, not its figure.
 //
 // QUILLON_BENCH_BIN names another quillon to measure (a build from before
-// a change); the captures are kept in the build directory.
+// a change), QUILLON_BENCH_ROUNDS another count of rounds; the captures are
+// kept in the build directory.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -737,6 +738,8 @@ void compare(benchmark::State &state, const char *name, const side &measured,
         run_checked(baseline, true);
     }
     int rounds = brief_run ? 1 : 7;
+    if (const char *r = getenv("QUILLON_BENCH_ROUNDS"))
+        rounds = atoi(r) > 0 ? atoi(r) : rounds;
     std::vector<double> ratios, cpu_measured, cpu_baseline;
     double total = 0;
     for (int round = 0; round < rounds; round++) {
