@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
 
 #include "engine/keyed-hash.h"
 #include "engine/print-context.h"
@@ -81,7 +83,7 @@ private:
     void grow(print_context *ctx, const char *what)
     {
         unsigned bits = bits_ == 0 ? FIRST_BITS : bits_ + 1;
-        slot *fresh = (slot *)calloc((size_t)1 << bits, sizeof(slot));
+        slot *fresh = allocate_slots((size_t)1 << bits);
         if (fresh == nullptr)
             ctx->error_hook(ctx, "%s", what);
         if (bits_ != 0) {
@@ -99,6 +101,23 @@ private:
         free(slots_);
         slots_ = fresh;
         bits_ = bits;
+    }
+
+    // Zeroed slots. A table of megabytes is read at random places, one a
+    // lookup: it asks for huge pages, which spare a page-table walk at most
+    // of those reads.
+    static slot *allocate_slots(size_t count)
+    {
+        const size_t HUGE_PAGE = (size_t)2 << 20;
+        size_t bytes = count * sizeof(slot);
+        if (bytes < HUGE_PAGE)
+            return (slot *)calloc(count, sizeof(slot));
+        void *p = nullptr;
+        if (posix_memalign(&p, HUGE_PAGE, bytes) != 0)
+            return nullptr;
+        madvise(p, bytes, MADV_HUGEPAGE);
+        memset(p, 0, bytes);
+        return (slot *)p;
     }
 
     slot *slots_ = nullptr;
