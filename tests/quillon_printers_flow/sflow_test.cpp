@@ -161,3 +161,50 @@ TEST(Sflow, TruncationSweepOfAFlowSample)
         EXPECT_NE(lines[n].find("[|SFLOW]"), std::string::npos) << n << ": " << lines[n];
     EXPECT_EQ(lines[frame.size()].find("[|"), std::string::npos);
 }
+
+// Each sample and record read as whole words: at its size the fields
+// print, one byte short (the sample's end) it is cut; a read of one word
+// more or less than the size would change one of the two.
+TEST(Sflow, FixedSizesAtTheirLimits)
+{
+    struct {
+        uint32_t sample; // 1, 3: flow; 2, 4: counter
+        uint32_t record; // 0: the sample's own fixed part
+        size_t size;
+        const char *field; // a text the whole one prints
+    } cases[] = {
+        {1, 0, 32, "records 0"},     {2, 0, 12, "records 0"},     {3, 0, 44, "records 0"},
+        {4, 0, 16, "records 0"},     {2, 1, 88, "promisc mode 0"}, {2, 2, 52, "symbol errors 0"},
+        {2, 4, 80, "out hc high prio octets 0"}, {2, 5, 28, "discards 0"},
+        {2, 1001, 28, "total_mem 0"}, {1, 1, 16, "header_size 0"}, {1, 2, 24, "frame len 0, type 0"},
+        {1, 1001, 16, "dst pri 0"},
+    };
+    for (const auto &k : cases) {
+        for (size_t n : {k.size, k.size - 1}) {
+            bytes_t body;
+            if (k.record == 0) {
+                body = zeros(n);
+            } else {
+                size_t head = k.sample == 1 ? 32 : 12;
+                body = zeros(head);
+                body[head - 1] = 1; // one record
+                body = cat({body, be32(k.record), be32((uint32_t)n), zeros(n)});
+            }
+            std::string s = udp_text(cat({sflow_header(1), sflow_sample(k.sample, body)}), verbose(1));
+            std::string what = std::to_string(k.sample) + "/" + std::to_string(k.record) + " of " + std::to_string(n);
+            if (n == k.size) {
+                EXPECT_NE(s.find(k.field), std::string::npos) << what << "\n" << s;
+                EXPECT_EQ(s.find("[|SFLOW]"), std::string::npos) << what << "\n" << s;
+            } else {
+                EXPECT_EQ(s.find(k.field), std::string::npos) << what << "\n" << s;
+                EXPECT_EQ(s.substr(s.size() - 8), "[|SFLOW]") << what << "\n" << s;
+            }
+        }
+    }
+    // A record whose length runs one byte past its sample.
+    bytes_t body = cat({words32({8, 1, 1}), be32(5), be32(29), words32({100, 0, 2, 3, 4, 5, 6})});
+    EXPECT_EQ(udp_text(cat({sflow_header(1), sflow_sample(2, body)}), verbose(1)),
+              "sFlowv5, IPv4 agent 10.0.0.9, agent-id 1, seqnum 100, uptime 5000, samples 1, length 84"
+              "\n\tcounter sample (2), length 48, seqnum 8, type 0, idx 1, records 1"
+              "\n\t    enterprise 0, Vlan counter (5) length 29[|SFLOW]");
+}
