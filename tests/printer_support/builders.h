@@ -1,8 +1,8 @@
-// Building IPv4 and IPv6 packets with ICMP inside for the tests: headers
-// with right lengths and checksums (computed here, independently of the
-// printers' own checksum code).
-#ifndef TESTS_QUILLON_PRINTERS_ICMP_BUILD_H
-#define TESTS_QUILLON_PRINTERS_ICMP_BUILD_H
+// Building IPv4 and IPv6 packets for the printer tests, with ICMP and
+// ICMPv6 messages inside: headers with right lengths and checksums
+// (computed here, independently of the printers' own checksum code).
+#ifndef TESTS_PRINTER_SUPPORT_BUILDERS_H
+#define TESTS_PRINTER_SUPPORT_BUILDERS_H
 
 #include <stdint.h>
 

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

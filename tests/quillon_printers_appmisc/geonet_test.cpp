@@ -1,7 +1,7 @@
 // GeoNetworking and CALM FAST on Ethernet, written from their layouts.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

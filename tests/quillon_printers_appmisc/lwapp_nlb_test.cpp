@@ -2,7 +2,7 @@
 // heartbeat over Ethernet, written from their layouts.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (make_vectors.py), the short-option cases are written here.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // renumbering messages, printed whole as raw IPv6.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "printer_support/builders.h"
 #include "printers/core/icmp6.h"
 
 namespace {

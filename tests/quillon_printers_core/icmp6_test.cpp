@@ -3,7 +3,7 @@
 // messages, the checksum with -v and -K, and truncation.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "printer_support/builders.h"
 #include "printers/core/icmp6.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
+#include "printer_support/builders.h"
 #include "live_support/gate.h"
 #include "live_support/packet-socket.h"
 #include "test_support/child.h"

@@ -3,7 +3,7 @@
 // nesting bound) and the extension objects after it.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "printer_support/builders.h"
 #include "engine/nesting.h"
 #include "printers/core/icmp.h"
 

@@ -4,7 +4,7 @@
 // an AH header not captured.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_ip/walk_vectors.h"
+#include "quillon_printers_core/vectors/ip_security_walk_vectors.h"
 #include "quillon_printers_ipsec/secrets.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "printer_support/packet.h"
 #include "printers/core/mptcp.h"
-#include "quillon_printers_tcpudp/segments.h"
+#include "quillon_printers_core/segments.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // RPL control messages (ICMPv6 type 155), printed whole as raw IPv6.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

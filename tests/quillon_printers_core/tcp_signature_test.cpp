@@ -1,7 +1,7 @@
 // Signature checks against vectors computed outside this code (Python's
-// hashlib and hmac, see make_vectors.py): the TCP MD5 option in whole
-// segments, and the HMAC-MD5 PDU check called directly, including PDU
-// bounds for the signature and the clear position.
+// hashlib and hmac, see vectors/make_tcp_udp_vectors.py): the TCP MD5
+// option in whole segments, and the HMAC-MD5 PDU check called directly,
+// including PDU bounds for the signature and the clear position.
 #include <gtest/gtest.h>
 
 #include <string.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 // IPv4 + UDP (no checksum) from 10.0.0.1 to 10.0.0.2; `trailer` follows
 // the datagram inside the IP packet's captured bytes but outside its

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 // "www.example.com" in wire form with its zero byte ("" is the root).
 inline bytes_t wire_name(const std::string &dotted)

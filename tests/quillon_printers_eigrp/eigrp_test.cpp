@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "printers/routing/eigrp.h"
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

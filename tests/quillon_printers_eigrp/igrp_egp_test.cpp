@@ -3,7 +3,7 @@
 // type with the class A to C gateway forms of an update.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

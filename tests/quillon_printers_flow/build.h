@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload,
                     const bytes_t &trailer = {})

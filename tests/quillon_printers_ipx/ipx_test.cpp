@@ -4,7 +4,7 @@
 // header, and RIP and SAP bodies that are not whole entries.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

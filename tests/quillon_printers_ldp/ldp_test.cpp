@@ -3,7 +3,7 @@
 // and a segment of several PDUs.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

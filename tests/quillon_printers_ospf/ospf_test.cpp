@@ -2,7 +2,7 @@
 // malformed packet must not turn into reads past the packet.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

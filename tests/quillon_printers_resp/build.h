@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 inline bytes_t text_bytes(const std::string &s) { return bytes_t(s.begin(), s.end()); }
 

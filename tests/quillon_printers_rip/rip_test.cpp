@@ -2,7 +2,7 @@
 // cases the Part's edges name, built from those.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

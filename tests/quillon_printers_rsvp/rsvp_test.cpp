@@ -3,7 +3,7 @@
 // without the secret, bundles, and the lengths that do not fit.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

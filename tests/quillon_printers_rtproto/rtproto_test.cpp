@@ -2,7 +2,7 @@
 // that must not carry a walk past its message.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "printer_support/capture.h"
 #include "printers/app/telnet.h"
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 #include "vectors.h"
 
 namespace {

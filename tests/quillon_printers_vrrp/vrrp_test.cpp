@@ -2,7 +2,7 @@
 // make_carp.py), and the cases the Part's edges name, built from those.
 #include <gtest/gtest.h>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "quillon_printers_icmp/build.h"
+#include "printer_support/builders.h"
 
 namespace {
 
