@@ -5,7 +5,7 @@
 // (engine/names.h). Each caller picks its own fallback text.
 //
 // The verdict names of signature_verify are signature_verdict_names in
-// printers/core/signature.h.
+// printers/core/tcp-signature.h.
 #ifndef QUILLON_ENGINE_PROTOCOL_TABLES_H
 #define QUILLON_ENGINE_PROTOCOL_TABLES_H
 

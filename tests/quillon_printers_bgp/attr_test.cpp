@@ -7,6 +7,7 @@
 #include "engine/nesting.h"
 #include "printer_support/packet.h"
 #include "printers/routing/bgp.h"
+#include "printers/routing/bgp-attr.h"
 
 namespace {
 

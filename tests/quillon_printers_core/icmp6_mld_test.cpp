@@ -4,6 +4,7 @@
 
 #include "printer_support/builders.h"
 #include "printers/core/icmp6.h"
+#include "printers/core/icmp6-mld.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "printer_support/builders.h"
 #include "printers/core/icmp6.h"
+#include "printers/core/icmp6-mld.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "printer_support/capture.h"
 #include "printer_support/packet.h"
-#include "printers/core/signature.h"
+#include "printers/core/tcp-signature.h"
 #include "segments.h"
 
 namespace {

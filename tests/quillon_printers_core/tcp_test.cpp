@@ -6,6 +6,7 @@
 #include "engine/transport-hooks.h"
 #include "printer_support/capture.h"
 #include "printers/core/tcp.h"
+#include "printers/core/tcp-signature.h"
 #include "printer_support/packet.h"
 #include "segments.h"
 

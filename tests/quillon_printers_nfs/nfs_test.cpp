@@ -15,6 +15,7 @@
 #include "printer_support/no-host-names.h"
 #include "printer_support/packet.h"
 #include "printers/security/nfs.h"
+#include "printers/security/nfs-handle.h"
 #include "quillon_printers_smb/frames.h"
 #include "vectors.h"
 

@@ -9,6 +9,7 @@
 #include "printer_support/sweep.h"
 #include "printers/link/mpls.h"
 #include "printers/routing/osi.h"
+#include "printers/link/medsa.h"
 
 namespace {
 

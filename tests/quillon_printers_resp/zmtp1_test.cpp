@@ -6,6 +6,7 @@
 #include "build.h"
 #include "printer_support/capture.h"
 #include "printers/app/resp.h"
+#include "printers/app/zmtp1.h"
 
 namespace {
 

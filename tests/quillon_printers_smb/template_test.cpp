@@ -13,6 +13,8 @@
 #include "printer_support/capture.h"
 #include "printer_support/packet.h"
 #include "printers/security/smb.h"
+#include "printers/security/smb-status.h"
+#include "printers/security/smb-template.h"
 
 namespace {
 

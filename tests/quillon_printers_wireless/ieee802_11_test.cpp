@@ -7,6 +7,7 @@
 
 #include "printer_support/capture.h"
 #include "printers/link/ieee802_11.h"
+#include "printers/link/ieee802_11-mgmt.h"
 #include "vectors.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // BEEP: the frame type named by the keyword that starts the segment.
+#include "printers/app/beep.h"
 #include "printers/app/textproto.h"
 
 #include <string.h>

@@ -1,5 +1,6 @@
 // The lightweight resolver protocol: the header, the opcode with a request
 // mark, and the names, addresses and data of the three lookups.
+#include "printers/app/lwres.h"
 #include "engine/addrtoname.h"
 #include "engine/reader.h"
 #include "engine/timestamp.h"

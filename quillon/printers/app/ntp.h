@@ -1,4 +1,4 @@
-// NTP (UDP 123) and the BSD time daemon's TSP (UDP 525).
+// NTP (UDP 123). TSP, the BSD time daemon's protocol, is in timed.h.
 #ifndef QUILLON_PRINTERS_APP_NTP_H
 #define QUILLON_PRINTERS_APP_NTP_H
 
@@ -15,7 +15,6 @@ struct ntp_timestamp {
 extern const struct value_name ntp_mode_names[];
 extern const struct value_name ntp_leap_names[];  // keyed by the bits 0xc0
 extern const struct value_name ntp_stratum_names[];
-extern const char *const tsp_type_names[];       // types 0 to 24
 const int TSP_TYPE_COUNT = 25;
 
 void ntp_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
@@ -31,11 +30,7 @@ void p_sfix(print_context *ctx, uint32_t value);
 // A poll interval exponent from -31 to 31.
 void p_poll(print_context *ctx, int exponent);
 
-// One TSP message of `length` bytes.
-void timed_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
-
 // Dispatch rows.
 void ntp_udp_print(print_context *ctx, const port_payload *p);
-void timed_udp_print(print_context *ctx, const port_payload *p);
 
 #endif

@@ -27,6 +27,11 @@
 #include "printers/app/textproto.h"
 #include "printers/app/wb.h"
 #include "printers/app/zephyr.h"
+#include "printers/app/beep.h"
+#include "printers/app/lwres.h"
+#include "printers/app/syslog.h"
+#include "printers/app/timed.h"
+#include "printers/app/zmtp1.h"
 
 void register_app_printers(printer_registry *r)
 {

@@ -1,5 +1,4 @@
-// RESP (TCP 6379, -T resp) and ZMTP/1.0 (-T zmtp1, and inside PGM data
-// under -T pgm_zmtp1).
+// RESP (TCP 6379, -T resp). ZMTP/1.0 is in zmtp1.h.
 #ifndef QUILLON_PRINTERS_APP_RESP_H
 #define QUILLON_PRINTERS_APP_RESP_H
 
@@ -17,11 +16,7 @@ int resp_print_element(print_context *ctx, const uint8_t *bytes, uint32_t length
 int32_t resp_read_length(print_context *ctx, const uint8_t *bytes, uint32_t length,
                          const uint8_t **end);
 
-void zmtp1_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
-void zmtp1_datagram_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
-
 // Dispatch rows.
 void resp_tcp_print(print_context *ctx, const port_payload *p);
-void zmtp1_tcp_print(print_context *ctx, const port_payload *p);
 
 #endif

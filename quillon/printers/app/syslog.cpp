@@ -1,5 +1,6 @@
 // BSD syslog: the priority as facility and severity; with -v the message
 // text, with -vv also its hex dump.
+#include "printers/app/syslog.h"
 #include "printers/app/textproto.h"
 
 #include "engine/names.h"

@@ -1,6 +1,6 @@
-// Line-oriented text protocols: FTP (TCP 21), SMTP (TCP 25), HTTP (TCP 80
-// and 8080), RTSP (TCP 554 and 8554) and SIP (UDP 5060); BEEP (TCP 10288)
-// and syslog (UDP 514).
+// Line-oriented text protocols: FTP (TCP 21), whois (TCP 43), SMTP (TCP
+// 25), HTTP (TCP 80 and 8080), RTSP (TCP 554 and 8554) and SIP (UDP
+// 5060). BEEP is in beep.h, syslog in syslog.h.
 #ifndef QUILLON_PRINTERS_APP_TEXTPROTO_H
 #define QUILLON_PRINTERS_APP_TEXTPROTO_H
 
@@ -19,24 +19,12 @@ void http_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
 void rtsp_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
 void sip_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
 
-// True when `keyword_length` bytes are captured at bytes, `length` holds
-// them, and they equal the keyword.
-bool beep_prefix_match(print_context *ctx, const char *keyword, uint32_t keyword_length,
-                       const uint8_t *bytes, uint32_t length);
-void beep_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
-
-extern const struct value_name syslog_severity_names[];
-extern const struct value_name syslog_facility_names[];
-void syslog_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
-
 // Dispatch rows.
 void ftp_tcp_print(print_context *ctx, const port_payload *p);
 void whois_tcp_print(print_context *ctx, const port_payload *p);
 void smtp_tcp_print(print_context *ctx, const port_payload *p);
 void http_tcp_print(print_context *ctx, const port_payload *p);
 void rtsp_tcp_print(print_context *ctx, const port_payload *p);
-void beep_tcp_print(print_context *ctx, const port_payload *p);
 void sip_udp_print(print_context *ctx, const port_payload *p);
-void syslog_udp_print(print_context *ctx, const port_payload *p);
 
 #endif

@@ -1,6 +1,7 @@
 // TSP, the BSD time daemon's protocol: type, version and sequence number,
 // the time of the time-setting messages, a LOOP message's hop count, and
 // the host name. Every field lies within the datagram and the capture.
+#include "printers/app/timed.h"
 #include "printers/app/ntp.h"
 
 #include "engine/names.h"

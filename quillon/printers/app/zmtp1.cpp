@@ -3,6 +3,7 @@
 // length never moves a position past (or around) that end.
 #include <inttypes.h>
 
+#include "printers/app/zmtp1.h"
 #include "engine/dump.h"
 #include "engine/reader.h"
 #include "printers/app/resp.h"

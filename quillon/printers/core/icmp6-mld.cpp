@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "printers/core/icmp6-mld.h"
 #include "engine/addrtext.h"
 #include "engine/addrtoname.h"
 #include "engine/names.h"

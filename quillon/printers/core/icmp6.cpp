@@ -13,6 +13,7 @@
 #include "engine/service-hooks.h"
 #include "printers/core/ip6.h"
 #include "printers/core/rpl.h"
+#include "printers/core/icmp6-mld.h"
 
 namespace {
 

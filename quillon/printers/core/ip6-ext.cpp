@@ -1,5 +1,6 @@
 // IPv6 extension headers: hop-by-hop and destination options (with their
 // option and sub-option lists), routing and fragment headers.
+#include "printers/core/ip6-ext.h"
 #include "printers/core/ip6.h"
 
 #include "engine/addrtoname.h"

@@ -10,6 +10,7 @@
 #include "engine/nesting.h"
 #include "engine/reader.h"
 #include "printers/core/ip.h"
+#include "printers/core/ip6-ext.h"
 
 namespace {
 

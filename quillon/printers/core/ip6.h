@@ -1,6 +1,6 @@
 // IPv6: the packet printer, the walk along the extension headers, the hand
 // on by next header, and the IPv6 pseudo-header checksum of the transport
-// and control printers.
+// and control printers. The extension-header printers are in ip6-ext.h.
 #ifndef QUILLON_PRINTERS_CORE_IP6_H
 #define QUILLON_PRINTERS_CORE_IP6_H
 
@@ -12,18 +12,6 @@
 // One IPv6 packet of `length` bytes as delivered. Lowers ctx->snapend to
 // the end the payload length gives and leaves it there.
 void ip6_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
-
-// Extension headers: each returns the header's length in bytes, or -1
-// after its marker when it is short (or, for a fragment, when it is not
-// the first).
-int hbhopt_print(print_context *ctx, const uint8_t *header);
-int dstopt_print(print_context *ctx, const uint8_t *header);
-int rt6_print(print_context *ctx, const uint8_t *header, const uint8_t *ip6_header);
-int frag6_print(print_context *ctx, const uint8_t *header, const uint8_t *ip6_header);
-
-// The options of a hop-by-hop or destination header: `length` bytes at
-// bytes, wholly captured.
-void ip6_opt_print(print_context *ctx, const uint8_t *bytes, int length);
 
 // Internet checksum of the pseudo-header (source, destination or a routing
 // header's last address, `length`, next header) and the first `covered`

@@ -1,4 +1,5 @@
 // Raw IP links, and the choice of IP printer by the version nibble.
+#include "printers/core/raw.h"
 #include "printers/core/null.h"
 
 #include "engine/dispatch.h"

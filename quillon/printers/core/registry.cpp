@@ -18,6 +18,10 @@
 #include "printers/core/tcp.h"
 #include "printers/core/tipc.h"
 #include "printers/core/xtp.h"
+#include "printers/core/raw.h"
+#include "printers/core/rtp.h"
+#include "printers/core/sll.h"
+#include "printers/core/udp.h"
 
 void register_core_printers(printer_registry *r)
 {

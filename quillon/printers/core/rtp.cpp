@@ -1,4 +1,5 @@
 // Media over UDP: RTP (versions 1 and 2), RTCP reports and vat/vt.
+#include "printers/core/rtp.h"
 #include "printers/core/tcp.h"
 
 #include "engine/reader.h"

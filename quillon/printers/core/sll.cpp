@@ -1,4 +1,5 @@
 // Linux cooked capture.
+#include "printers/core/sll.h"
 #include "printers/core/ether.h"
 #include "printers/core/null.h"
 

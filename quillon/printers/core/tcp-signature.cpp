@@ -1,6 +1,6 @@
 // TCP MD5 signatures and HMAC-MD5 PDU signatures, through libcrypto's
 // digest interface.
-#include "printers/core/signature.h"
+#include "printers/core/tcp-signature.h"
 
 #include <stdlib.h>
 #include <string.h>

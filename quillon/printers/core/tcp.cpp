@@ -14,7 +14,7 @@
 #include "engine/transport-hooks.h"
 #include "printers/core/ip.h"
 #include "printers/core/ip6.h"
-#include "printers/core/signature.h"
+#include "printers/core/tcp-signature.h"
 
 const value_name tcp_flag_names[] = {
     {0x01, "F"}, {0x02, "S"}, {0x04, "R"}, {0x08, "P"}, {0x10, "."},

@@ -1,6 +1,6 @@
 // TCP: the segment printer with relative sequence numbers, options, the
-// checksum check and the hand-on by -T type or port; and UDP with its
-// media printers (RTP, RTCP, vat).
+// checksum check and the hand-on by -T type or port. UDP is in udp.h, its
+// media printers (RTP, RTCP, vat) in rtp.h.
 #ifndef QUILLON_PRINTERS_CORE_TCP_H
 #define QUILLON_PRINTERS_CORE_TCP_H
 
@@ -25,25 +25,9 @@ void print_tcp_rst_data(print_context *ctx, const uint8_t *bytes, uint32_t lengt
 void print_tcp_fastopen_option(print_context *ctx, const uint8_t *bytes, uint32_t length,
                                int experimental);
 
-// One datagram of `length` bytes (the UDP length as the network layer
-// computed it).
-void udp_print(print_context *ctx, const uint8_t *bytes, uint32_t length,
-               const uint8_t *ip_header, int fragmented);
-// The address line; a source port of -1 prints the addresses alone.
-void udpipaddr_print(print_context *ctx, const uint8_t *ip_header, int sport, int dport);
-
-void rtp_print(print_context *ctx, const uint8_t *payload, uint32_t len,
-               const uint8_t *udp_header);
-// One RTCP packet; returns the start of the next one, or `end` after a
-// truncation.
-const uint8_t *rtcp_print(print_context *ctx, const uint8_t *packet, const uint8_t *end);
-void vat_print(print_context *ctx, const uint8_t *payload, const uint8_t *udp_header);
-
 // Rows of the IP protocol table (6 and 17).
 void tcp_protocol_print(print_context *ctx, const ip_payload *p);
-void udp_protocol_print(print_context *ctx, const ip_payload *p);
 // Port rows: NFS over TCP (2049), vat (UDP, destination 3456).
 void nfs_tcp_print(print_context *ctx, const port_payload *p);
-void vat_udp_print(print_context *ctx, const port_payload *p);
 
 #endif

@@ -1,5 +1,6 @@
 // UDP datagrams: length checks, the address line, the checksum check and
 // the hand-on of the payload by -T type or by the well-known ports.
+#include "printers/core/udp.h"
 #include "printers/core/tcp.h"
 
 #include "engine/addrtoname.h"
@@ -8,6 +9,7 @@
 #include "engine/transport-hooks.h"
 #include "printers/core/ip.h"
 #include "printers/core/ip6.h"
+#include "printers/core/rtp.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Cisco Discovery Protocol: the header and its TLVs, address and prefix
 // lists.
-#include "printers/link/switch-protocols.h"
+#include "printers/link/cdp.h"
 
 #include <string.h>
 

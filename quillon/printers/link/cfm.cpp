@@ -1,6 +1,6 @@
 // IEEE 802.1ag connectivity fault management: continuity checks, linktrace
 // messages and replies, and their TLVs.
-#include "printers/link/switch-protocols.h"
+#include "printers/link/cfm.h"
 
 #include "engine/addrtoname.h"
 #include "engine/dump.h"

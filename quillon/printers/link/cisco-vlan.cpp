@@ -1,6 +1,6 @@
 // Cisco switch protocols: VLAN trunking (VTP), dynamic trunking (DTP),
 // unidirectional link detection (UDLD) and the VLAN query protocol (VQP).
-#include "printers/link/switch-protocols.h"
+#include "printers/link/cisco-vlan.h"
 
 #include "engine/addrtoname.h"
 #include "engine/reader.h"

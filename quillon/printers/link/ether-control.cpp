@@ -1,7 +1,7 @@
 // Small protocols straight over Ethernet: Realtek's remote control protocol
 // (RRCP), the EPON multi-point control protocol (MPCP) and the Ethernet
 // configuration testing (loopback) protocol.
-#include "printers/link/switch-protocols.h"
+#include "printers/link/ether-control.h"
 
 #include "engine/addrtoname.h"
 #include "engine/reader.h"

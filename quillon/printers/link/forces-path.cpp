@@ -2,6 +2,7 @@
 // with its IDs, table ranges and keys, and the content TLVs (full and
 // sparse data, results, key info, nested path data). Path data nests
 // through recpdoptlv_print under a nesting guard.
+#include "printers/link/forces-path.h"
 #include "engine/dump.h"
 #include "engine/nesting.h"
 #include "engine/reader.h"

@@ -3,6 +3,7 @@
 // metadata. Truncation prints "[|forces]" and makes the printers return -1;
 // forces_print answers -1 with a dump of the whole payload.
 #include "printers/link/forces.h"
+#include "printers/link/forces-path.h"
 
 #include <string.h>
 

@@ -1,5 +1,6 @@
 // IEEE 802.11 management-frame bodies: the fixed fields of each subtype,
 // the information elements after them, status, reason and action texts.
+#include "printers/link/ieee802_11-mgmt.h"
 #include "printers/link/ieee802_11.h"
 
 #include <string.h>

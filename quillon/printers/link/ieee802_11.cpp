@@ -1,6 +1,7 @@
 // IEEE 802.11 MAC frames: header lengths, the -e header line, control
 // bodies, protected bodies and the data path to the LLC printer.
 #include "printers/link/ieee802_11.h"
+#include "printers/link/ieee802_11-mgmt.h"
 
 #include "engine/addrtoname.h"
 #include "engine/dispatch.h"

@@ -1,6 +1,6 @@
 // IEEE 802.11 MAC frames: the frame printer that the radio headers and the
-// capture pseudo-headers hand their frames to, the header-line printers,
-// and the management-frame bodies with their information elements.
+// capture pseudo-headers hand their frames to and the header-line
+// printers. The management-frame bodies are in ieee802_11-mgmt.h.
 #ifndef QUILLON_PRINTERS_LINK_IEEE802_11_H
 #define QUILLON_PRINTERS_LINK_IEEE802_11_H
 
@@ -43,12 +43,6 @@
 #define DATA_QOS 0x8
 
 extern const value_name ctrl_subtype_names[];
-extern const value_name mgmt_subtype_names[];
-extern const char *const auth_algorithm_texts[];
-extern const char *const status_texts[];
-extern const char *const reason_texts[];
-extern const int status_text_count;
-extern const int reason_text_count;
 
 // Header length of a frame by its frame-control word; 0 (after the text
 // for a reserved type or control subtypes 0 to 6) when there is none.
@@ -74,14 +68,5 @@ int ctrl_body_print(print_context *ctx, uint16_t fc, const uint8_t *bytes);
 
 // " IV:%3x Pad %x KeyID %x" of a protected body; 0 when not captured.
 int wep_print(print_context *ctx, const uint8_t *bytes);
-
-// A management-frame body; `src` is address 2 of the header. 0 when the
-// body is truncated (the caller prints the marker).
-// A rate in units of 500 kb/s as "%2.1f" prints half of it (always one
-// decimal, 0 or 5), without the formatting.
-void add_rate_text(text_out &text, unsigned half_mbits);
-
-int mgmt_body_print(print_context *ctx, uint16_t fc, const uint8_t *src, const uint8_t *body,
-                    uint32_t length);
 
 #endif

@@ -1,6 +1,7 @@
 // LLDP organisation TLVs: IEEE 802.1 (with the data-centre bridging TLVs),
 // IEEE 802.3, DCBX, ANSI/TIA LLDP-MED and IANA. The caller has checked that
 // the whole value is captured; each printer tests only the value length.
+#include "printers/link/lldp-org.h"
 #include "printers/link/lldp.h"
 
 #include "engine/field-reader.h"

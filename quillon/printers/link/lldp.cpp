@@ -1,6 +1,7 @@
 // LLDP: the TLV walk, the base TLVs and the management address; the
 // organisation TLVs are in lldp-org.cpp.
 #include "printers/link/lldp.h"
+#include "printers/link/lldp-org.h"
 
 #include <stdio.h>
 

@@ -1,5 +1,5 @@
-// LLDP: the TLV walk and the base TLVs; the printers of organisation TLVs
-// (IEEE 802.1, IEEE 802.3, DCBX, ANSI/TIA LLDP-MED, IANA).
+// LLDP: the TLV walk and the base TLVs. The organisation TLVs are in
+// lldp-org.h.
 #ifndef QUILLON_PRINTERS_LINK_LLDP_H
 #define QUILLON_PRINTERS_LINK_LLDP_H
 
@@ -24,17 +24,5 @@ void lldp_ethertype_print(print_context *ctx, const ethertype_payload *p);
 const char *lldp_network_address_string(print_context *ctx, const uint8_t *bytes, uint32_t length);
 // 1 when the management address value printed whole, 0 for the marker.
 int lldp_mgmt_addr_tlv_print(print_context *ctx, const uint8_t *value, uint32_t length);
-
-// Organisation TLVs: `value` starts at the OUI and its `length` bytes are
-// captured. Each returns 1 when the caller should dump the value at -v.
-int lldp_private_8021_print(print_context *ctx, const uint8_t *value, uint32_t length);
-int lldp_private_8023_print(print_context *ctx, const uint8_t *value, uint32_t length);
-int lldp_private_dcbx_print(print_context *ctx, const uint8_t *value, uint32_t length);
-int lldp_private_tia_print(print_context *ctx, const uint8_t *value, uint32_t length);
-int lldp_private_iana_print(print_context *ctx, const uint8_t *value, uint32_t length);
-
-void print_ets_priority_assignment_table(print_context *ctx, const uint8_t *table);
-void print_tc_bandwidth_table(print_context *ctx, const uint8_t *table);
-void print_tsa_assignment_table(print_context *ctx, const uint8_t *table);
 
 #endif

@@ -1,4 +1,5 @@
 // The Marvell EDSA switch tag and the frame behind it.
+#include "printers/link/medsa.h"
 #include "engine/names.h"
 #include "engine/reader.h"
 #include "printers/core/ether.h"

@@ -1,5 +1,5 @@
-// MPLS label stacks with a guess at the payload, and the Marvell EDSA
-// switch tag.
+// MPLS label stacks with a guess at the payload. The Marvell EDSA switch
+// tag is in medsa.h.
 #ifndef QUILLON_PRINTERS_LINK_MPLS_H
 #define QUILLON_PRINTERS_LINK_MPLS_H
 
@@ -12,13 +12,7 @@
 // label or the payload's first byte tells which.
 void mpls_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
 
-// A MEDSA tag at `bytes` (just after the 0xdada ethertype), then the frame
-// behind it by its ethertype or as LLC.
-void medsa_print(print_context *ctx, const uint8_t *bytes, uint32_t length, uint32_t caplen,
-                 const link_address_info *src, const link_address_info *dst);
-
 // Ethertypes 0x8847, 0x8848 (MPLS) and 0xdada (MEDSA).
 void mpls_ethertype_print(print_context *ctx, const ethertype_payload *p);
-void medsa_ethertype_print(print_context *ctx, const ethertype_payload *p);
 
 #endif

@@ -1,5 +1,6 @@
 // OpenFlow 1.0 statistics requests and replies, and the Big Switch
 // Networks vendor messages and actions.
+#include "printers/link/openflow-stats.h"
 #include "engine/addrtoname.h"
 #include "printers/core/ether.h"
 #include "printers/link/openflow-util.h"

@@ -11,6 +11,7 @@
 #include "engine/snapend-limit.h"
 #include "printers/core/ether.h"
 #include "printers/link/openflow-util.h"
+#include "printers/link/openflow-stats.h"
 
 const value_name of10_msg_type_names[] = {
     {0, "HELLO"},

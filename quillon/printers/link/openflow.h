@@ -1,6 +1,7 @@
 // OpenFlow on TCP ports 6633 and 6653: the segment walk and common header
 // of every version, and the messages of version 1.0 with their match,
-// action, port, queue, statistics and Big Switch Networks structures.
+// action, port and queue structures. The version 1.0 statistics and the
+// Big Switch Networks messages are in openflow-stats.h.
 //
 // Every printer takes the position and the segment end and returns the
 // position after what it consumed. Bytes that are not captured print
@@ -37,14 +38,6 @@ const uint8_t *of10_actions_print(print_context *ctx, const char *prefix, const 
 const uint8_t *of10_phy_ports_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep,
                                     uint32_t length);
 const uint8_t *of10_queues_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep, uint32_t length);
-const uint8_t *of10_stats_request_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep,
-                                        uint16_t length);
-const uint8_t *of10_stats_reply_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep,
-                                      uint16_t length);
-const uint8_t *of10_bsn_message_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep,
-                                      uint32_t length);
-const uint8_t *of10_bsn_actions_print(print_context *ctx, const uint8_t *cp, const uint8_t *ep,
-                                      uint32_t length);
 
 // Table row: TCP ports 6633 and 6653.
 void openflow_tcp_print(print_context *ctx, const port_payload *p);

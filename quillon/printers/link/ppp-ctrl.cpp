@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "printers/link/ppp-ctrl.h"
 #include "engine/addrtoname.h"
 #include "engine/reader.h"
 #include "printers/link/ppp.h"

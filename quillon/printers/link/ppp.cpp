@@ -15,6 +15,7 @@
 #include "printers/link/chdlc.h"
 #include "printers/link/mpls.h"
 #include "printers/routing/osi.h"
+#include "printers/link/ppp-ctrl.h"
 
 const value_name ppp_protocol_names[] = {
     {0x0021, "IP"},

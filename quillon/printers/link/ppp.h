@@ -1,8 +1,7 @@
 // PPP: the frame printer other printers call for PPP inside their payloads,
 // the payload dispatch by protocol number, HDLC un-stuffing, the multilink
-// fragment header, the control protocols (LCP, IPCP, IP6CP, CCP, BACP and
-// the others without options) with PAP and CHAP, and the three PPP link
-// types.
+// fragment header and the three PPP link types. The control protocols
+// with PAP and CHAP are in ppp-ctrl.h.
 #ifndef QUILLON_PRINTERS_LINK_PPP_H
 #define QUILLON_PRINTERS_LINK_PPP_H
 
@@ -28,12 +27,6 @@ void ppp_hdlc(print_context *ctx, const uint8_t *bytes, int length);
 
 // A multilink fragment header.
 void handle_mlppp(print_context *ctx, const uint8_t *bytes, int length);
-
-// The control protocols: `bytes` at the code byte, preceded in the packet
-// by the two-byte protocol field; `length` counts from the code byte.
-void handle_ctrl_proto(print_context *ctx, uint16_t protocol, const uint8_t *bytes, int length);
-void handle_pap(print_context *ctx, const uint8_t *bytes, int length);
-void handle_chap(print_context *ctx, const uint8_t *bytes, int length);
 
 // Link types 9 (PPP), 16 (PPP_BSDOS) and 50 (PPP_SERIAL).
 uint32_t ppp_if_print(print_context *ctx, const vesk_packet_header *h, const uint8_t *bytes);

@@ -3,6 +3,7 @@
 
 #include "engine/aligned-reader.h"
 #include "engine/reader.h"
+#include "printers/link/ieee802_11-mgmt.h"
 #include "printers/link/ieee802_11.h"
 
 // IEEE 802.11n HT data rates in Mb/s by MCS index: 20 MHz long and short

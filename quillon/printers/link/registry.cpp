@@ -15,10 +15,16 @@
 #include "printers/link/lldp.h"
 #include "printers/link/radio-headers.h"
 #include "printers/link/slip.h"
-#include "printers/link/switch-protocols.h"
 #include "printers/link/forces.h"
 #include "printers/link/lspping.h"
 #include "printers/link/openflow.h"
+#include "printers/link/cdp.h"
+#include "printers/link/cfm.h"
+#include "printers/link/cisco-vlan.h"
+#include "printers/link/ether-control.h"
+#include "printers/link/medsa.h"
+#include "printers/link/slow.h"
+#include "printers/link/stp.h"
 
 void register_link_printers(printer_registry *r)
 {

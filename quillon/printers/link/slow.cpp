@@ -1,6 +1,6 @@
 // IEEE 802.3 slow protocols (ethertype 0x8809): link aggregation control
 // (LACP), the marker protocol and Ethernet OAM.
-#include "printers/link/switch-protocols.h"
+#include "printers/link/slow.h"
 
 #include "engine/addrtoname.h"
 #include "engine/reader.h"

@@ -1,7 +1,7 @@
 // Spanning-tree BPDUs: configuration and topology change (802.1D), rapid
 // (802.1w), multiple (802.1s) with its MSTI records, and shortest path
 // bridging (802.1aq).
-#include "printers/link/switch-protocols.h"
+#include "printers/link/stp.h"
 
 #include <stdio.h>
 

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "printers/routing/bgp-attr.h"
 #include "engine/addrtoname.h"
 #include "engine/names.h"
 #include "engine/nesting.h"

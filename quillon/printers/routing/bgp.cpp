@@ -10,6 +10,7 @@
 #include "engine/reader.h"
 #include "engine/snapend-limit.h"
 #include "printers/routing/bgp-nlri.h"
+#include "printers/routing/bgp-attr.h"
 
 const value_name bgp_safi_names[] = {
     {0, "Reserved"},

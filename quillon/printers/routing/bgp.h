@@ -1,5 +1,5 @@
-// BGP-4 messages (TCP port 179) and their path attributes. The item
-// decoders and the route-distinguisher text are in bgp-nlri.h.
+// BGP-4 messages (TCP port 179). The path attributes are in bgp-attr.h,
+// the item decoders and the route-distinguisher text in bgp-nlri.h.
 #ifndef QUILLON_PRINTERS_ROUTING_BGP_H
 #define QUILLON_PRINTERS_ROUTING_BGP_H
 
@@ -22,15 +22,7 @@ void bgp_route_refresh_print(print_context *ctx, const uint8_t *msg, uint32_t le
 // The capabilities of an OPEN parameter of type 2.
 void bgp_capabilities_print(print_context *ctx, const uint8_t *caps, uint32_t length);
 
-// One path attribute's value: 1 when printed (also when its length is
-// invalid), 0 when a byte it needs is not captured.
-int bgp_attr_print(print_context *ctx, uint8_t type, const uint8_t *value, uint32_t length);
-
-// ", Flags [OTPE+x]: " of an attribute's flags (nothing for 0).
-void bgp_attr_flags_print(print_context *ctx, uint8_t flags);
-
 // Path attribute type names.
-extern const value_name bgp_attr_names[];
 // Subsequent address family names.
 extern const value_name bgp_safi_names[];
 

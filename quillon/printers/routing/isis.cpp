@@ -8,7 +8,7 @@
 #include "engine/names.h"
 #include "engine/protocol-tables.h"
 #include "engine/reader.h"
-#include "printers/core/signature.h"
+#include "printers/core/tcp-signature.h"
 #include "printers/routing/isis-subtlv.h"
 #include "printers/routing/osi.h"
 

@@ -1,6 +1,7 @@
 // LISP control messages: the 16-byte header, and for Map-Register and
 // Map-Notify the authentication data, the EID records with their locators
 // and the optional xTR-ID and site id.
+#include "printers/routing/lisp.h"
 #include "engine/addrtoname.h"
 #include "engine/dump.h"
 #include "engine/reader.h"

@@ -1,5 +1,4 @@
-// Multicast Source Discovery Protocol (TCP 639) and LISP control
-// messages (UDP 4342).
+// Multicast Source Discovery Protocol (TCP 639). LISP is in lisp.h.
 #ifndef QUILLON_PRINTERS_ROUTING_MSDP_H
 #define QUILLON_PRINTERS_ROUTING_MSDP_H
 
@@ -11,16 +10,5 @@
 // `length`: the TCP payload length.
 void msdp_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
 void msdp_tcp_print(print_context *ctx, const port_payload *p);
-
-extern const value_name lisp_type_names[];
-extern const value_name lisp_map_register_flag_names[];
-extern const value_name lisp_map_notify_flag_names[];
-extern const value_name lisp_key_id_names[];
-extern const value_name lisp_action_names[];
-extern const value_name lisp_locator_flag_names[];
-
-// `length`: the UDP payload length.
-void lisp_print(print_context *ctx, const uint8_t *bytes, uint32_t length);
-void lisp_udp_print(print_context *ctx, const port_payload *p);
 
 #endif

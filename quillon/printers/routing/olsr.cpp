@@ -1,6 +1,7 @@
 // OLSR: a 4-byte packet header and messages of 12 (IPv4) or 24 (IPv6)
 // header bytes. A message is valid only when its size fits in what is left
 // of the packet from its own start.
+#include "printers/routing/olsr.h"
 #include "engine/addrtoname.h"
 #include "engine/reader.h"
 #include "printers/routing/aodv.h"

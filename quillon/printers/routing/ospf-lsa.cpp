@@ -4,6 +4,7 @@
 // which the packet printer has lowered to the packet length.
 #include <string.h>
 
+#include "printers/routing/ospf-lsa.h"
 #include "engine/addrtoname.h"
 #include "engine/protocol-tables.h"
 #include "engine/reader.h"

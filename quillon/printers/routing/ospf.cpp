@@ -3,6 +3,8 @@
 // authentication the digest sits at the packet length and the LLS block
 // follows it, up to the end of the IP payload.
 #include "printers/routing/ospf.h"
+#include "printers/routing/ospf-lsa.h"
+#include "printers/routing/ospf6.h"
 
 #include "engine/addrtoname.h"
 #include "engine/reader.h"

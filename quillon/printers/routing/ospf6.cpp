@@ -4,10 +4,12 @@
 // authentication trailer.
 #include <string.h>
 
+#include "printers/routing/ospf6.h"
 #include "engine/addrtoname.h"
 #include "engine/reader.h"
 #include "engine/snapend-limit.h"
 #include "printers/routing/ospf.h"
+#include "printers/routing/ospf-lsa.h"
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include "printers/routing/rip.h"
 #include "printers/routing/rpki-rtr.h"
 #include "printers/routing/vrrp.h"
+#include "printers/routing/lisp.h"
+#include "printers/routing/olsr.h"
 
 void register_routing_printers(printer_registry *r)
 {

@@ -10,7 +10,7 @@
 #include "engine/protocol-tables.h"
 #include "engine/reader.h"
 #include "printers/core/ether.h"
-#include "printers/core/signature.h"
+#include "printers/core/tcp-signature.h"
 #include "engine/field-reader.h"
 
 namespace {

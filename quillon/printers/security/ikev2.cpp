@@ -2,6 +2,7 @@
 // encrypted payload decrypted with an "ikev2" -E line.
 #include <string.h>
 
+#include "printers/security/ikev2.h"
 #include "engine/names.h"
 #include "engine/reader.h"
 #include "printers/security/esp.h"

@@ -12,6 +12,7 @@
 #include "engine/reader.h"
 #include "printers/core/ip.h"
 #include "printers/security/esp.h"
+#include "printers/security/ikev2.h"
 
 const char *ike_numstr(int x)
 {

@@ -1,6 +1,6 @@
 // ISAKMP/IKE: the common header on UDP 500, 7500 and 8500 and on 4500
 // (NAT traversal), the IKEv1 payload chain and the tables and helpers it
-// shares with the IKEv2 printer.
+// shares with the IKEv2 printer (ikev2.h).
 #ifndef QUILLON_PRINTERS_SECURITY_ISAKMP_H
 #define QUILLON_PRINTERS_SECURITY_ISAKMP_H
 
@@ -68,7 +68,6 @@ struct ike_attr_map {
     int nvalue;
     const char *value[20];
 };
-extern const ike_attr_map ikev2_encr_attr_map[15];
 
 // One data attribute (TLV or fixed) at p, inside [p, end): the position
 // after it, or null when it is not captured.
@@ -103,19 +102,6 @@ void ikev1_print(print_context *ctx, const uint8_t *bp, uint32_t length,
 const uint8_t *ikev1_sub_print(print_context *ctx, uint8_t np, const uint8_t *ext,
                                const uint8_t *end, uint32_t phase, uint32_t doi, uint32_t proto,
                                int depth);
-
-// IKEv2 (ikev2.cpp).
-void ikev2_print(print_context *ctx, const uint8_t *bp, uint32_t length,
-                 const uint8_t *ip_header, const isakmp_header *base);
-const uint8_t *ikev2_sub_print(print_context *ctx, const isakmp_header *base, uint8_t np,
-                               const uint8_t *ext, const uint8_t *end, uint32_t phase,
-                               uint32_t doi, uint32_t proto, int depth);
-const uint8_t *ikev2_e_print(print_context *ctx, const isakmp_header *base, uint8_t type,
-                             const uint8_t *ext, uint32_t item_len, const uint8_t *end,
-                             uint32_t phase, uint32_t doi, uint32_t proto, int depth);
-// The IKEv2 slots of the payload printer table (33 to 48; 46 is null,
-// the encrypted payload goes to ikev2_e_print directly).
-isakmp_payload_fn ikev2_payload_printer(uint32_t type);
 
 // Empties the initiator-cookie cache (tests).
 void isakmp_cookie_cache_reset(void);

@@ -7,6 +7,7 @@
 #include "engine/names.h"
 #include "engine/reader.h"
 #include "printers/security/smb.h"
+#include "printers/security/smb-template.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "printers/security/nfs-handle.h"
 #include "engine/reader.h"
 #include "printers/security/nfs.h"
 

@@ -13,6 +13,7 @@
 #include "engine/transport-hooks.h"
 #include "printers/security/net-addresses.h"
 #include "printers/security/nfs.h"
+#include "printers/security/nfs-handle.h"
 
 namespace {
 

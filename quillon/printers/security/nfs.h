@@ -1,6 +1,6 @@
 // Sun RPC and NFS: the generic RPC call printer, the NFS call and reply
-// printers with the table of recent calls that lets a reply be decoded,
-// and the file-handle printer.
+// printers with the table of recent calls that lets a reply be decoded.
+// The file-handle printer is in nfs-handle.h.
 //
 // The TCP and UDP printers reach the entry points by name through
 // find_rpc_printer (engine/transport-hooks.h): "sunrpc", "nfsreq_noaddr",
@@ -31,14 +31,5 @@ struct handle_fsid {
     uint32_t major;
     char text[68]; // NUL-ended
 };
-
-// A handle of `words` 32-bit words, all captured.
-void nfs_printfh(print_context *ctx, const uint8_t *handle, uint32_t words);
-// `handle` holds at least 4 * words bytes (the guess reads at most the
-// first 64). The file-system name is set by the VMS and Unknown layouts
-// only (null otherwise); the Unknown layout also writes the handle to
-// standard error.
-void guess_handle_layout(const uint8_t *handle, uint32_t words, handle_fsid *fsid, uint32_t *inode,
-                         const char **fsname);
 
 #endif

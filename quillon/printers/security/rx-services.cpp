@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "printers/security/rx-services.h"
 #include "engine/names.h"
 #include "engine/reader.h"
 #include "printers/security/rx.h"

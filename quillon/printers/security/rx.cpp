@@ -11,6 +11,7 @@
 #include "engine/names.h"
 #include "engine/reader.h"
 #include "printers/security/net-addresses.h"
+#include "printers/security/rx-services.h"
 
 namespace {
 

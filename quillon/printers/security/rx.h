@@ -1,7 +1,7 @@
 // AFS Rx: the transport printer with its call cache and acknowledgements,
-// the field printers the service printers share, and the service printers
+// and the field printers the service printers share. The service printers
 // (fileserver, callback, protection, authentication, basic overseer, ubik,
-// volume location, volume server).
+// volume location, volume server) are in rx-services.h.
 //
 // A service printer gets the packet from its Rx header on; the opcode of
 // a call lies at offset 28, its arguments at 32; a reply's results or an
@@ -50,29 +50,5 @@ struct rx_fields {
 uint8_t rx_packet_type(print_context *ctx, const uint8_t *data);
 // The opcode word of a call (captured by the callers).
 uint32_t rx_opcode(print_context *ctx, const uint8_t *data);
-
-void fs_print(print_context *ctx, const uint8_t *data, uint32_t length);
-void cb_print(print_context *ctx, const uint8_t *data, uint32_t length);
-void prot_print(print_context *ctx, const uint8_t *data, uint32_t length);
-void kauth_print(print_context *ctx, const uint8_t *data, uint32_t length);
-void bos_print(print_context *ctx, const uint8_t *data, uint32_t length);
-void vldb_print(print_context *ctx, const uint8_t *data, uint32_t length);
-void vol_print(print_context *ctx, const uint8_t *data, uint32_t length);
-void ubik_print(print_context *ctx, const uint8_t *data);
-
-void fs_reply_print(print_context *ctx, const uint8_t *data, uint32_t length, uint32_t opcode);
-void cb_reply_print(print_context *ctx, const uint8_t *data, uint32_t length, uint32_t opcode);
-void prot_reply_print(print_context *ctx, const uint8_t *data, uint32_t length, uint32_t opcode);
-void kauth_reply_print(print_context *ctx, const uint8_t *data, uint32_t length, uint32_t opcode);
-void bos_reply_print(print_context *ctx, const uint8_t *data, uint32_t length, uint32_t opcode);
-void vldb_reply_print(print_context *ctx, const uint8_t *data, uint32_t length, uint32_t opcode);
-void vol_reply_print(print_context *ctx, const uint8_t *data, uint32_t length, uint32_t opcode);
-void ubik_reply_print(print_context *ctx, const uint8_t *data, uint32_t length, uint32_t opcode);
-
-bool is_ubik_opcode(uint32_t opcode);
-
-// An access control list text ending at `end` (NUL-ended); `maximum` is
-// the size of a name.
-void acl_print(print_context *ctx, const char *text, size_t maximum, const char *end);
 
 #endif

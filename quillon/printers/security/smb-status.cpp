@@ -2,6 +2,7 @@
 // codes and messages.
 #include <stdio.h>
 
+#include "printers/security/smb-status.h"
 #include "engine/names.h"
 #include "printers/security/smb.h"
 

@@ -22,6 +22,7 @@
 
 #include <string>
 
+#include "printers/security/smb-template.h"
 #include "engine/names.h"
 #include "engine/reader.h"
 #include "printers/security/smb.h"

@@ -6,6 +6,8 @@
 
 #include "engine/reader.h"
 #include "printers/security/smb.h"
+#include "printers/security/smb-status.h"
+#include "printers/security/smb-template.h"
 
 namespace {
 

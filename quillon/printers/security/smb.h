@@ -1,15 +1,7 @@
-// SMB: the field-template interpreter the SMB and NetBIOS printers describe
-// their messages with, the NetBIOS name and SMB time helpers, the status
-// texts and the SMB message printer.
-//
-// A template mixes literal text with bracketed field lists of format
-// letters; each letter reads one field and prints it:
-//
-//     p = smb_fdata(ctx, p, "Handle=[d]\nOffset=[D]\n", limit, unicode);
-//     if (p == nullptr) return;   // short capture: the warning is printed
-//
-// Reading is bounded by `limit` (the end of what the template may consume,
-// never past the message) and by the captured data.
+// SMB: the message printer, from the header through its AndX chain. The
+// field-template interpreter that the SMB and NetBIOS printers describe
+// their messages with, and the NetBIOS name and SMB time helpers, are in
+// smb-template.h; the status texts in smb-status.h.
 #ifndef QUILLON_PRINTERS_SECURITY_SMB_H
 #define QUILLON_PRINTERS_SECURITY_SMB_H
 
@@ -18,59 +10,8 @@
 
 #include "engine/print-context.h"
 
-// Module state shared by the SMB and NetBIOS printers, for the whole run.
-extern const uint8_t *smb_buffer_start; // message being printed: name-pointer and alignment base
-extern uint32_t smb_counted_length;     // set by the l letters, read by c and C
-extern int smb_repeat_depth;            // nesting of * repetition
-
-// A whole template: the position after what it consumed, or null when a
-// field was not captured.
-const uint8_t *smb_fdata(print_context *ctx, const uint8_t *pos, const char *fmt,
-                         const uint8_t *limit, int unicode);
-// One bracketed field list (the text between '[' and ']').
-const uint8_t *smb_fdata1(print_context *ctx, const uint8_t *pos, const char *fmt,
-                          const uint8_t *limit, int unicode);
-
-// Hex and ASCII dump, 16 bytes a line.
-void smb_print_data(print_context *ctx, const uint8_t *bytes, int32_t length);
-// The names of the set bits; `names` holds one name per bit, each ended by '|'.
-void write_bits(print_context *ctx, uint32_t value, const char *names);
-
-// The string at pos as text (valid until the next string read), or null
-// when it runs past the captured data. *length 0: NUL-ended, and *length
-// becomes its size in bytes with the terminator; otherwise the exact byte
-// length of a counted string. A Unicode string at an odd offset from
-// smb_buffer_start has one alignment byte before it, not counted in
-// *length; `align`, when given, receives that count (0 or 1).
-const char *smb_string_text(print_context *ctx, const uint8_t *pos, uint32_t *length, int unicode,
-                            uint32_t *align = nullptr);
-
-// The encoded NetBIOS name at base + offset into out (33 bytes or more):
-// the name type 0..255, or -1 when the name or its pointer lies beyond the
-// limit or the captured data.
-int netbios_decode_name(print_context *ctx, const uint8_t *base, uint32_t offset,
-                        const uint8_t *limit, char *out);
-const char *netbios_name_type_text(int type);
-
-// Calendar seconds of a DOS date (high half) and time (low half), and of
-// an NT FILETIME (8 bytes little-endian); 0 for no time.
-int64_t dos_datetime_to_time(uint32_t value);
-int64_t nt_filetime_to_time(const uint8_t *filetime);
-
-// Status texts: an NT status name (or "0x%08x"), a DOS error class and code.
-const char *smb_ntstatus_text(uint32_t status);
-const char *smb_dos_error_text(uint8_t error_class, uint16_t code);
-
 // One SMB message from its header (FF 'S' 'M' 'B') and its AndX chain;
 // `limit` is the end of the message as the transport knows it.
 void print_smb(print_context *ctx, const uint8_t *header, const uint8_t *limit);
-
-// The message starts with FF 'S' 'M' 'B' (all four captured and before end).
-bool smb_header_at(print_context *ctx, const uint8_t *p, const uint8_t *end);
-
-// Bytes from p up to end (0 when p is at or past end).
-uint32_t smb_left(const uint8_t *p, const uint8_t *end);
-// p + n, but not past end.
-const uint8_t *smb_clip(const uint8_t *p, uint32_t n, const uint8_t *end);
 
 #endif

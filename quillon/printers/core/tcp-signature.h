@@ -1,8 +1,8 @@
 // Signature checks with the -M secret: the MD5 signature option of TCP
 // (RFC 2385) and the HMAC-MD5 signature (RFC 2104) that some protocols
 // carry inside their PDUs.
-#ifndef QUILLON_PRINTERS_CORE_SIGNATURE_H
-#define QUILLON_PRINTERS_CORE_SIGNATURE_H
+#ifndef QUILLON_PRINTERS_CORE_TCP_SIGNATURE_H
+#define QUILLON_PRINTERS_CORE_TCP_SIGNATURE_H
 
 #include <stddef.h>
 #include <stdint.h>
