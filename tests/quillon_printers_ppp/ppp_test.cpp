@@ -323,6 +323,54 @@ TEST(PppControl, OptionLengthsAndPacketLength)
     for (const auto &c : cases)
         EXPECT_EQ(ppp(c.hex, 0, 1), c.expect) << c.hex;
 
+    // Each option's shortest value, and one byte shorter (its value is not
+    // read from the option after it). LCP, then CCP.
+    auto lcp = [](const std::string &options) {
+        std::vector<uint8_t> o = hex_bytes(options.c_str());
+        char len[8];
+        snprintf(len, sizeof len, "%04x", (unsigned)(o.size() + 4));
+        return std::string("ff03c021 0101 ") + len + options;
+    };
+    auto ccp = [](const std::string &options) {
+        std::vector<uint8_t> o = hex_bytes(options.c_str());
+        char len[8];
+        snprintf(len, sizeof len, "%04x", (unsigned)(o.size() + 4));
+        return std::string("ff0380fd 0101 ") + len + options;
+    };
+    // What follows the encoded length line.
+    auto options_text = [](const std::string &text) {
+        size_t at = text.find("\n\t  ");
+        return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    const std::string mru = "\n\t  MRU Option (0x01), length 4: 1500";
+    const std::string bsd = "\n\t  BSD-Comp Option (0x15), length 3: Version: 1, Dictionary Bits: 15";
+    struct {
+        bool ccp;
+        const char *option;
+        std::string expect; // then the option after it, when the walk goes on
+    } shortest[] = {
+        {false, "0006 00000c01", "\n\t  Vend-Ext Option (0x00), length 6: Vendor: Cisco (12)" + mru},
+        {false, "0005 00000c", "\n\t  Vend-Ext Option (0x00), length 5 (length bogus, should be >= 6)" + mru},
+        {false, "0304 c023", "\n\t  Auth-Prot Option (0x03), length 4: PAP" + mru},
+        {false, "0303 c0", "\n\t  Auth-Prot Option (0x03), length 3 (length bogus, should be >= 4)" + mru},
+        {false, "0404 c025", "\n\t  Qual-Prot Option (0x04), length 4: LQR" + mru},
+        {false, "0403 c0", "\n\t  Qual-Prot Option (0x04), length 3 (length bogus, should be >= 4)"},
+        {false, "0d03 00", "\n\t  Call-Back Option (0x0d), length 3: Callback Operation UserAuth (0)" + mru},
+        {false, "0d02", "\n\t  Call-Back Option (0x0d), length 2 (length bogus, should be >= 3)"},
+        {false, "1303 00", "\n\t  End-Disc Option (0x13), length 3: Null" + mru},
+        {false, "1302", "\n\t  End-Disc Option (0x13), length 2 (length bogus, should be >= 3)"},
+        {true, "1503 2f", bsd + bsd},
+        {true, "1502", "\n\t  BSD-Comp Option (0x15), length 2 (length bogus, should be >= 3)" + bsd},
+        {true, "1804 0000", "\n\t  MVRCA Option (0x18), length 4: Features: 0, PxP: Disabled, History: 0, #CTX-ID: 0" + bsd},
+        {true, "1803 00", "\n\t  MVRCA Option (0x18), length 3 (length bogus, should be >= 4)" + bsd},
+        {true, "1a04 7800", "\n\t  Deflate Option (0x1a), length 4: Window: 7K, Method: zlib (0x8), MBZ: 0, CHK: 0" + bsd},
+        {true, "1a03 78", "\n\t  Deflate Option (0x1a), length 3 (length bogus, should be >= 4)" + bsd},
+    };
+    for (const auto &c : shortest) {
+        std::string hex = c.ccp ? ccp(std::string(c.option) + " 1503 2f") : lcp(std::string(c.option) + " 0104 05dc");
+        EXPECT_EQ(options_text(ppp(hex.c_str(), 0, 1)), c.expect) << c.option;
+    }
+
     // IPCP's ROHC compression option: its 14 fixed bytes, and one short
     // (the next option's bytes are not read as its fields).
     const std::string ipcp = "IPCP, Conf-Request (0x01), id 1, length ";
