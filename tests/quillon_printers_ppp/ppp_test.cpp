@@ -398,6 +398,36 @@ TEST(PppControl, OptionLengthsAndPacketLength)
         {"ff03c021 0901 000a deadbeef 6869 0000",
          "LCP, Echo-Request (0x09), id 1, length 14\n\tencoded length 10 (=Option(s) length 6)"
          "\n\t  Magic-Num 0xdeadbeef\n\t  -----trailing data-----\n\t  0x0000:  6869"},
+        // Each packet's fixed data at the length field's end and one byte
+        // past it (bytes follow in the frame, never read as the data).
+        {"ff03c021 0901 0008 deadbeef 6869",
+         "LCP, Echo-Request (0x09), id 1, length 12\n\tencoded length 8 (=Option(s) length 4)\n\t  Magic-Num 0xdeadbeef"},
+        {"ff03c021 0901 0007 deadbeef 6869",
+         "LCP, Echo-Request (0x09), id 1, length 12\n\tencoded length 7 (=Option(s) length 3)"},
+        {"ff03c021 0901 0009 deadbeef 6869",
+         "LCP, Echo-Request (0x09), id 1, length 12\n\tencoded length 9 (=Option(s) length 5)\n\t  Magic-Num 0xdeadbeef\n\t  -----trailing data-----\n\t  0x0000:  68"},
+        {"ff03c021 0c01 0008 aabbccdd 6869",
+         "LCP, Ident (0x0c), id 1, length 12\n\tencoded length 8 (=Option(s) length 4)\n\t  Magic-Num 0xaabbccdd"},
+        {"ff03c021 0c01 0007 aabbccdd 6869",
+         "LCP, Ident (0x0c), id 1, length 12\n\tencoded length 7 (=Option(s) length 3)"},
+        {"ff03c021 0d01 000c 01020304 0000003c 6869",
+         "LCP, Time-Rem (0x0d), id 1, length 16\n\tencoded length 12 (=Option(s) length 8)"
+         "\n\t  Magic-Num 0x01020304, Seconds-Remaining 60s"},
+        {"ff03c021 0d01 000b 01020304 0000003c 6869",
+         "LCP, Time-Rem (0x0d), id 1, length 16\n\tencoded length 11 (=Option(s) length 7)"},
+        {"ff03c021 0801 0006 8057 0102",
+         "LCP, Prot-Reject (0x08), id 1, length 10\n\tencoded length 6 (=Option(s) length 2)"
+         "\n\t  Rejected IP6CP Protocol (0x8057)"},
+        {"ff03c021 0801 0005 8057 0102",
+         "LCP, Prot-Reject (0x08), id 1, length 10\n\tencoded length 5 (=Option(s) length 1)"},
+        {"ff03c021 0801 0007 8057 0102",
+         "LCP, Prot-Reject (0x08), id 1, length 10\n\tencoded length 7 (=Option(s) length 3)"
+         "\n\t  Rejected IP6CP Protocol (0x8057)\n\t  Rejected Packet\n\t    0x0000:  01"},
+        {"ff03c021 0001 000b 01020304 00000c 6869",
+         "LCP, Vendor-Extension (0x00), id 1, length 15\n\tencoded length 11 (=Option(s) length 7)"
+         "\n\t  Magic-Num 0x01020304 Vendor: Cisco (12)"},
+        {"ff03c021 0001 000a 01020304 00000c 6869",
+         "LCP, Vendor-Extension (0x00), id 1, length 15\n\tencoded length 10 (=Option(s) length 6)"},
         // A length field below the header: the data show nothing.
         {"ff03c021 0901 0003 deadbeef 6869",
          "LCP, Echo-Request (0x09), id 1, length 12\n\tencoded length 3 (=Option(s) length 4294967295)"},
