@@ -350,6 +350,40 @@ TEST(Isis, TlvsByHand)
         EXPECT_EQ(tlv_text(c.tlvs), c.expect) << c.tlvs;
 }
 
+// Each TLV one byte short of the length its first field or entry needs
+// prints its header line only; at that length it prints more.
+TEST(Isis, TlvMinimumsAtTheirLimits)
+{
+    const struct {
+        uint8_t type;
+        unsigned min;
+    } rows[] = {{2, 1},  {3, 10},  {4, 6},   {5, 4},   {6, 6},    {7, 3},     {9, 16},    {12, 2},
+                {13, 7}, {14, 2},  {22, 11}, {24, 8},  {131, 1},  {132, 4},   {134, 4},   {138, 7},
+                {143, 2}, {144, 2}, {232, 16}, {250, 3}};
+    for (const auto &r : rows)
+        for (unsigned len : {r.min - 1, r.min}) {
+            char head[16];
+            snprintf(head, sizeof head, "%02x%02x ", r.type, len);
+            std::string text = tlv_text(head + std::string(2 * len, '0'));
+            bool header_only = text.find("\n\t", 1) == std::string::npos;
+            EXPECT_EQ(header_only, len < r.min) << (int)r.type << " " << len << "\n" << text;
+        }
+    // A multi-topology IS reachability of 15 bytes holds a neighbour after
+    // its topology; of 14, none.
+    EXPECT_NE(tlv_text("de0f 0000 " + std::string(26, '0')).find("IS Neighbor"), std::string::npos);
+    EXPECT_EQ(tlv_text("de0e 0000 " + std::string(24, '0')).find("IS Neighbor"), std::string::npos);
+    // A purge originator of 13 bytes names both systems; of 12, one.
+    std::string both = tlv_text("0d0d 00 192168001001 192168001002");
+    EXPECT_NE(both.find("Received from System-ID: 1921.6800.1002"), std::string::npos) << both;
+    std::string one = tlv_text("0d0c 00 192168001001 1921680010");
+    EXPECT_EQ(one.find("Received from"), std::string::npos) << one;
+    EXPECT_NE(one.find("Purge Originator System-ID: 1921.6800.1001"), std::string::npos) << one;
+    EXPECT_EQ(one.find("[|isis]"), std::string::npos) << one;
+    // A shared risk link group of 7 bytes holds the neighbour and no flags.
+    std::string srlg = tlv_text("8a07 19216800100200");
+    EXPECT_EQ(srlg, "\n\t    Shared Risk Link Group TLV #138, length: 7\n\t      IS Neighbor: 1921.6800.1002.00");
+}
+
 // Each IS reachability sub-TLV one byte short of the length its value
 // needs prints its header line only; at that length it prints the value.
 TEST(Isis, SubTlvMinimumsAtTheirLimits)
