@@ -1,7 +1,8 @@
 // ATM (RFC 1483, Classical IP, Sun ATM with signalling, ILMI, OAM and LANE)
 // and the Juniper capture header with its fifteen link types. Payloads
-// marked (scapy) and the OAM cells come from make_vectors.py; the ATM and
-// Juniper headers around them are built by hand.
+// marked (scapy) and the OAM cells come from
+// vectors/make_atm_juniper_vectors.py; the ATM and Juniper headers around
+// them are built by hand.
 #include <gtest/gtest.h>
 
 #include "printer_support/link.h"

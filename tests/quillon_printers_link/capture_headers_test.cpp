@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "vectors.h"
+#include "quillon_printers_link/vectors/wireless_vectors.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Frame Relay: Q.922 addresses with both encapsulations, Q.933 / LMI,
 // FRF.15, FRF.16 control frames and fragments, and the DLCI texts of an
-// inverse ARP. Fixtures marked (scapy) come from make_vectors.py.
+// inverse ARP. Fixtures marked (scapy) come from the OSI tests' script,
+// quillon_printers_routing/vectors/make_osi_vectors.py.
 #include <gtest/gtest.h>
 
 #include "engine/timestamp.h"

@@ -8,7 +8,7 @@
 #include "printer_support/capture.h"
 #include "printers/link/ieee802_11.h"
 #include "printers/link/ieee802_11-mgmt.h"
-#include "vectors.h"
+#include "quillon_printers_link/vectors/wireless_vectors.h"
 
 namespace {
 

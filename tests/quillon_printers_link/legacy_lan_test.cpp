@@ -1,7 +1,8 @@
 // FDDI, Token Ring, ARCNET, IP over Fibre Channel, IP over IEEE 1394 (and
 // bridged FDDI and Token Ring inside SNAP), SLIP with its compressed-TCP
 // summary, and IEEE 802.15.4. Payloads marked (scapy) come from
-// make_vectors.py; the LAN headers around them are built by hand.
+// vectors/make_legacy_lan_vectors.py; the LAN headers around them are
+// built by hand.
 #include <gtest/gtest.h>
 
 #include "printer_support/link.h"

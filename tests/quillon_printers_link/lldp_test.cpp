@@ -6,7 +6,7 @@
 
 #include "engine/addrtoname.h"
 #include "printer_support/sweep.h"
-#include "vectors.h"
+#include "quillon_printers_link/vectors/switch_vectors.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/packet.h"
-#include "quillon_printers_openflow/vectors.h"
+#include "quillon_printers_link/vectors/openflow_vectors.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // PPP framing, HDLC un-stuffing, multilink, the control protocols with PAP
-// and CHAP, and PPPoE. Fixtures marked (scapy) come from make_vectors.py.
+// and CHAP, and PPPoE. Fixtures marked (scapy) come from
+// vectors/make_ppp_vectors.py.
 #include <gtest/gtest.h>
 
 #include <chrono>

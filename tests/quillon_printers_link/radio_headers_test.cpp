@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "printers/link/radio-headers.h"
-#include "vectors.h"
+#include "quillon_printers_link/vectors/wireless_vectors.h"
 
 namespace {
 

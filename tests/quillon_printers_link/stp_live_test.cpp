@@ -16,7 +16,7 @@
 
 #include "live_support/gate.h"
 #include "live_support/packet-socket.h"
-#include "vectors.h"
+#include "quillon_printers_link/vectors/switch_vectors.h"
 #include "test_support/child.h"
 
 namespace {

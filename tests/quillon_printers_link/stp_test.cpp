@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/sweep.h"
-#include "vectors.h"
+#include "quillon_printers_link/vectors/switch_vectors.h"
 
 namespace {
 

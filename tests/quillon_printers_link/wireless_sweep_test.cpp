@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/sweep.h"
-#include "vectors.h"
+#include "quillon_printers_link/vectors/wireless_vectors.h"
 
 namespace {
 

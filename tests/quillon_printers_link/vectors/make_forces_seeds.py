@@ -3,11 +3,11 @@
 # SCTP DATA chunks to port 6704 on the raw link, at -vvv: a Config with a
 # key, key info, full and sparse data, a Query Response with a result, and
 # a Packet Redirect with metadata.
-# Run: /usr/bin/python3 make_seeds.py
+# Run: /usr/bin/python3 make_forces_seeds.py
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SEEDS = os.path.join(HERE, "..", "..", "fuzz", "seeds", "fuzz_quillon_packet")
+SEEDS = os.path.join(HERE, "..", "..", "..", "fuzz", "seeds", "fuzz_quillon_packet")
 
 
 def h(text):

@@ -1,5 +1,5 @@
-// Frames of the LLDP, CDP and spanning-tree tests, from make_vectors.py
-// (scapy), and builders for the parts made by hand.
+// Frames of the LLDP, CDP and spanning-tree tests, from
+// make_switch_vectors.py (scapy), and builders for the parts made by hand.
 #ifndef TESTS_SWITCH_VECTORS_H
 #define TESTS_SWITCH_VECTORS_H
 

@@ -1,5 +1,5 @@
-// Frames of the wireless printer tests, from make_vectors.py (scapy) unless
-// marked as built by hand.
+// Frames of the wireless printer tests, from make_wireless_vectors.py
+// (scapy) unless marked as built by hand.
 #ifndef TESTS_WIRELESS_VECTORS_H
 #define TESTS_WIRELESS_VECTORS_H
 
