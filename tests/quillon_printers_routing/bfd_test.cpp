@@ -1,5 +1,6 @@
-// BFD, MSDP and RPKI-RTR from scapy (make_vectors.py), and the lengths
-// that must not carry a walk past its message.
+// BFD, MSDP and RPKI-RTR from scapy
+// (vectors/make_bfd_msdp_rpki_rtr_vectors.py), and the lengths that must
+// not carry a walk past its message.
 #include <gtest/gtest.h>
 
 #include "printer_support/builders.h"

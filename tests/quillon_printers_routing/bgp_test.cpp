@@ -8,7 +8,7 @@
 
 namespace {
 
-// Messages from make_vectors.py.
+// Messages from vectors/make_bgp_vectors.py.
 const char OPEN[] = "ffffffffffffffffffffffffffffffff00410104fde900b40a00000124020601040001000102020200"
                     "020840068078000101800206410400020000020446020102";
 const char KEEPALIVE[] = "ffffffffffffffffffffffffffffffff001304";

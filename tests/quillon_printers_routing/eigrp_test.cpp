@@ -8,7 +8,7 @@
 
 namespace {
 
-// Packets from make_vectors.py.
+// Packets from vectors/make_eigrp_vectors.py.
 const char HELLO[] = "4500003c000100000258ce5e0a000001e000000a0205ee68000000000000000000000000"
                      "000000640001000c010001000000000f000400080c040102";
 const char UPDATE[] =

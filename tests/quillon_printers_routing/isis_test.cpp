@@ -1,5 +1,5 @@
 // IS-IS PDUs, TLVs and sub-TLVs. Fixtures marked (scapy) come from
-// make_vectors.py, which also signs them with the key "secret".
+// vectors/make_isis_vectors.py, which also signs them with the key "secret".
 #include <gtest/gtest.h>
 
 #include "printer_support/packet.h"

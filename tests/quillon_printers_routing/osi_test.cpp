@@ -1,6 +1,6 @@
 // The OSI network layer (CLNP, ES-IS, the NLPID demultiplexer), Cisco HDLC
-// with SLARP, MPLS label stacks and MEDSA tags. Fixtures marked (scapy)
-// come from make_vectors.py, which also fills in the OSI checksums.
+// with SLARP, MPLS label stacks and MEDSA tags. Fixtures marked (scapy) come
+// from vectors/make_osi_vectors.py, which also fills in the OSI checksums.
 #include <gtest/gtest.h>
 
 #include <chrono>

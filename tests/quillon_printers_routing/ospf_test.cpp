@@ -1,5 +1,5 @@
-// OSPFv2 and OSPFv3 from scapy (make_vectors.py), and the faults a
-// malformed packet must not turn into reads past the packet.
+// OSPFv2 and OSPFv3 from scapy (vectors/make_ospf_vectors.py), and the
+// faults a malformed packet must not turn into reads past the packet.
 #include <gtest/gtest.h>
 
 #include "printer_support/builders.h"

@@ -1,6 +1,6 @@
-// PIM version 2 from scapy (make_vectors.py: Hello and Join/Prune, IPv4 and
-// IPv6), the other PIMv2 types, PIMv1 in IGMP and auto-RP written from
-// their layouts here.
+// PIM version 2 from scapy (vectors/make_pim_vectors.py: Hello and
+// Join/Prune, IPv4 and IPv6), the other PIMv2 types, PIMv1 in IGMP and
+// auto-RP written from their layouts here.
 #include <gtest/gtest.h>
 
 #include "printer_support/builders.h"

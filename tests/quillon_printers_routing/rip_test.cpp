@@ -1,5 +1,5 @@
-// RIP versions 1 and 2 and RIPng from scapy (make_vectors.py), and the
-// cases the Part's edges name, built from those.
+// RIP versions 1 and 2 and RIPng from scapy (vectors/make_rip_vectors.py),
+// and the edge cases built from those.
 #include <gtest/gtest.h>
 
 #include "printer_support/builders.h"

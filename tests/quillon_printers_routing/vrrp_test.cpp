@@ -1,5 +1,6 @@
-// VRRP (versions 2 and 3), CARP and HSRP from scapy (make_vectors.py and
-// make_carp.py), and the cases the Part's edges name, built from those.
+// VRRP (versions 2 and 3), CARP and HSRP from scapy
+// (vectors/make_vrrp_vectors.py and vectors/make_carp_vectors.py), and the
+// edge cases built from those.
 #include <gtest/gtest.h>
 
 #include "printer_support/builders.h"

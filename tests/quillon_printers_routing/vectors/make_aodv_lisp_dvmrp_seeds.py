@@ -6,7 +6,7 @@ import struct
 
 from scapy.all import IP, UDP, Raw, raw
 
-FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../fuzz/seeds/fuzz_quillon_packet")
+FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../fuzz/seeds/fuzz_quillon_packet")
 
 
 def udp(sport, dport, payload):

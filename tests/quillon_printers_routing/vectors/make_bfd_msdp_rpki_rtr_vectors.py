@@ -50,7 +50,7 @@ for name, p in packets.items():
 # With --seeds: the packet fuzz target's seeds (raw IP, -vv), one a file.
 if "--seeds" in sys.argv:
     import os
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../fuzz/seeds/fuzz_quillon_packet")
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../fuzz/seeds/fuzz_quillon_packet")
     for name, p in packets.items():
         with open(os.path.join(folder, "raw-" + name.replace("_", "-")), "wb") as f:
             f.write(struct.pack("!HB", 12, 0x08) + p)

@@ -172,7 +172,7 @@ for name, p in list(v2.items()) + list(v3.items()):
 # With --seeds: the packet fuzz target's seeds (raw IP, -vv), one a file.
 if __name__ == "__main__" and "--seeds" in __import__("sys").argv:
     import os
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../fuzz/seeds/fuzz_quillon_packet")
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../fuzz/seeds/fuzz_quillon_packet")
     for name in ("hello_md5_lls", "lsupd", "dd", "lsreq", "v3_hello_lls_at", "v3_lsupd", "v3_dd"):
         p = v2.get(name) or v3[name]
         with open(os.path.join(folder, "raw-ospf-" + name.replace("_", "-")), "wb") as f:

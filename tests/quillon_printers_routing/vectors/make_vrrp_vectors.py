@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # Prints the VRRP and HSRP packets of vrrp_test.cpp as hex (scapy). CARP
-# is built by make_carp.py: importing its layer rebinds protocol 112.
+# is built by make_carp_vectors.py: importing its layer rebinds protocol 112.
 from scapy.all import IP, UDP, raw
 from scapy.layers.hsrp import HSRP
 from scapy.layers.vrrp import VRRP, VRRPv3
