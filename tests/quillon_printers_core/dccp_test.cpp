@@ -134,6 +134,10 @@ TEST(Dccp, Options)
         {"80040102", "CCID option 128 258"},
         {"c1060000 00090000", "CCID option 193 9, nop, nop"},
         {"03000000", "Option 3, nop, nop, nop"},
+        // The last single-byte type, and the last type below the CCID ones.
+        {"1f000000", "Option 31, nop, nop, nop"},
+        {"7f030000", "Option 127, nop"},
+        {"7f010000", "Option 127 optlen too short"},
         {"25010000", "ndp_count optlen too short"},
         {"2509 0000", "ndp_count optlen goes past header length"},
         {"8009 0000", "CCID option 128 optlen goes past header length"},
