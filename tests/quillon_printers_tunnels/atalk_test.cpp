@@ -69,6 +69,13 @@ TEST(Atalk, LocalTalkFrames)
         {cat({"0a 0b 01", "0009"}), " [|sddp 2]"},
         {cat({"0a 0b 02", "0000 0000 0002"}), " [|ddp 6]"},
         {cat({"0a 0b"}), " [|llap 2]"},
+        // Each header at its length and one byte short (the marker shows
+        // the length, not a cut capture).
+        {cat({"0a 0b 01", "0009 04 fd"}), " [|sddp 4]"},
+        {cat({"0a 0b 01", "0009 04 fd 04"}), "0.11.253 > 0.10.4: at-echo 0"},
+        {cat({"0a 0b 02", "0000 0000 0002 0002 0a 0b 04 fd"}), " [|ddp 12]"},
+        {cat({"0a 0b 02", "0000 0000 0002 0002 0a 0b 04 fd 04"}), "2.11.253 > 2.10.4: at-echo 0"},
+        {cat({"0a 0b 80"}), "11 > 10 at-lap#128 0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(print_packet(LTALK, c.frame, opts()), c.expect + "\n") << c.expect;
@@ -102,6 +109,9 @@ TEST(Atalk, CarriedByOtherLinks)
               "IP 10.0.0.1.768 > 10.0.0.2.768: 2.11.253 > 2.10.4: nbp-lkup 5: \"=:AFPServer@*\"\n");
     // A short DDP header in Ethernet.
     EXPECT_EQ(print_packet(ETHER, cat({ETH, "0000 0000 00"}), opts()), "AT  [|ddp 5]\n");
+    EXPECT_EQ(print_packet(ETHER, cat({ETH, "0000 0000 0002 0002 0a 0b 04 fd"}), opts()), "AT  [|ddp 12]\n");
+    EXPECT_EQ(print_packet(ETHER, cat({ETH, "0000 0000 0002 0002 0a 0b 04 fd 04"}), opts()),
+              "AT 2.11.253 > 2.10.4:  at-echo 0\n");
 }
 
 TEST(Atalk, Aarp)
@@ -180,12 +190,15 @@ TEST(Atalk, Nbp)
     EXPECT_EQ(nbp(NBP_REPLY), a + " nbp-reply 5: \"a:b@c\" 128 [addr=2.12][|atalk]\n");
     // A string over 32 bytes, one cut short, one holding an escape byte.
     EXPECT_EQ(nbp("21 05 0002 0b fd 00 21 3d 01 3d 01 2a"), a + " nbp-lkup 5: \"[len=33]\n");
+    EXPECT_EQ(nbp(("21 05 0002 0b fd 00 20 " + std::string(64, '6') + " 01 3d 01 2a").c_str()),
+              a + " nbp-lkup 5: \"" + std::string(32, 'f') + ":=@*\"\n");
     EXPECT_EQ(nbp("21 05 0002 0b fd 00 01 3d 05 41424344 45", 16 + 12), a + " nbp-lkup 5: \"=:AB[|atalk]\n");
     EXPECT_EQ(nbp("21 05 0002 0b fd 00 03 611b62 01 3d 01 2a"), a + " nbp-lkup 5: \"a^[b:=@*\"\n");
     EXPECT_EQ(nbp("21 05 0002 0b fd 00 01 3d 01 9b 01 2a"), a + " nbp-lkup 5: \"=:M-^[@*\"\n");
     // Other functions, and a packet too short for a tuple.
     EXPECT_EQ(nbp("41 05 0002 0b fd 00 01 3d 00"), a + " nbp-0x41  5 (8)\n");
     EXPECT_EQ(nbp("21 05 0002 0b fd 00 01"), a + " truncated-nbp 8\n");
+    EXPECT_EQ(nbp("21 05 0002 0b fd 00 01 3d"), a + " truncated-nbp 9\n");
 }
 
 namespace {

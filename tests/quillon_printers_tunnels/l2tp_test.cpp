@@ -99,6 +99,7 @@ TEST(L2tp, AvpValues)
         {"800a 0000 000b a1b2c3d4", "*CHALLENGE(a1b2c3d4)"},
         {"000b 0000 000c 0010 02 6162", "Q931_CC(16, 02 ab)"},
         {"0009 0000 000c 0010 02", "Q931_CC(16, 02)"},
+        {"000a 0000 000c 0010 02 61", "Q931_CC(16, 02 a)"},
         {"0016 0000 000d 000102030405060708090a0b0c0d0e0f", "CHALLENGE_RESP(000102030405060708090a0b0c0d0e0f)"},
         {"000a 0000 000f 00010000", "CALL_SER_NUM(65536)"},
         {"000a 0000 0012 00000001", "BEARER_TYPE(D)"},
@@ -114,6 +115,7 @@ TEST(L2tp, AvpValues)
         {"0007 0000 0022 00", "CALL_ERRORS(AVP too short)"},
         {"0010 0000 0023 0000 ffffffff 0000000a", "ACCM(send=ffffffff recv=0000000a )"},
         {"000c 0000 0023 0000 ffffffff", "ACCM(send=ffffffff AVP too short)"},
+        {"000f 0000 0023 0000 ffffffff 000000", "ACCM(send=ffffffff AVP too short)"},
         {"8006 0000 0027", "*SEQ_REQUIRED()"},
         {"0008 0000 0028 0102", "AVP-#40()"},
         {"0008 0000 002f 0102", "AVP-#47()"},
@@ -121,6 +123,7 @@ TEST(L2tp, AvpValues)
         {"000b 0000 002e 0001 c021 01", "PPP_DISCON_CC(0001, c021 at peer)"},
         {"000d 0000 002e 0001 c021 07 6f6b", "PPP_DISCON_CC(0001, c021 Direction-#7 ok)"},
         {"000a 0000 002e 0001 c021", "PPP_DISCON_CC(AVP too short)"},
+        {"000c 0000 002e 0001 c021 07 6f", "PPP_DISCON_CC(0001, c021 Direction-#7 o)"},
         // Hidden values are not decoded; other vendors' values are bytes.
         {"c00a 0000 0009 01020304", "*?ASSND_TUN_ID(\?\?\?)"},
         {"400a 0137 0001 deadbeef", "?VENDOR0137:ATTR0001(deadbeef)"},
@@ -139,6 +142,14 @@ TEST(L2tp, BadAvps)
     // A length below the header, past the message, or not captured: the
     // walk ends.
     EXPECT_EQ(print(udp(control("8008 0000 0000 0001 0004 0000 0000 0000"))), h + "*MSGTYPE(SCCRQ) |...\n");
+    EXPECT_EQ(print(udp(control("8008 0000 0000 0001 0005 0000 0000 0000"))), h + "*MSGTYPE(SCCRQ) |...\n");
+    // An AVP one byte longer than the message's length field (the byte
+    // after it is in the datagram).
+    std::vector<uint8_t> past = udp(control("8008 0000 0000 0001 8009 0000 0000 0000 07"));
+    past[28 + 3] -= 1;
+    EXPECT_EQ(print(past), h + "*MSGTYPE(SCCRQ) |...\n");
+    EXPECT_EQ(print(udp(control("8008 0000 0000 0001 8008 0000 0000 0001"))),
+              h + "*MSGTYPE(SCCRQ) *MSGTYPE(SCCRQ)\n");
     EXPECT_EQ(print(udp(control("8010 0000 0000 0001"))), h + "|...\n");
     std::vector<uint8_t> f = udp(control("8008 0000 0000 0001 800b 0000 0007 6c61633031"));
     EXPECT_EQ(print(f, f.size() - 1), h + "*MSGTYPE(SCCRQ) |...\n");
