@@ -411,6 +411,36 @@ TEST(OpenFlow, Statistics)
     EXPECT_EQ(of(msg(17, "0002 0000 0000000000000001"), 1),
               OF + "\n\tversion 1.0, type STATS_REPLY, length 20, xid 0x00000001\n\t type AGGREGATE, flags 0x0000 "
                    "(invalid)\n");
+    // Each fixed body length one byte either side of it: requests of DESC,
+    // TABLE, FLOW, AGGREGATE, PORT and QUEUE, replies of DESC and
+    // AGGREGATE; a flow entry of 88 bytes and of 87.
+    auto zeros = [](size_t n) { return std::string(2 * n, '0'); };
+    struct {
+        int msg_type;
+        unsigned stats_type;
+        size_t body; // after the type and flags
+    } rules[] = {{16, 0, 0},    {16, 3, 0},    {16, 1, 44},   {16, 2, 44}, {16, 4, 8},
+                 {16, 5, 8},    {17, 0, 1056}, {17, 2, 24},   {17, 1, 88}};
+    for (const auto &r : rules)
+        for (size_t n : {r.body - 1, r.body, r.body + 1}) {
+            if (r.body == 0 && n != 1)
+                continue;
+            char head[16];
+            snprintf(head, sizeof head, "%04x 0000 ", r.stats_type);
+            std::string body = head + zeros(n);
+            if (r.msg_type == 17 && r.stats_type == 1) {
+                // The entry's own length, the whole body.
+                char len[8];
+                snprintf(len, sizeof len, "%04zx", n);
+                body = head + std::string(len) + zeros(n - 2);
+            }
+            if (r.msg_type == 17 && r.stats_type == 1 && n > r.body)
+                continue;
+            std::string text = of(msg(r.msg_type, body), 1);
+            bool invalid = text.find("flags 0x0000 (invalid)\n") != std::string::npos ||
+                           text.find("length " + std::to_string(n) + " (invalid)\n") != std::string::npos;
+            EXPECT_EQ(invalid, n != r.body) << r.msg_type << "/" << r.stats_type << " " << n << "\n" << text;
+        }
 }
 
 TEST(OpenFlow, BigSwitchMessages)
@@ -437,6 +467,24 @@ TEST(OpenFlow, BigSwitchMessages)
     };
     for (const auto &c : cases)
         EXPECT_EQ(of(bsn(c.body), 1), OF + H + c.expect + "\n") << c.body;
+    // Each subtype's length rule one byte either side of its length.
+    struct {
+        unsigned subtype;
+        bool exact;
+        size_t length;
+    } rules[] = {{0, true, 12},  {1, true, 12},  {2, true, 12},  {3, true, 8},  {4, true, 8},
+                 {5, true, 8},   {8, true, 8},   {17, true, 8},  {6, false, 8}, {9, true, 4},
+                 {13, true, 4},  {19, true, 4},  {21, true, 4},  {27, true, 4}};
+    for (const auto &r : rules)
+        for (size_t n : {r.length - 1, r.length, r.length + 1}) {
+            char sub[16];
+            snprintf(sub, sizeof sub, "%08x", r.subtype);
+            std::string body = (sub + std::string(2 * n, '0')).substr(0, 2 * n);
+            std::string text = of(bsn(body), 1);
+            bool invalid = text.find(" (invalid)\n") != std::string::npos;
+            bool want = n < r.length || (r.exact && n > r.length);
+            EXPECT_EQ(invalid, want) << r.subtype << " " << n << "\n" << text;
+        }
     // Shell output running past the capture.
     std::vector<uint8_t> f = segment(bsn("00000007 6f6b6f6b"));
     EXPECT_EQ(of(f, 1, f.size() - 2), OF + H + "20" + V + "\n\t subtype SHELL_OUTPUT, data 'ok' [|openflow]\n");
