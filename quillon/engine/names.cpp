@@ -266,6 +266,31 @@ uint32_t fn_printztn(print_context *ctx, const uint8_t *start, uint32_t n, const
     }
 }
 
+char *fn_escape(char *buf, size_t size, const char *text, size_t n)
+{
+    size_t used = 0;
+    auto put = [&](char c) {
+        if (used + 1 < size)
+            buf[used++] = c;
+    };
+    for (size_t i = 0; i < n && text[i] != '\0'; i++) {
+        uint8_t c = (uint8_t)text[i];
+        if (c & 0x80) {
+            put('M');
+            put('-');
+            c &= 0x7f;
+        }
+        if (c < 0x20 || c > 0x7e) {
+            put('^');
+            c ^= 0x40;
+        }
+        put((char)c);
+    }
+    if (size != 0)
+        buf[used] = '\0';
+    return buf;
+}
+
 void safeputchar(print_context *ctx, uint8_t c)
 {
     escaped_text text(ctx, "safeputchar");

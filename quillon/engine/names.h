@@ -40,6 +40,11 @@ int fn_printn(print_context *ctx, const uint8_t *start, uint32_t n, const uint8_
 int fn_printzp(print_context *ctx, const uint8_t *start, uint32_t n, const uint8_t *end);
 uint32_t fn_printztn(print_context *ctx, const uint8_t *start, uint32_t n, const uint8_t *end);
 
+// The same escaping into `buf` (always terminated, cut to fit) for text
+// already copied out of a packet: at most n bytes, ending at a NUL.
+// Returns buf.
+char *fn_escape(char *buf, size_t size, const char *text, size_t n);
+
 // "%c" for 0x20..0x7e, else "\\0x%02x".
 void safeputchar(print_context *ctx, uint8_t c);
 // safeputchar for at most n bytes, stopping at a NUL; the caller has

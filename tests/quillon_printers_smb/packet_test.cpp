@@ -137,6 +137,46 @@ TEST(SmbPackets, SessionServiceAtVeryVerbose)
               "Length=4 (0x4)\nSession packet:(raw data or continuation?)\n\n\n");
 }
 
+TEST(SmbPackets, NamesReachTheTerminalEscaped)
+{
+    // A decoded name byte may be any value (each pair of letters gives one
+    // byte): control bytes and bytes above 0x7e are shown escaped, as
+    // other packet texts are.
+    auto replaced = [](const char *hex, const std::string &from, const std::string &to) {
+        std::string h = hex;
+        size_t at = h.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            h.replace(at, from.size(), to);
+        return hex_bytes(h.c_str());
+    };
+    // The datagram's source name "HOST" made of the pairs "AC": four 0x02.
+    bytes_t dgm = replaced(NBT_DGM_BROWSE, "00002045494550464446454341", "00002041434143414341434341");
+    auto line = [](const std::string &text, const char *start) {
+        std::string s = from(text, start);
+        return s.substr(0, s.find('\n'));
+    };
+    EXPECT_EQ(line(print_vv(dgm, "SourceName="), "SourceName="),
+              "SourceName=^B^B^B^B            NameType=0x00 (Workstation)");
+    // A name-service question whose name starts ESC [ 2 J (clear screen).
+    bytes_t query = replaced(DPKT_NS_QUERY, "204642464446434647", "20424c464c4443454b");
+    EXPECT_EQ(line(print_vv(query, "QuestionRecords"), "Name="),
+              "Name=^[[2J           NameType=0x00 (Workstation)");
+    // The raw names of NetBIOS Frames: a bell and 0xff.
+    bytes_t q;
+    put16le(q, 44);
+    put16le(q, 0xefff);
+    q.push_back(0x0a);
+    for (int i = 0; i < 7; i++)
+        q.push_back(0);
+    append(q, std::string("SER\aER\xff        "));
+    q.push_back(0x20);
+    append(q, std::string("CLIENT         "));
+    q.push_back(0x00);
+    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x00, 0x02}, q), verbosity(1)), "NBF"),
+              "NBF Packet: Name Query, Name=SER^GERM-^?         NameType=0x20 (Server)\n");
+}
+
 TEST(SmbPackets, DpktFixtures)
 {
     EXPECT_EQ(from(print_vv(hex_bytes(DPKT_NS_QUERY), "QuestionRecords"), "Question"),

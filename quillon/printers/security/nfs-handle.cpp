@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "printers/security/nfs-handle.h"
+#include "engine/names.h"
 #include "engine/reader.h"
 #include "printers/security/nfs.h"
 
@@ -191,7 +192,8 @@ void nfs_printfh(print_context *ctx, const uint8_t *handle, uint32_t words)
         name[i] = '\0';
         if (char *blank = strchr(name, ' '))
             *blank = '\0';
-        out(" fh %s/", name);
+        char text[4 * sizeof name];
+        out(" fh %s/", fn_escape(text, sizeof text, name, sizeof name));
     } else {
         out(" fh %d,%d/", (int)fsid.major, (int)fsid.minor);
     }

@@ -507,9 +507,9 @@ const uint8_t *smb_fdata1(print_context *ctx, const uint8_t *pos, const char *fm
             const uint8_t *text;
             if (!rd_bytes_at(&r, 0, n, &text))
                 return short_packet();
-            size_t len = n == 0 ? 0 : strnlen((const char *)text, n);
-            std::string s((const char *)text, len);
-            out("%-*.*s", (int)n, (int)n, s.c_str());
+            // Escaped, a byte may take up to four places.
+            std::string s(4 * (size_t)n + 1, '\0');
+            out("%-*s", (int)n, fn_escape(&s[0], s.size(), (const char *)text, n));
             pos += n;
             break;
         }
@@ -575,7 +575,9 @@ const uint8_t *smb_fdata1(print_context *ctx, const uint8_t *pos, const char *fm
                 int size = type < 0 ? -1 : name_field_size(ctx, pos, limit);
                 if (type < 0 || size < 0)
                     return short_packet();
-                out("%-15.15s NameType=0x%02X (%s)", name, type, netbios_name_type_text(type));
+                char text[61];
+                out("%-15s NameType=0x%02X (%s)", fn_escape(text, sizeof text, name, 15), type,
+                    netbios_name_type_text(type));
                 pos += size;
             } else if (kind == '2') {
                 const uint8_t *raw;
@@ -583,10 +585,9 @@ const uint8_t *smb_fdata1(print_context *ctx, const uint8_t *pos, const char *fm
                 if (!grab(ctx, pos, 16, &r) || !rd_bytes_at(&r, 0, 15, &raw) ||
                     !rd_u8_at(&r, 15, &type))
                     return short_packet();
-                char name[16];
-                memcpy(name, raw, 15);
-                name[15] = '\0';
-                out("%-15.15s NameType=0x%02X (%s)", name, type, netbios_name_type_text(type));
+                char text[61];
+                out("%-15s NameType=0x%02X (%s)", fn_escape(text, sizeof text, (const char *)raw, 15),
+                    type, netbios_name_type_text(type));
                 pos += 16;
             }
             break;
