@@ -26,6 +26,7 @@
 #include "engine/print-packet.h"
 #include "engine/timestamp.h"
 #include "printer_support/capture.h"
+#include "printer_support/printable_output.h"
 #include "printer_support/watchdog.h"
 
 // Options of one print, as the command line would set them.
@@ -118,6 +119,7 @@ inline std::string print_packet(int link_type, const std::vector<uint8_t> &frame
     h.wire_length = o.wire_length >= 0 ? (uint32_t)o.wire_length : (uint32_t)frame.size();
     print_watchdog watch(c); // a printer that loops fails within seconds
     pretty_print_packet(&c.ctx, &h, p, o.number);
+    printable_output::check_printed_text(c.text, link_type, frame, caplen, o, print_packet);
     return c.text;
 }
 
