@@ -2,7 +2,11 @@
 // a tag in its environment, so that stopping the daemon stops them all
 // (workers that left its process group or session too), each by its id;
 // and the daemon's own files go to a folder under /tmp that the daemon's
-// user can reach wherever the checkout is.
+// user can reach wherever the checkout is. The folders where daemons keep
+// fixed files of their own (sockets, pid and lock files, logs: /run,
+// /var/tmp, /var/log ...) are replaced, for the test and what it starts,
+// by empty ones of a mount namespace of its own: a test touches none of
+// the machine's.
 //
 //     std::string tag = daemon_tree::new_tag();
 //     pid_t pid = fork();
@@ -18,6 +22,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -144,6 +150,66 @@ inline void stop(pid_t leader, const std::string &tag, int grace_ms = 2000)
         if (!end_all(rest, SIGTERM, grace_ms))
             end_all(rest, SIGKILL, grace_ms);
     }
+}
+
+// This process, and what it starts from now on, into a mount namespace of
+// its own where each of `dirs` that exists is an empty tmpfs with the
+// folder's owner and mode, holding empty folders (and the links) of the
+// first level of the folder it hides, with their owners and modes (the
+// run-time folders the daemons' users own). False and why.
+inline bool private_folders(std::string &why,
+                            const std::vector<std::string> &dirs = {"/run", "/var/tmp", "/var/log",
+                                                                    "/var/lib/openafs/local"})
+{
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        why = std::string("private mounts: ") + strerror(errno);
+        return false;
+    }
+    for (const std::string &dir : dirs) {
+        struct stat top;
+        if (lstat(dir.c_str(), &top) != 0 || !S_ISDIR(top.st_mode))
+            continue;
+        struct entry {
+            std::string name, link;
+            struct stat st;
+        };
+        std::vector<entry> first;
+        if (DIR *d = opendir(dir.c_str())) {
+            while (dirent *e = readdir(d)) {
+                entry x{e->d_name, "", {}};
+                if (x.name == "." || x.name == ".." || lstat((dir + "/" + x.name).c_str(), &x.st) != 0)
+                    continue;
+                if (S_ISLNK(x.st.st_mode)) {
+                    char target[4096];
+                    ssize_t n = readlink((dir + "/" + x.name).c_str(), target, sizeof target - 1);
+                    if (n <= 0)
+                        continue;
+                    x.link.assign(target, (size_t)n);
+                } else if (!S_ISDIR(x.st.st_mode)) {
+                    continue;
+                }
+                first.push_back(x);
+            }
+            closedir(d);
+        }
+        if (mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0 ||
+            chown(dir.c_str(), top.st_uid, top.st_gid) != 0 || chmod(dir.c_str(), top.st_mode & 07777) != 0) {
+            why = "tmpfs over " + dir + ": " + strerror(errno);
+            return false;
+        }
+        for (const entry &x : first) {
+            std::string path = dir + "/" + x.name;
+            bool made = !x.link.empty() ? symlink(x.link.c_str(), path.c_str()) == 0
+                                        : mkdir(path.c_str(), 0700) == 0 &&
+                                              chown(path.c_str(), x.st.st_uid, x.st.st_gid) == 0 &&
+                                              chmod(path.c_str(), x.st.st_mode & 07777) == 0;
+            if (!made) {
+                why = "folder " + path + ": " + strerror(errno);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // A folder for a daemon's files under /tmp (reachable by every user,

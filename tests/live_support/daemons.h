@@ -36,7 +36,9 @@ namespace live_daemons {
 
 typedef std::vector<uint8_t> frame_t;
 
-// This process into a new network namespace (root only); false and why.
+// This process into a new network namespace (root only), with the
+// daemons' fixed folders of its own (daemon_tree::private_folders); false
+// and why.
 inline bool new_namespace(std::string &why)
 {
     if (geteuid() != 0) {
@@ -47,7 +49,7 @@ inline bool new_namespace(std::string &why)
         why = std::string("unshare: ") + strerror(errno);
         return false;
     }
-    return true;
+    return daemon_tree::private_folders(why);
 }
 
 // A packet socket on one interface, or -1.

@@ -1,6 +1,7 @@
 // A program run in a network namespace of its own, given one end of a
 // veth pair: the test's namespace keeps the other end, so the traffic
-// between the two crosses the pair. The program is ended (SIGTERM, then
+// between the two crosses the pair; its fixed folders (/run ...) are its
+// own (daemon_tree::private_folders). The program is ended (SIGTERM, then
 // SIGKILL) when the object goes, with every process it started.
 //
 //     peer_process server;
@@ -47,7 +48,8 @@ class peer_process {
         }
         if (pid_ == 0) {
             daemon_tree::tag_this_process(tag_);
-            char c = unshare(CLONE_NEWNET) == 0 ? 'y' : 'n';
+            std::string private_why;
+            char c = unshare(CLONE_NEWNET) == 0 && daemon_tree::private_folders(private_why) ? 'y' : 'n';
             (void)!write(ready[1], &c, 1);
             if (read(go[0], &c, 1) != 1 || c != 'y')
                 _exit(2);

@@ -41,8 +41,8 @@ TEST(OpenFlowLive, SwitchAndController)
     ASSERT_TRUE(vswitchd.start({"ovs-vswitchd", sock}, dir + "/vswitchd.log"));
     ASSERT_TRUE(controller.start({"ovs-testcontroller", "ptcp:6653:127.0.0.1"}, dir + "/controller.log"));
     ASSERT_EQ(run_shell(("ovs-vsctl --db=" + sock + " --timeout=10 add-br br0 -- set bridge br0 datapath_type=netdev "
-                      "protocols=OpenFlow10 other-config:disable-in-band=true -- set-controller br0 "
-                      "tcp:127.0.0.1:6653")
+                         "protocols=OpenFlow10 other-config:disable-in-band=true -- set-controller br0 "
+                         "tcp:127.0.0.1:6653")
                          .c_str()),
               0);
     std::vector<frame_t> frames = read_frames(fd, 3000, true);

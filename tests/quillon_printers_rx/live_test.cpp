@@ -37,6 +37,9 @@ TEST(RxLive, OpenAfsTrafficDecodes)
 
     live_net net;
     ASSERT_TRUE(net.up()) << net.why;
+    // Both servers unauthenticated from the start: the NoAuth file in the
+    // servers' local folder (the test's own empty one, not the machine's).
+    std::ofstream("/var/lib/openafs/local/NoAuth");
     ASSERT_TRUE(net.server("/usr/lib/openafs/ptserver -config " + conf + " -database " + d +
                            "/prdb -logfile " + d + "/PtLog"));
     ASSERT_TRUE(net.server("/usr/lib/openafs/vlserver -noauth -config " + conf + " -database " +

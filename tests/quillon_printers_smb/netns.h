@@ -77,6 +77,9 @@ class live_net {
     {
         if (unshare(CLONE_NEWNET) != 0)
             return fail(std::string("unshare: ") + strerror(errno));
+        std::string private_why;
+        if (!daemon_tree::private_folders(private_why))
+            return fail(private_why);
         if (!run("ip link set lo up && ip link add qc0 type veth peer name qs0"))
             return fail("cannot make the veth pair");
         if (!run("ip netns add " + ns_))

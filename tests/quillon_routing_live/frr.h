@@ -147,7 +147,9 @@ struct router {
     // A vtysh command line on this router's daemons.
     int vtysh(const std::vector<std::string> &commands) const
     {
-        std::string line = (ns > 0 ? "nsenter -t " + std::to_string(ns) + " -n -- " : std::string()) +
+        // Its history file in the router's folder, not the user's home.
+        std::string line = "HOME=" + dir + " " +
+                           (ns > 0 ? "nsenter -t " + std::to_string(ns) + " -n -- " : std::string()) +
                            "vtysh --vty_socket " + dir;
         for (const auto &c : commands)
             line += " -c '" + c + "'";
@@ -167,7 +169,8 @@ struct router {
 inline bool make_link(const std::string &near, const std::string &far, pid_t holder,
                       const std::string &far_extra)
 {
-    if (unshare(CLONE_NEWNET) != 0)
+    std::string why;
+    if (unshare(CLONE_NEWNET) != 0 || !daemon_tree::private_folders(why))
         return false;
     const std::string in_far = "nsenter -t " + std::to_string(holder) + " -n ";
     return sh("ip link set lo up") == 0 &&

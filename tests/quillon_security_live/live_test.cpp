@@ -134,7 +134,7 @@ TEST(SecurityLive, KerberosTicketExchange)
     setenv("KRB5_KDC_PROFILE", (dir + "/kdc.conf").c_str(), 1);
     setenv("KRB5CCNAME", ("FILE:" + dir + "/ccache").c_str(), 1);
     if (run_shell(("kdb5_util create -s -r QUILLON.TEST -P masterpw >" + dir + "/create.log 2>&1 && "
-                "kadmin.local -r QUILLON.TEST -q 'addprinc -pw alicepw alice' >" + dir + "/addprinc.log 2>&1")
+                   "kadmin.local -r QUILLON.TEST -q 'addprinc -pw alicepw alice' >" + dir + "/addprinc.log 2>&1")
                    .c_str()) != 0)
         LIVE_SETUP_FAILED("cannot create the KDC database");
     int fd = packet_socket("lo");
@@ -187,8 +187,8 @@ TEST(SecurityLive, EapolAuthenticationOverWire)
     ASSERT_FALSE(dir.empty());
     // The authenticator's certificate for the TTLS tunnel.
     if (run_shell(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                "-subj /CN=quillon-auth -keyout " + dir + "/server.key -out " + dir + "/server.pem "
-                ">" + dir + "/openssl.log 2>&1").c_str()) != 0)
+                   "-subj /CN=quillon-auth -keyout " + dir + "/server.key -out " + dir + "/server.pem "
+                   ">" + dir + "/openssl.log 2>&1").c_str()) != 0)
         LIVE_SETUP_FAILED("cannot make the server certificate");
     std::ofstream(dir + "/users") << "* TTLS\n\"alice\" TTLS-PAP \"alicepw\" [2]\n";
     std::ofstream(dir + "/hostapd.conf") << "interface=hw0\ndriver=wired\nieee8021x=1\neap_server=1\n"
@@ -293,10 +293,10 @@ TEST(SecurityLive, Ikev2ExchangeOfStrongswanDecrypts)
     std::string dir = temp_dir();
     ASSERT_FALSE(dir.empty());
     if (run_shell(("ip netns add " + peer + " && ip link set lo up && "
-                "ip link add ik0 type veth peer name ik1 netns " + peer + " && "
-                "ip addr add 10.9.7.1/24 dev ik0 && ip link set ik0 up && "
-                "ip -n " + peer + " addr add 10.9.7.2/24 dev ik1 && ip -n " + peer + " link set ik1 up && "
-                "ip -n " + peer + " link set lo up").c_str()) != 0)
+                   "ip link add ik0 type veth peer name ik1 netns " + peer + " && "
+                   "ip addr add 10.9.7.1/24 dev ik0 && ip link set ik0 up && "
+                   "ip -n " + peer + " addr add 10.9.7.2/24 dev ik1 && ip -n " + peer + " link set ik1 up && "
+                   "ip -n " + peer + " link set lo up").c_str()) != 0)
         LIVE_SETUP_FAILED("cannot make the peer namespace");
     // Each charon with its own settings, log, control socket and /run.
     for (const char *side : {"a", "b"}) {
