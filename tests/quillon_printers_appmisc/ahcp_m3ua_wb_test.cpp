@@ -92,6 +92,12 @@ TEST(Ahcp, LengthsThatDoNotFit)
         {ahcp(hex_bytes("09 06 0a000001 0a00")), "\n\t IPv4 Address: 10.0.0.1 (invalid)"},
         // An option running past the body.
         {ahcp(hex_bytes("03 09 00000e10")), "\n\t Expires (invalid)"},
+        // An option one byte past the body, and one ending with it; the
+        // last type with a decoder and the first past the table.
+        {ahcp(hex_bytes("20 02 ff")), "\n\t Unknown-32 (invalid)"},
+        {ahcp(hex_bytes("20 01 ff")), "\n\t Unknown-32 (Length 1)"},
+        {ahcp(hex_bytes("0d 01 ff")), "\n\t NTP Server (invalid)"},
+        {ahcp(hex_bytes("0e 01 ff")), "\n\t Unknown-14 (Length 1)"},
     };
     for (const auto &k : cases) {
         std::string line = after(print_packet(RAW_IP, k.packet, opts(2)), at + "[no cksum] ");
@@ -179,6 +185,8 @@ TEST(Wb, MessageTypes)
         {wb(0, dop_header(cat({dop(1, 2), dop(2, 3)}))), 0, " wb-dop: 10.1.1.1:3<1:2>"},
         {wb(0, dop_header(cat({dop(1, 2), dop(2, 3)}))), 1, " wb-dop: 10.1.1.1:3<1:2> < RECT LINE >"},
         {wb(0, dop_header(dop(5, 14))), 1, " wb-dop: 10.1.1.1:3<1:2> < SKIP5[|] >"},
+        // The last name and the first type past the table.
+        {wb(0, dop_header(cat({dop(1, 15), dop(2, 16)}))), 1, " wb-dop: 10.1.1.1:3<1:2> < HOLE1 dop-16! >"},
         {wb(0, dop_header(dop(1, 2))), 1, " wb-dop: 10.1.1.1:3<1:2> < RECT[|wb] >"},
         {wb(1, id), 0, " wb-id: 12/10.0.0.8:13 (max 10/10.0.0.9:11) \"sess\"<10.0.0.7:14>"},
         {wb(1, big_count), 0, " wb-id: 12/10.0.0.8:13 (max 10/10.0.0.9:11) <10.0.0.7:14[|wb]"},

@@ -56,6 +56,7 @@ TEST(GeoNet, HeadersBtpAndItsPdu)
          HEAD + "NH:1-BTP-A HT:2-0-GeoUnicast HopLim:1 Payload:4 " + POSITION + "\n\t0x0000:  aabb ccdd" +
              std::string(32, ' ') + "...."},
         {geonet_fixed(3, 3, 5, 0), 0, HEAD + "NH:3-IPv6 HT:3-5-Unknown HopLim:1 Payload:0 " + POSITION},
+        {geonet_fixed(4, 3, 5, 0), 0, HEAD + "NH:4-Unknown HT:3-5-Unknown HopLim:1 Payload:0 " + POSITION},
         {zeros(35), 0, "GeoNet src:00:1b:21:01:02:03;  Malformed (small) "},
     };
     for (const auto &k : cases) {

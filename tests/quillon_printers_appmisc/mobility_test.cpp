@@ -102,6 +102,12 @@ TEST(Mobility, HeaderLengthsAndUnknownTypes)
     // A HoTI of 8 bytes is too small.
     EXPECT_EQ(print_packet(RAW_IP, ipv6(135, hex_bytes("3b000100 00000000"), a, b), opts()),
               ADDRS6 + "(header length 8 is too small for type 1)[|MOBILITY]\n");
+    // The last type with a minimum length (7, 24 bytes) and the first
+    // past the table (8).
+    EXPECT_EQ(print_packet(RAW_IP, ipv6(135, hex_bytes("3b000700 00000000"), a, b), opts()),
+              ADDRS6 + "(header length 8 is too small for type 7)[|MOBILITY]\n");
+    EXPECT_EQ(after_addresses(print_packet(RAW_IP, ipv6(135, hex_bytes("3b000800 00000000"), a, b), opts(1))),
+              "mobility: type-#8 len=0\n");
     // Type 9: its name and the raw length byte.
     EXPECT_EQ(after_addresses(print_packet(RAW_IP, ipv6(135, cat({hex_bytes("3b030900"), zeros(28)}), a, b), opts(1))),
               "mobility: type-#9 len=3\n");
