@@ -282,6 +282,28 @@ TEST(Bgp, Updates)
     EXPECT_EQ(print(message(2, {0, 0, 0, 4, 0x47, 1, 1, 2})),
               ": BGP\n\tUpdate Message (2), length: 27\n\t  Origin (1), length: 1, Flags [T+7]: "
               "Incomplete\n");
+    // Withdrawn routes one byte longer than the message, and an attribute
+    // area one byte longer, a message after each.
+    std::string w = print(cat({message(2, {0, 3, 8, 10}), msg(KEEPALIVE)}));
+    EXPECT_EQ(w.find("Withdrawn routes"), std::string::npos) << w;
+    EXPECT_NE(w.find("[|BGP]"), std::string::npos) << w;
+    std::string a = print(cat({message(2, {0, 0, 0, 5, 0x40, 1, 1, 2}), msg(KEEPALIVE)}));
+    EXPECT_NE(a.find("Origin (1), length: 1, Flags [T]: Incomplete[|BGP]"), std::string::npos) << a;
+    // An attribute one byte past the attribute area with routes after it,
+    // and one byte past the message with a message after it.
+    std::string past_area = print(message(2, {0, 0, 0, 4, 0x40, 1, 2, 2, 8, 10}));
+    EXPECT_EQ(past_area, ": BGP\n\tUpdate Message (2), length: 29\n\t  Origin (1), length: 2, Flags [T]: [|BGP]\n")
+        << past_area;
+    std::string past_msg = print(cat({message(2, {0, 0, 0, 6, 0x40, 1, 2, 2}), msg(KEEPALIVE)}));
+    EXPECT_NE(past_msg.find("Origin (1), length: 2, Flags [T]: [|BGP]\n"), std::string::npos) << past_msg;
+    // An attribute header one byte past the attribute area with routes
+    // after it, and one byte past the message with a message after it.
+    std::string head_area = print(message(2, {0, 0, 0, 5, 0x40, 1, 1, 2, 0x40, 8, 10}));
+    EXPECT_EQ(head_area, ": BGP\n\tUpdate Message (2), length: 30\n\t  Origin (1), length: 1, Flags [T]: "
+                         "Incomplete[|BGP]\n")
+        << head_area;
+    std::string head_msg = print(cat({message(2, {0, 0, 0, 8, 0x40, 1, 1, 2, 0x40}), msg(KEEPALIVE)}));
+    EXPECT_NE(head_msg.find("Origin (1), length: 1, Flags [T]: Incomplete[|BGP]\n"), std::string::npos) << head_msg;
     // An attribute longer than the attribute area.
     EXPECT_EQ(print(message(2, {0, 0, 0, 4, 0x40, 1, 2, 2})),
               ": BGP\n\tUpdate Message (2), length: 27\n\t  Origin (1), length: 2, Flags [T]: [|BGP]\n");
