@@ -11,8 +11,8 @@
 //                                                 // with every process it started
 //     net.client("smbclient -L 10.77.0.2 -N");    // run to its end
 //     for (const auto &f : net.frames()) ...
-#ifndef TESTS_QUILLON_PRINTERS_SMB_NETNS_H
-#define TESTS_QUILLON_PRINTERS_SMB_NETNS_H
+#ifndef TESTS_LIVE_SUPPORT_NETNS_H
+#define TESTS_LIVE_SUPPORT_NETNS_H
 
 #include <arpa/inet.h>
 #include <errno.h>

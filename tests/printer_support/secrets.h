@@ -1,8 +1,8 @@
 // Printing packets with -E secrets: the context of print_packet plus the
 // secrets text, with the warnings collected, and the association list
 // released afterwards.
-#ifndef TESTS_IPSEC_SECRETS_H
-#define TESTS_IPSEC_SECRETS_H
+#ifndef TESTS_PRINTER_SUPPORT_SECRETS_H
+#define TESTS_PRINTER_SUPPORT_SECRETS_H
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "quillon_printers_ipsec/isakmp_vectors.h"
-#include "quillon_printers_ipsec/vectors.h"
+#include "quillon_printers_security/vectors/isakmp_vectors.h"
+#include "quillon_printers_security/vectors/esp_ah_vectors.h"
 #include "run_helpers.h"
 
 using namespace frontend_test;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "quillon_printers_core/vectors/ip_security_walk_vectors.h"
-#include "quillon_printers_ipsec/secrets.h"
+#include "printer_support/secrets.h"
 
 namespace {
 

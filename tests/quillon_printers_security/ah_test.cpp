@@ -3,7 +3,7 @@
 
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
-#include "quillon_printers_ipsec/vectors.h"
+#include "quillon_printers_security/vectors/esp_ah_vectors.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
-#include "quillon_printers_aaa/vectors.h"
+#include "quillon_printers_security/vectors/radius_eap_aoe_vectors.h"
 
 namespace {
 

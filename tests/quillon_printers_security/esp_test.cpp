@@ -10,8 +10,8 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
-#include "quillon_printers_ipsec/secrets.h"
-#include "quillon_printers_ipsec/vectors.h"
+#include "printer_support/secrets.h"
+#include "quillon_printers_security/vectors/esp_ah_vectors.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Hand-made frames for the SMB and NetBIOS tests: Ethernet and IPv4
 // around a TCP or UDP payload, 802.3 with LLC around NetBIOS Frames, and
 // SMB headers and command blocks.
-#ifndef TESTS_QUILLON_PRINTERS_SMB_FRAMES_H
-#define TESTS_QUILLON_PRINTERS_SMB_FRAMES_H
+#ifndef TESTS_QUILLON_PRINTERS_SECURITY_FRAMES_H
+#define TESTS_QUILLON_PRINTERS_SECURITY_FRAMES_H
 
 #include <stdint.h>
 

@@ -5,9 +5,9 @@
 
 #include "printer_support/sweep.h"
 #include "printers/security/isakmp.h"
-#include "quillon_printers_ipsec/isakmp_vectors.h"
-#include "quillon_printers_ipsec/secrets.h"
-#include "quillon_printers_ipsec/vectors.h"
+#include "quillon_printers_security/vectors/isakmp_vectors.h"
+#include "printer_support/secrets.h"
+#include "quillon_printers_security/vectors/esp_ah_vectors.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "live_support/gate.h"
 #include "printer_support/packet.h"
-#include "quillon_printers_smb/netns.h"
+#include "live_support/netns.h"
 
 TEST(RpcLive, RpcbindTrafficDecodes)
 {

@@ -16,8 +16,8 @@
 #include "printer_support/packet.h"
 #include "printers/security/nfs.h"
 #include "printers/security/nfs-handle.h"
-#include "quillon_printers_smb/frames.h"
-#include "vectors.h"
+#include "quillon_printers_security/frames.h"
+#include "quillon_printers_security/vectors/nfs_vectors.h"
 
 using smbt::bytes_t;
 

@@ -5,7 +5,7 @@
 #include <time.h>
 
 #include "printer_support/packet.h"
-#include "quillon_printers_aaa/vectors.h"
+#include "quillon_printers_security/vectors/radius_eap_aoe_vectors.h"
 #include "quillon_printers_dhcp/build.h"
 
 namespace {

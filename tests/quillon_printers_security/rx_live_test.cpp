@@ -17,7 +17,7 @@
 
 #include "live_support/gate.h"
 #include "printer_support/packet.h"
-#include "quillon_printers_smb/netns.h"
+#include "live_support/netns.h"
 
 TEST(RxLive, OpenAfsTrafficDecodes)
 {

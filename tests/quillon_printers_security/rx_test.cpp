@@ -12,8 +12,8 @@
 #include "printer_support/capture.h"
 #include "printer_support/packet.h"
 #include "printers/security/rx.h"
-#include "quillon_printers_smb/frames.h"
-#include "vectors.h"
+#include "quillon_printers_security/frames.h"
+#include "quillon_printers_security/vectors/rx_vectors.h"
 
 using smbt::bytes_t;
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "live_support/gate.h"
-#include "netns.h"
+#include "live_support/netns.h"
 #include "printer_support/packet.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "frames.h"
+#include "quillon_printers_security/frames.h"
 #include "printer_support/capture.h"
 #include "printer_support/packet.h"
 #include "printers/security/netbios.h"
 #include "printers/security/smb.h"
-#include "vectors.h"
+#include "quillon_printers_security/vectors/smb_vectors.h"
 
 using namespace smbt;
 

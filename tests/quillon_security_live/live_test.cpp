@@ -26,7 +26,7 @@
 #include "live_support/daemons.h"
 #include "live_support/gate.h"
 #include "printer_support/packet.h"
-#include "quillon_printers_ipsec/secrets.h"
+#include "printer_support/secrets.h"
 #include "test_support/child.h"
 
 using namespace live_daemons;

@@ -1,4 +1,4 @@
-// Frames built by make_vectors.py (scapy).
+// Frames built by make_nfs_vectors.py (scapy).
 #ifndef TESTS_QUILLON_PRINTERS_NFS_VECTORS_H
 #define TESTS_QUILLON_PRINTERS_NFS_VECTORS_H
 

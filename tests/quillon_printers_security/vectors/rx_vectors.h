@@ -1,4 +1,4 @@
-// Frames built by make_vectors.py (dpkt).
+// Frames built by make_rx_vectors.py (dpkt).
 #ifndef TESTS_QUILLON_PRINTERS_RX_VECTORS_H
 #define TESTS_QUILLON_PRINTERS_RX_VECTORS_H
 

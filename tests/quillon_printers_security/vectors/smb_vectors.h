@@ -1,4 +1,4 @@
-// Frames built by make_vectors.py (scapy, dpkt).
+// Frames built by make_smb_vectors.py (scapy, dpkt).
 #ifndef TESTS_QUILLON_PRINTERS_SMB_VECTORS_H
 #define TESTS_QUILLON_PRINTERS_SMB_VECTORS_H
 
