@@ -143,10 +143,16 @@ TEST(Forces, TopLevelTlvs)
         std::string expect; // after the header lines at -vvv
     } cases[] = {
         {17, "0010 0008 00000000", "\tASResult TLV, length 8 (data length 4 Bytes)\n         Success (0)\n         \n"},
+        {17, "0010 0008 00000003", "\tASResult TLV, length 8 (data length 4 Bytes)\n         Unknown (3)\n         \n"},
         {17, "0010 0008 00000004", "\tASResult TLV, length 8 (data length 4 Bytes)illegal ASRresult result code: 4!\n"},
         {17, "0010 000c 00000000 00000000", "\tASResult TLV, length 12 (data length 8 Bytes)illegal ASRresult-TLV: 8 bytes!\n"},
         {2, "0011 0008 00000003", "\tASTreason TLV, length 8 (data length 4 Bytes)Teardown reason:\n         Out of "
                                   "Memory(3)\n         \n"},
+        // The last reason with a name, and the first past them.
+        {2, "0011 0008 00000004", "\tASTreason TLV, length 8 (data length 4 Bytes)Teardown reason:\n         Application "
+                                  "Crash(4)\n         \n"},
+        {2, "0011 0008 00000005", "\tASTreason TLV, length 8 (data length 4 Bytes)Teardown reason:\n         Unknown "
+                                  "Teardown reason(5)\n         \n"},
         {2, "0011 0008 00000009", "\tASTreason TLV, length 8 (data length 4 Bytes)Teardown reason:\n         Unknown "
                                   "Teardown reason(9)\n         \n"},
         // A TearDown carries one TLV: a second one is the mess text.
