@@ -75,6 +75,15 @@ TEST(Babel, PrefixesAndSubTlvs)
         {tlv(4, cat({be16(0), be16(1), be16(100), {3, 4}, be32(1500000)})),
          "\n\tHello seqno 1 interval 1.00s sub-timestamp 1.500000s\n"},
         {tlv(4, cat({be16(0), be16(1), be16(100), {2, 1, 1}})), "\n\tHello seqno 1 interval 1.00s sub-diversity 1 (bogus)\n"},
+        // A sub-TLV one byte longer than its TLV.
+        {tlv(8, cat({{2, 0x40, 48, 0}, be16(100), be16(1), be16(2), {0x20, 0x01, 0x0d, 0xb8, 0, 1}, {2, 3, 1, 255}})),
+         "\n\tUpdate/id 2001:db8:1::/48 metric 2 seqno 1 interval 1.00s (invalid)\n"},
+        // Time stamps one byte short, and the IHU's pair whole.
+        {tlv(4, cat({be16(0), be16(1), be16(100), {3, 3, 0, 0, 1}})), "\n\tHello seqno 1 interval 1.00s sub-timestamp (invalid)\n"},
+        {tlv(5, cat({{3, 0}, be16(1), be16(100), {0, 0, 0, 0, 0, 0, 0, 9}, {3, 7}, be32(1), {0, 0, 2}})),
+         "\n\tIHU fe80::9 txcost 1 interval 1.00s sub-timestamp (invalid)\n"},
+        {tlv(5, cat({{3, 0}, be16(1), be16(100), {0, 0, 0, 0, 0, 0, 0, 9}, {3, 8}, be32(1000000), be32(2500000)})),
+         "\n\tIHU fe80::9 txcost 1 interval 1.00s sub-timestamp 1.000000s|2.500000s\n"},
         {tlv(5, cat({{3, 0}, be16(1), be16(100), {0, 0, 0, 0, 0, 0, 0, 9}, {3, 4}, be32(1)})),
          "\n\tIHU fe80::9 txcost 1 interval 1.00s sub-timestamp (invalid)\n"},
         // AE 1 prefix of 33 bits, and an IHU with AE 4 (the walk goes on).
