@@ -151,6 +151,9 @@ TEST(Nflog, TlvWalk)
         {"0a00 0000 0000 0100", "[|nflog]\n"},   // TLV length below 4
         {"0a00 0000 0900 0100 00", "[|nflog]\n"}, // past the packet
         {"0a00 0000 0800", "[|nflog]\n"},        // TLV header cut
+        // A TLV padded to the packet's last byte, and padded one past it.
+        {"0700 0000 0500 0100 aa000000", "version 0, resource ID 0, family Unknown (7), length 4: \n"},
+        {"0700 0000 0500 0100 aa0000", "[|nflog]\n"},
     };
     for (const auto &c : bad)
         EXPECT_EQ(print_packet(DLT_NFLOG, hex_bytes(c.hex), {}), c.expect) << c.hex;
