@@ -147,6 +147,21 @@ TEST(M3ua, MessagesAtVeryVerbose)
         // Below -vv nothing of M3UA.
         EXPECT_EQ(print_packet(RAW_IP, p, opts(1)).find("Message"), std::string::npos) << k.name;
     }
+    // The Routing Context parameter's length: its value needs 8 (at 4 the
+    // next parameter starts at the value); below 4, or one byte past the
+    // message, the parameters are invalid.
+    for (const auto &k : std::vector<std::pair<uint8_t, std::string>>{
+             {8, "\n\t\t\tRouting Context: 0x00000001"}, {7, "\n\t\t\tRouting Context:  (invalid)"},
+             {4, "\n\t\t\tRouting Context:  (invalid) (invalid)"}, {3, " (invalid)"}, {9, " (invalid)"}}) {
+        bytes_t q;
+        for (const vector_row &v : M3UA)
+            if (std::string(v.name) == "aspac")
+                q = hex_bytes(v.hex);
+        q[20 + 12 + 16 + 8 + 3] = k.first;
+        std::string line = print_packet(RAW_IP, q, opts(2));
+        EXPECT_NE(line.find("\n\t\tASP Active Message" + k.second + "\n"), std::string::npos)
+            << (int)k.first << ": " << line;
+    }
     bytes_t p = hex_bytes(M3UA[0].hex);
     auto lines = truncation_sweep(RAW_IP, p, opts(2));
     // Cut in the M3UA header or a parameter (the chunk's data starts at 48).

@@ -25,6 +25,8 @@ TEST(Resp, Elements)
         {"largest length", "$2147483647\r\n", ": RESP [|RESP]"},
         {"length too large", "$2147483648\r\n+x\r\n", ": RESP length too large \"x\""},
         {"214748364 then 9", "$2147483649\r\n+x\r\n", ": RESP length too large \"x\""},
+        {"214748365 then 0", "$2147483650\r\n+x\r\n", ": RESP length too large \"x\""},
+        {"empty simple string", "+\r\n", ": RESP \"\""},
         {"very long length", "*99999999999999\r\n", ": RESP length too large"},
         {"minus zero", "$-0\r\n", ": RESP length negative and not -1"},
         {"minus two", "*-2\r\n", ": RESP length negative and not -1"},
