@@ -172,6 +172,18 @@ TEST(Clnp, Pdus)
          + "\n\tData PDU, hlen: 15, v: 1, lifetime: 15.5s, Segment PDU length: 15, checksum: 0x0000 (unverified)"
          "\n\tFlags [none]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
          ", opt (193) too long\n\t0x0000:  810f 011f 1c00 0f00 0001 aa01 bbc1 01"},
+        // A segmentation part that ends the header, and one a byte short.
+        {"8113011f9c0013 0000 01aa 01bb 1234 0000 0013", 1,
+         "CLNP, length 19"
+         "\n\tData PDU, hlen: 19, v: 1, lifetime: 15.5s, Segment PDU length: 19, checksum: 0x0000 (unverified)"
+         "\n\tFlags [Segmentation permitted]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
+         "\n\tData Unit ID: 0x1234, Segment Offset: 0, Total PDU Length: 19"},
+        {"8112011f9c0013 0000 01aa 01bb 1234 0000 0013", 1,
+         "CLNP, length 19"
+         "\n\tData PDU, hlen: 18, v: 1, lifetime: 15.5s, Segment PDU length: 19, checksum: 0x0000 (unverified)"
+         "\n\tFlags [Segmentation permitted]\n\tsource address (length 1): bb\n\tdest   address (length 1): aa"
+         "li < size of fixed part of CLNP header, addresses, and segment part"
+         "\n\t0x0000:  8112 011f 9c00 1300 0001 aa01 bb12 3400\n\t0x0010:  0000 13"},
         // Addresses of 20 bytes, the longest NSAP, and of 21.
         {"8120011f1c0020 0000 14 47000580ffef0000000100000102030405060708 01aa", 0,
          "CLNP, aa > 47.0005.80ff.ef00.0000.0100.0001.0203.0405.0607.08, Data, length 32"},
