@@ -12,6 +12,7 @@
 #include "engine/addrtoname.h"
 #include "engine/print-packet.h"
 #include "printer_support/packet.h"
+#include "printer_support/sweep.h"
 
 struct link_result {
     std::string text;       // what the link printer printed
@@ -39,18 +40,13 @@ inline link_result run_link(int link_type, const std::string &hex, const packet_
 
 // Every cut prints without fault, and one that changes the text (dumps
 // aside) shows a truncation marker ("[|name]", or the "|name" form some
-// printers use).
+// printers use), with only what the whole frame prints on the lines before
+// the marker's (the sweep rule of printer_support/sweep.h).
 inline void sweep_markers(int link_type, const std::string &hex, const packet_options &o)
 {
-    std::vector<uint8_t> frame = hex_bytes(hex.c_str());
-    std::vector<std::string> cuts = truncation_sweep(link_type, frame, o);
-    std::string whole = text_without_dump(cuts.back());
-    for (size_t n = 0; n + 1 < cuts.size(); n++) {
-        std::string text = text_without_dump(cuts[n]);
-        if (text != whole) {
-            EXPECT_NE(text.find('|'), std::string::npos) << hex << " cut at " << n << ": " << text;
-        }
-    }
+    sweep_rule r;
+    r.markers = {"|"};
+    check_sweep(truncation_sweep(link_type, hex_bytes(hex.c_str()), o), r, hex);
 }
 
 #endif
