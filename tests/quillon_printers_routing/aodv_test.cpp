@@ -58,6 +58,13 @@ TEST(Aodv, Messages)
         {udp4(654, 654, cat({RREQ, {9}})), " aodv rreq 25 [J][D][U] hops 3 id 0x00000011\n\tdst 10.0.0.9 seq 7 src "
                                            "10.0.0.1 seq 8\n"},
         {udp4(654, 654, bytes_t(RREQ.begin(), RREQ.begin() + 20)), " aodv [|rreq\n"},
+        // A request one byte short, an extension header of two bytes, a
+        // Hello extension one byte short of its interval.
+        {udp4(654, 654, bytes_t(RREQ.begin(), RREQ.end() - 1)), " aodv [|rreq\n"},
+        {udp4(654, 654, cat({RREQ, {9, 0}})), " aodv rreq 26 [J][D][U] hops 3 id 0x00000011\n\tdst 10.0.0.9 seq 7 src "
+                                              "10.0.0.1 seq 8\n\text 9 0\n"},
+        {udp4(654, 654, cat({RREQ, {1, 4, 0, 0, 3}})),
+         " aodv rreq 29 [J][D][U] hops 3 id 0x00000011\n\tdst 10.0.0.9 seq 7 src 10.0.0.1 seq 8 [|hello]\n"},
         {udp4(654, 654, RREP), " aodv rrep 20 [A] prefix 24 hops 2\n\tdst 10.0.0.9 dseq 7 src 10.0.0.1 3000 ms\n"},
         {udp4(654, 654, cat({{3, 0x80, 0, 3}, {10, 0, 0, 9}, be32(5), {10, 0, 0, 8}, be32(6)})),
          " aodv rerr [D] [items 3] [20]: {10.0.0.9}(5) {10.0.0.8}(6)[|rerr]\n"},
