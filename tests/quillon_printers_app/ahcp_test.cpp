@@ -1,5 +1,5 @@
 // AHCP and wb over UDP, written from their layouts, and M3UA in SCTP DATA
-// chunks (scapy, make_vectors.py).
+// chunks (scapy, vectors/make_mobility_m3ua_vectors.py).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

@@ -1,7 +1,7 @@
 // BOOTP messages and DHCPv6 options for the tests, the UDP datagrams around
 // them, and cutting the printer's text out of a printed packet.
-#ifndef TESTS_QUILLON_PRINTERS_DHCP_BUILD_H
-#define TESTS_QUILLON_PRINTERS_DHCP_BUILD_H
+#ifndef TESTS_QUILLON_PRINTERS_APP_BOOTP_BUILDERS_H
+#define TESTS_QUILLON_PRINTERS_APP_BOOTP_BUILDERS_H
 
 #include <string>
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
+#include "quillon_printers_app/bootp_builders.h"
 #include "live_support/daemon-run.h"
 #include "live_support/gate.h"
 #include "live_support/lines.h"

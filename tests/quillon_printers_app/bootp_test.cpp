@@ -3,8 +3,8 @@
 // the message bounded by its datagram, and truncation.
 #include <gtest/gtest.h>
 
-#include "build.h"
-#include "vectors.h"
+#include "quillon_printers_app/bootp_builders.h"
+#include "quillon_printers_app/vectors/bootp_dhcp6_vectors.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // bounded by the datagram, and truncation.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "quillon_printers_app/sflow_builders.h"
 #include "printer_support/no-host-names.h"
-#include "vectors.h"
+#include "quillon_printers_app/vectors/cnfp_vectors.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // past the limit, and truncation.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "quillon_printers_app/bootp_builders.h"
 #include "engine/nesting.h"
-#include "vectors.h"
+#include "quillon_printers_app/vectors/bootp_dhcp6_vectors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Building DNS messages and the IPv4/UDP, TCP and IPv6 packets around them
 // for the tests, and cutting the DNS text out of a printed line.
-#ifndef TESTS_QUILLON_PRINTERS_DNS_BUILD_H
-#define TESTS_QUILLON_PRINTERS_DNS_BUILD_H
+#ifndef TESTS_QUILLON_PRINTERS_APP_DNS_BUILDERS_H
+#define TESTS_QUILLON_PRINTERS_APP_DNS_BUILDERS_H
 
 #include <stdint.h>
 

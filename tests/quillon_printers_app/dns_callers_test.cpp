@@ -3,7 +3,7 @@
 // option's end as base and area end.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "quillon_printers_app/dns_builders.h"
 #include "printer_support/capture.h"
 #include "printers/app/dns.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
+#include "quillon_printers_app/dns_builders.h"
 #include "live_support/gate.h"
 #include "live_support/lines.h"
 #include "live_support/packet-socket.h"

@@ -4,8 +4,8 @@
 // bounds of a message inside its datagram or TCP segment.
 #include <gtest/gtest.h>
 
-#include "build.h"
-#include "vectors.h"
+#include "quillon_printers_app/dns_builders.h"
+#include "quillon_printers_app/vectors/dns_vectors.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Mobile IPv4's minimal forwarding header and the IPv6 Mobility Header,
 // printed whole from raw IP packets; the messages come from scapy
-// (make_vectors.py), the short-option cases are written here.
+// (vectors/make_mobility_m3ua_vectors.py), the short-option cases are written
+// here.
 #include <gtest/gtest.h>
 
 #include "printer_support/builders.h"

@@ -1,9 +1,9 @@
-// NTP: the short line, the time header at -v (key id and both digest
-// sizes, the reference id by stratum), control messages, the time and
-// difference formatters; TSP messages. Fixtures from make_vectors.py.
+// NTP: the short line, the time header at -v (key id and both digest sizes,
+// the reference id by stratum), control messages, the time and difference
+// formatters; TSP messages. Fixtures from vectors/make_ntp_vectors.py.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "quillon_printers_app/textproto_builders.h"
 #include "printer_support/capture.h"
 #include "printers/app/ntp.h"
 

@@ -5,7 +5,7 @@
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
 #include "printers/app/overlay.h"
-#include "vectors.h"
+#include "quillon_printers_app/vectors/overlay_vectors.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/packet.h"
-#include "quillon_printers_tunnels/vectors.h"
+#include "quillon_printers_app/vectors/gre_pptp_l2tp_vectors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // TCP segments and PGM data packets carrying RESP and ZMTP/1.0 for the
 // tests, and cutting the printers' text out of a printed packet.
-#ifndef TESTS_QUILLON_PRINTERS_RESP_BUILD_H
-#define TESTS_QUILLON_PRINTERS_RESP_BUILD_H
+#ifndef TESTS_QUILLON_PRINTERS_APP_RESP_BUILDERS_H
+#define TESTS_QUILLON_PRINTERS_APP_RESP_BUILDERS_H
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // included), arrays past the nesting limit, and truncation.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "quillon_printers_app/resp_builders.h"
 #include "engine/nesting.h"
 #include "printer_support/capture.h"
 #include "printers/app/resp.h"

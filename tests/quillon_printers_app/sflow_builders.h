@@ -1,6 +1,6 @@
 // sFlow datagrams for the tests and the UDP around them.
-#ifndef TESTS_QUILLON_PRINTERS_FLOW_BUILD_H
-#define TESTS_QUILLON_PRINTERS_FLOW_BUILD_H
+#ifndef TESTS_QUILLON_PRINTERS_APP_SFLOW_BUILDERS_H
+#define TESTS_QUILLON_PRINTERS_APP_SFLOW_BUILDERS_H
 
 #include <string>
 

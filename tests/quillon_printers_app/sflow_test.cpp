@@ -3,7 +3,7 @@
 // truncation.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "quillon_printers_app/sflow_builders.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/print-packet.h"
 #include "printer_support/packet.h"
-#include "quillon_printers_snmp/vectors.h"
+#include "quillon_printers_app/vectors/snmp_vectors.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct test_mibs {
         std::string home = std::string(testing::TempDir()) + "quillon-smi-home";
         mkdir(home.c_str(), 0700);
         setenv("HOME", home.c_str(), 1);
-        setenv("SMIPATH", TEST_SOURCE_DIR "/quillon_printers_snmp/mibs", 1);
+        setenv("SMIPATH", TEST_SOURCE_DIR "/quillon_printers_app/snmp_mibs", 1);
         char err[256];
         dissector_init(err, sizeof err);
         loaded = dissector_load_mib_module("QUILLON-TEST-MIB", err, sizeof err) == 0;

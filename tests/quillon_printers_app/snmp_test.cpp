@@ -5,7 +5,7 @@
 
 #include "engine/addrtoname.h"
 #include "printer_support/packet.h"
-#include "quillon_printers_snmp/vectors.h"
+#include "quillon_printers_app/vectors/snmp_vectors.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "printer_support/capture.h"
 #include "printers/app/telnet.h"
 #include "printer_support/builders.h"
-#include "vectors.h"
+#include "quillon_printers_app/vectors/telnet_vectors.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // UDP datagrams carrying the text, syslog and time protocols for the tests
 // (TCP segments from the RESP tests' helpers), and cutting the printers' text
 // out of a printed packet.
-#ifndef TESTS_QUILLON_PRINTERS_TEXT_BUILD_H
-#define TESTS_QUILLON_PRINTERS_TEXT_BUILD_H
+#ifndef TESTS_QUILLON_PRINTERS_APP_TEXTPROTO_BUILDERS_H
+#define TESTS_QUILLON_PRINTERS_APP_TEXTPROTO_BUILDERS_H
 
 #include <string>
 
-#include "quillon_printers_resp/build.h" // text_bytes, tcp4, after_length
+#include "quillon_printers_app/resp_builders.h" // text_bytes, tcp4, after_length
 
 // IPv4 + UDP (no checksum) between the given ports.
 inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload)

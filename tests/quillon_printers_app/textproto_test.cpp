@@ -3,7 +3,7 @@
 // dump at -vv.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "quillon_printers_app/textproto_builders.h"
 
 TEST(TextLines, ProtocolsOnTheirPorts)
 {

@@ -3,7 +3,7 @@
 // its offsets, and truncation.
 #include <gtest/gtest.h>
 
-#include "build.h"
+#include "quillon_printers_app/resp_builders.h"
 #include "printer_support/capture.h"
 #include "printers/app/resp.h"
 #include "printers/app/zmtp1.h"

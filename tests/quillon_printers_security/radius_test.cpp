@@ -6,7 +6,7 @@
 
 #include "printer_support/packet.h"
 #include "quillon_printers_security/vectors/radius_eap_aoe_vectors.h"
-#include "quillon_printers_dhcp/build.h"
+#include "quillon_printers_app/bootp_builders.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Fixtures made by make_vectors.py (scapy).
+// Fixtures made by make_bootp_dhcp6_vectors.py (scapy).
 #ifndef TESTS_QUILLON_PRINTERS_DHCP_VECTORS_H
 #define TESTS_QUILLON_PRINTERS_DHCP_VECTORS_H
 

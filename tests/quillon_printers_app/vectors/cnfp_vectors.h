@@ -1,4 +1,4 @@
-// Fixtures made by make_vectors.py (scapy and dpkt).
+// Fixtures made by make_cnfp_vectors.py (scapy and dpkt).
 #ifndef TESTS_QUILLON_PRINTERS_FLOW_VECTORS_H
 #define TESTS_QUILLON_PRINTERS_FLOW_VECTORS_H
 

@@ -1,4 +1,4 @@
-// Fixtures made by make_vectors.py (scapy): IPv4 + UDP + DNS, raw-IP link.
+// Fixtures made by make_dns_vectors.py (scapy): IPv4 + UDP + DNS, raw-IP link.
 #ifndef TESTS_QUILLON_PRINTERS_DNS_VECTORS_H
 #define TESTS_QUILLON_PRINTERS_DNS_VECTORS_H
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-# Generates the BOOTP/DHCPv4 and DHCPv6 fixtures of vectors.h (IPv4 or IPv6
-# + UDP, raw-IP link type); run with the system python3, which has scapy.
+# Generates the BOOTP/DHCPv4 and DHCPv6 fixtures of bootp_dhcp6_vectors.h (IPv4
+# or IPv6 + UDP, raw-IP link type); run with the system python3, which has
+# scapy.
 from scapy.all import IP, IPv6, UDP, BOOTP, DHCP, raw
 from scapy.layers.dhcp6 import (DHCP6_Solicit, DHCP6_Advertise, DHCP6_Request, DHCP6_Reply,
                                 DHCP6_RelayForward, DHCP6_RelayReply, DHCP6OptClientId,
@@ -31,7 +32,7 @@ def v6(sport, dport, payload):
     return IPv6(src='fe80::1', dst='ff02::1:2') / UDP(sport=sport, dport=dport) / payload
 
 
-print('// Fixtures made by make_vectors.py (scapy).')
+print('// Fixtures made by make_bootp_dhcp6_vectors.py (scapy).')
 print('#ifndef TESTS_QUILLON_PRINTERS_DHCP_VECTORS_H')
 print('#define TESTS_QUILLON_PRINTERS_DHCP_VECTORS_H')
 print()

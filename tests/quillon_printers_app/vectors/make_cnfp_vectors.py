@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Generates the NetFlow fixtures of vectors.h (IPv4 + UDP + export, raw-IP
+# Generates the NetFlow fixtures of cnfp_vectors.h (IPv4 + UDP + export, raw-IP
 # link type): versions 1 and 5 with scapy, version 6 with dpkt; run with
 # the system python3, which has both.
 from scapy.all import IP, UDP, raw
@@ -21,7 +21,7 @@ def udp(payload):
     return raw(IP(src='10.0.0.1', dst='10.0.0.2', id=1) / UDP(sport=2055, dport=2055) / payload)
 
 
-print('// Fixtures made by make_vectors.py (scapy and dpkt).')
+print('// Fixtures made by make_cnfp_vectors.py (scapy and dpkt).')
 print('#ifndef TESTS_QUILLON_PRINTERS_FLOW_VECTORS_H')
 print('#define TESTS_QUILLON_PRINTERS_FLOW_VECTORS_H')
 print()

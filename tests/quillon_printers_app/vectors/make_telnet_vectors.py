@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Generates the TFTP fixtures of vectors.h (IPv4 + UDP, raw-IP
+# Generates the TFTP fixtures of telnet_vectors.h (IPv4 + UDP, raw-IP
 # link type); run with the system python3, which has scapy.
 from scapy.all import IP, UDP, raw
 from scapy.layers.tftp import TFTP, TFTP_RRQ, TFTP_WRQ, TFTP_DATA, TFTP_ACK, TFTP_ERROR, TFTP_OACK, TFTP_Options, TFTP_Option
@@ -17,7 +17,7 @@ def show(name, b):
 def udp(sport, dport, p):
     return raw(IP(src='10.0.0.1', dst='10.0.0.2', id=1) / UDP(sport=sport, dport=dport) / p)
 
-print('// Fixtures made by make_vectors.py (scapy).')
+print('// Fixtures made by make_telnet_vectors.py (scapy).')
 print('#ifndef TESTS_QUILLON_PRINTERS_TELNET_VECTORS_H')
 print('#define TESTS_QUILLON_PRINTERS_TELNET_VECTORS_H')
 print()

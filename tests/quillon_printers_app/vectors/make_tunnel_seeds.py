@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-# Writes packet-target seeds (fuzz/seeds/fuzz_quillon_packet/) for GRE,
-# PPTP, L2TP, AppleTalk and LSP ping from the tests' fixtures: the vectors.h
-# datagrams on the raw link, and hand-made AppleTalk and L2TP frames.
-# Run: /usr/bin/python3 make_seeds.py
+# Writes packet-target seeds (fuzz/seeds/fuzz_quillon_packet/) for GRE, PPTP,
+# L2TP, AppleTalk and LSP ping from the tests' fixtures: the
+# gre_pptp_l2tp_vectors.h datagrams on the raw link, and hand-made AppleTalk
+# and L2TP frames.
+# Run: /usr/bin/python3 make_tunnel_seeds.py
 import os
 import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SEEDS = os.path.join(HERE, "..", "..", "fuzz", "seeds", "fuzz_quillon_packet")
+SEEDS = os.path.join(HERE, "..", "..", "..", "fuzz", "seeds", "fuzz_quillon_packet")
 
 
 def write(name, link, options, frame):
@@ -17,7 +18,7 @@ def write(name, link, options, frame):
 
 VERBOSE = 1 << 2
 
-vectors = open(os.path.join(HERE, "vectors.h")).read()
+vectors = open(os.path.join(HERE, "gre_pptp_l2tp_vectors.h")).read()
 for name, hexdata in re.findall(r'(\w+) = "([0-9a-f]+)"', vectors):
     if name in ("GRE_ALL", "GRE_V1_DATA", "GRE6_ETHER", "PPTP_SCCRQ", "PPTP_OCRQ", "PPTP_CDN", "PPTP_WEN"):
         write("raw-" + name.lower().replace("_", "-"), 12, VERBOSE, bytes.fromhex(hexdata))

@@ -1,4 +1,4 @@
-// Packets of the overlay printer tests, from make_vectors.py (scapy).
+// Packets of the overlay printer tests, from make_overlay_vectors.py (scapy).
 #ifndef TESTS_OVERLAY_VECTORS_H
 #define TESTS_OVERLAY_VECTORS_H
 namespace vec {

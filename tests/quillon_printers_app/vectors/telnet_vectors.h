@@ -1,4 +1,4 @@
-// Fixtures made by make_vectors.py (scapy).
+// Fixtures made by make_telnet_vectors.py (scapy).
 #ifndef TESTS_QUILLON_PRINTERS_TELNET_VECTORS_H
 #define TESTS_QUILLON_PRINTERS_TELNET_VECTORS_H
 
