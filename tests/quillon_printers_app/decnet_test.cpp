@@ -64,6 +64,15 @@ TEST(Decnet, DataHeaders)
         {short_data("28 0300 0500 09 01 0002 03"), "2.2 > 1.1 16 conn-confirm 5>3 msg ver 3.1 segsize 512 optlen 3 "},
         {short_data("38 0300 0500 2a00 00"), "2.2 > 1.1 14 disconn-initiate 5>3 disconnect complete "},
         {short_data("48 0300 0500 6300"), "2.2 > 1.1 13 disconn-confirm 5>3 reason-99 "},
+        // Each word of the acknowledgment chain one byte past the packet
+        // length, with the bytes captured after it.
+        {short_data("00 0300 0500") + " 0300", "2.2 > 1.1 11 data 5>3 [|decnet]"},
+        {short_data("00 0300 0500 01") + " 80", "2.2 > 1.1 12 data 5>3 [|decnet]"},
+        {short_data("00 0300 0500 0180") + " 0200", "2.2 > 1.1 13 data 5>3 ack 1 [|decnet]"},
+        {short_data("00 0300 0500 0180 02") + " 00", "2.2 > 1.1 14 data 5>3 ack 1 [|decnet]"},
+        {short_data("30 0300 0500 0280 00a0") + " 0400", "2.2 > 1.1 15 intr ack 2 ackdat 0 [|decnet]"},
+        {short_data("30 0300 0500 0280 00a0 04") + " 00", "2.2 > 1.1 16 intr ack 2 ackdat 0 [|decnet]"},
+        {short_data("10 0300 0500 0180 0200 0000 01") + " 03", "2.2 > 1.1 18 link-service 5>3 [|decnet]"},
         // A disconnect confirm needs its reason.
         {short_data("48 0300 0500 2a"), "2.2 > 1.1 12 disconn-confirm 5>3 [|decnet]"},
         {short_data("0c 0300 0500"), "2.2 > 1.1 11 reserved-type? c 5 > 3"},

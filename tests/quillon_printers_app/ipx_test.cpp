@@ -173,6 +173,21 @@ TEST(Ipx, Sap)
             << c.what;
 }
 
+// A SAP response shows at most 8 entries: 8 and 9 given.
+TEST(Ipx, SapEntryLimit)
+{
+    for (size_t n : {8, 9}) {
+        bytes_t body = be16(2);
+        std::string expect = std::string(ADDRS) + "0452: ipx-sap-resp";
+        for (size_t i = 0; i < n; i++) {
+            body = cat({body, sap_entry(4, "S" + std::to_string(i), (uint32_t)i)});
+            if (i < 8)
+                expect += " 0004 'S" + std::to_string(i) + "' addr 0000000" + std::to_string(i) + ".00:00:00:00:00:09";
+        }
+        EXPECT_EQ(ipx_text(ipx(0x0452, body)), expect + "\n") << n;
+    }
+}
+
 TEST(Ipx, SapCutShort)
 {
     // The capture ends inside the second entry's name.
