@@ -232,6 +232,26 @@ TEST(Olsr, Messages)
         << cut;
     EXPECT_NE(print4(olsr4(olsr_msg(130, 0x5a, cat({be16(1), be16(0)}))), 1).find("Version 1, Entries 0 (invalid)\n"),
               std::string::npos);
+    // Name service entries: a count one entry past the message, a name
+    // one byte past it, and a name that fills the message.
+    EXPECT_NE(print4(olsr4(olsr_msg(130, 0x5a, cat({be16(1), be16(2), be16(1), be16(3), {10, 0, 0, 1}, {'r', 't', 'r', 0}}))),
+                     1)
+                  .find("Version 1, Entries 2 (invalid)\n"),
+              std::string::npos);
+    EXPECT_NE(print4(olsr4(olsr_msg(130, 0x5a, cat({be16(1), be16(2), be16(1), be16(3), {10, 0, 0, 1}, {'r', 't', 'r', 0},
+                                                    {0, 0, 0}}))),
+                     1)
+                  .find("Version 1, Entries 2 (invalid)\n"),
+              std::string::npos);
+    // The least room a count allows: each entry's head and address.
+    std::string least = print4(olsr4(olsr_msg(130, 0x5a, cat({be16(1), be16(1), be16(1), be16(0), {10, 0, 0, 1}}))), 1);
+    EXPECT_NE(least.find("Version 1, Entries 1\n\t    #0: type 0x0001, length 0 (invalid)\n"), std::string::npos) << least;
+    std::string long_name =
+        print4(olsr4(olsr_msg(130, 0x5a, cat({be16(1), be16(1), be16(1), be16(5), {10, 0, 0, 1}, {'r', 't', 'r', 's'}}))), 1);
+    EXPECT_NE(long_name.find("#0: type 0x0001, length 5 (invalid)\n"), std::string::npos) << long_name;
+    std::string full =
+        print4(olsr4(olsr_msg(130, 0x5a, cat({be16(1), be16(1), be16(1), be16(4), {10, 0, 0, 1}, {'r', 't', 'r', 's'}}))), 1);
+    EXPECT_NE(full.find("#0: type 0x0001, length 4, address 10.0.0.1, name \"rtrs\"\n"), std::string::npos) << full;
     // Nine IPv4 HNA entries: lines of four, four and one.
     bytes_t nine;
     for (uint8_t i = 1; i <= 9; i++)
