@@ -45,6 +45,9 @@ TEST(Ppi, InnerLinkType)
                           "Acknowledgment\n"));
     EXPECT_EQ(print_packet(DLT_PPI, f, opts(1, 0, 1)),
               "IEEE802_11, length 38: RA:66:77:88:99:aa:bb Acknowledgment\n");
+    // A header that ends where the capture does.
+    EXPECT_EQ(print_packet(DLT_PPI, frame({"0000 0a00 39300000 abcd"}), {}),
+              "V.0 DLT UNKNOWN (12345) len 10, length 10: \n");
     // No printer, no name: the header line without -e too, then the dump.
     EXPECT_EQ(print_packet(DLT_PPI, frame({"0000 0800 39300000 abcd"}), {}),
               "V.0 DLT UNKNOWN (12345) len 8, length 10: \n\t0x0000:  abcd"
@@ -56,6 +59,8 @@ TEST(Ppi, InnerLinkType)
         {"0000 0800 6900", ""},                  // shorter than 8
         {"0000 1000 69000000 d400", ""},         // shorter than its header
         {"0000 0400 69000000", "\n\t0x0000:  6900 0000"}, // header length below 8
+        {"0000 0700 69000000", "\n\t0x0000:  00"}, // one below 8
+        {"0000 0b00 39300000 abcd", ""},         // one past the capture
     };
     packet_options x;
     x.hex_dump = 1;
@@ -112,6 +117,11 @@ TEST(Pktap, Records)
     EXPECT_EQ(print_packet(DLT_PKTAP, hex_bytes((pktap("01000000", "69000000", "6b000000") + ACK).c_str()), {}),
               "[|pktap]\n");
     EXPECT_EQ(print_packet(DLT_PKTAP, hex_bytes((pktap("01000000", "69000000", "80000000") + ACK).c_str()), x),
+              "[|pktap]\n");
+    // A header length that ends where the capture does, and one past it.
+    EXPECT_EQ(print_packet(DLT_PKTAP, hex_bytes((pktap("01000000", "69000000", "76000000") + ACK).c_str()), x),
+              "[|802.11]\n");
+    EXPECT_EQ(print_packet(DLT_PKTAP, hex_bytes((pktap("01000000", "69000000", "77000000") + ACK).c_str()), x),
               "[|pktap]\n");
 }
 
