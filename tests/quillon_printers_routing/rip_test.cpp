@@ -110,6 +110,11 @@ TEST(Ripng, RequestsAndResponses)
     cut[5] = 38; // IPv6 payload length
     cut[45] = 38; // UDP length
     EXPECT_EQ(rip_text(print_packet(RAW_IP, cut, opts())), "  ripng-resp 1[30]: 2001:db8::/32 (1)[|ripng]\n");
+    // One byte short of the second entry.
+    bytes_t short2(resp.begin(), resp.end() - 1);
+    short2[5] = (uint8_t)(short2.size() - 40);
+    short2[45] = (uint8_t)(short2.size() - 40);
+    EXPECT_EQ(rip_text(print_packet(RAW_IP, short2, opts())), "  ripng-resp 1[43]: 2001:db8::/32 (1)[|ripng]\n");
     // An unknown command and another version.
     bytes_t odd = resp;
     odd[48] = 9;
