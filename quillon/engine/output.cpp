@@ -104,6 +104,7 @@ namespace {
 // How a format may be printed by the default hook without colours.
 enum class format_kind {
     plain,      // no conversion at all: the format is the text
+    strings,    // conversions "%s" and "%%" only: texts written as they are
     direct,     // formatted straight onto standard output
     text_first, // a conversion that may print a NUL byte (%c) or may fail on
                 // its argument (wide characters and strings): through "%s"
@@ -114,10 +115,12 @@ format_kind classify(const char *format, size_t *plain_length)
 {
     const char *p = format;
     format_kind kind = format_kind::plain;
+    bool strings_only = true;
     while (*p != '\0') {
         if (*p++ != '%')
             continue;
         kind = format_kind::direct;
+        const char *conversion = p;
         bool wide = false;
         for (;; p++) {
             switch (*p) {
@@ -142,10 +145,12 @@ format_kind classify(const char *format, size_t *plain_length)
             }
             break;
         }
+        if (p != conversion || (*p != 's' && *p != '%'))
+            strings_only = false;
         p++; // past the conversion, "%%" included
     }
     *plain_length = (size_t)(p - format);
-    return kind;
+    return kind == format_kind::direct && strings_only ? format_kind::strings : kind;
 }
 
 bool direct_output(const print_context *ctx)
@@ -170,6 +175,30 @@ int write_direct(print_context *ctx, const char *text, size_t length)
     return (int)length;
 }
 
+// A format of texts and "%s" conversions alone, written piece by piece as
+// vfprintf would print it (a null text as "(null)").
+int write_strings(print_context *ctx, const char *format, va_list ap)
+{
+    int n = 0;
+    for (const char *p = format;;) {
+        const char *percent = strchr(p, '%');
+        size_t literal = percent != nullptr ? (size_t)(percent - p) : strlen(p);
+        if (literal != 0)
+            n += write_direct(ctx, p, literal);
+        if (percent == nullptr)
+            return n;
+        if (percent[1] == '%') {
+            n += write_direct(ctx, "%", 1);
+        } else {
+            const char *text = va_arg(ap, const char *);
+            if (text == nullptr)
+                text = "(null)";
+            n += write_direct(ctx, text, strlen(text));
+        }
+        p = percent + 2;
+    }
+}
+
 } // namespace
 
 int printer_out::operator()(const char *format, ...) const
@@ -182,6 +211,13 @@ int printer_out::operator()(const char *format, ...) const
     if (kind == format_kind::plain) {
         ctx->printer_name = name;
         return write_direct(ctx, format, plain_length);
+    }
+    if (kind == format_kind::strings) {
+        ctx->printer_name = name;
+        va_start(ap, format);
+        int n = write_strings(ctx, format, ap);
+        va_end(ap);
+        return n;
     }
     if (kind == format_kind::direct) {
         ctx->printer_name = name;

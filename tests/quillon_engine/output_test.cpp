@@ -90,6 +90,13 @@ TEST(OutputHooks, PrinterOutThroughTheDefaultHookCutsAtANul)
     got.push_back({out("%d%c%d", 1, 0, 2), "1"});
     got.push_back({out("no conversion at all"), "no conversion at all"});
     got.push_back({out("100%%"), "100%"});
+    // Texts alone, written piece by piece; any flag, width or precision
+    // still formats.
+    got.push_back({out(" %s, %s%s%% of %s.", "a", "", "longer than eight", "z"),
+                   " a, longer than eight% of z."});
+    got.push_back({out("%s%%%s", "%s", "%%"), "%s%%%"});
+    got.push_back({out("[%-4s|%.2s|%3s]", "ab", "cde", "f"), "[ab  |cd|  f]"});
+    got.push_back({out("%s %d", "n", -3), "n -3"});
     fflush(stdout);
     std::string text = testing::internal::GetCapturedStdout();
     std::string want;
