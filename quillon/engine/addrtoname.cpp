@@ -56,6 +56,10 @@ int hname_left;
 
 // ---- caches ----
 
+// The caches whose keys a capture can bring without bound (IPv4 and IPv6
+// hosts, AppleTalk addresses) grow with their entries (engine/grow-table.h);
+// the 16-bit keys of ports, SAP types and DECnet addresses keep fixed
+// chained tables.
 using hname_table = grow_table<hname_entry>;
 
 hname_entry *find_key(const hname_table &t, uint32_t key)

@@ -52,7 +52,7 @@ void init_name_caches(print_context *ctx, uint32_t local_network, uint32_t netma
 struct hname_entry {
     uint32_t key;      // address, port or type
     const char *name;  // its text
-    hname_entry *next; // next node of the bucket
+    hname_entry *next; // next node of a chained bucket (ports, SAP types, DECnet)
 };
 hname_entry *newhnamemem(print_context *ctx);
 

@@ -2,9 +2,10 @@
 // the TCP conversation table): a family of hash functions with one member
 // drawn at random once a run, so that no capture can be made whose keys
 // share a bucket. The functions are multiply-add-shift on 32-bit words
-// (multilinear over longer keys), which spreads any fixed set of keys over
-// the buckets evenly on average over the draw; the bucket is the top bits
-// of the 64-bit result, so a table that doubles keeps the same hash.
+// (multilinear over longer keys), which keeps two fixed keys apart but for
+// a chance of about one in 2^64 over the draw, then mixed so that
+// structured keys spread too; the bucket is the top bits of the 64-bit
+// result, so a table that doubles keeps the same hash.
 #ifndef QUILLON_ENGINE_KEYED_HASH_H
 #define QUILLON_ENGINE_KEYED_HASH_H
 
@@ -29,11 +30,24 @@ inline const keyed_hash_key &keyed_hash_key_of_run(void)
     return keyed_hash_run_key;
 }
 
+// The last step of every hash: a mixing that is one-to-one on 64 bits (so
+// that keys whose sums differ still hash apart) and spreads structured
+// keys (an arithmetic run of addresses, say) over the top bits that pick
+// a bucket, which the sums alone may leave in clusters.
+inline uint64_t keyed_hash_finish(uint64_t h, const keyed_hash_key &k)
+{
+    h ^= h >> 32;
+    h *= k.mul[KEYED_HASH_WORDS - 2];
+    h ^= h >> 29;
+    h *= k.mul[KEYED_HASH_WORDS - 3];
+    return h ^ h >> 32;
+}
+
 // Hash of one 32-bit word.
 inline uint64_t keyed_hash32(uint32_t word)
 {
     const keyed_hash_key &k = keyed_hash_key_of_run();
-    return k.add + k.mul[0] * word;
+    return keyed_hash_finish(k.add + k.mul[0] * word, k);
 }
 
 // Hash of `length` bytes, read as little-endian 32-bit words (the last one
@@ -59,7 +73,7 @@ inline uint64_t keyed_hash_bytes(const void *bytes, size_t length)
         memcpy(&w, p + i, length - i);
         h += k.mul[(i / 4) % (KEYED_HASH_WORDS - 1)] * (uint64_t)w;
     }
-    return h;
+    return keyed_hash_finish(h, k);
 }
 
 // The bucket of a hash in a table of 2^bits buckets (1 <= bits <= 32).
