@@ -366,8 +366,9 @@ void put_name(bytes &b, const std::vector<std::string> &labels)
     put8(b, 0);
 }
 
-// DNS responses: a question for www.host<i>.example.com, its CNAME
-// web.example.com (compressed) and that name's address.
+// DNS responses: a question for www.host<i>.example.com and five answers:
+// its CNAME web.example.com (compressed), that name's address and three
+// name servers for it, each a label of its own before a pointer.
 std::string dns_responses(uint32_t packets)
 {
     std::string path = capture_path("dns-" + std::to_string(packets));
@@ -379,7 +380,7 @@ std::string dns_responses(uint32_t packets)
         put16(d, i & 0xffff);
         put16(d, 0x8180);
         put16(d, 1);
-        put16(d, 2);
+        put16(d, 5);
         put16(d, 0);
         put16(d, 0);
         std::string host = "host" + std::to_string(i % 5000);
@@ -402,6 +403,17 @@ std::string dns_responses(uint32_t packets)
         put32(d, 300);
         put16(d, 4);
         put32(d, ip(93, 184, 216, 34));
+        for (int k = 1; k <= 3; k++) {
+            std::string ns = "nameserver" + std::to_string(k) + "-" + std::to_string(i % 977);
+            put16(d, 0xc000 | cname_at);
+            put16(d, 2);
+            put16(d, 1);
+            put32(d, 86400);
+            put16(d, 1 + (uint32_t)ns.size() + 2);
+            put8(d, (uint32_t)ns.size());
+            append(d, ns);
+            put16(d, 0xc000 | example_at);
+        }
         w.add(ipv4_frame(ip(10, 0, 0, 53), ip(10, 0, 0, 2), 17,
                          udp_datagram(53, (uint16_t)(30000 + i % 20000), d), 6));
     }
@@ -827,7 +839,7 @@ CASE(ospf_vv);
 
 void dns(benchmark::State &state)
 {
-    compare(state, "dns", {N, dns_responses(200000), "CNAME web.example.com."},
+    compare(state, "dns", {N, dns_responses(200000), "NS nameserver3-0.example.com."},
             {N, plain_tcp(200000), TCP_LINE}, 3.0, "within 3x");
 }
 CASE(dns);
