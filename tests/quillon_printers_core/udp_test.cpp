@@ -80,6 +80,14 @@ TEST(Udp, Checksums)
     EXPECT_EQ(print_packet(RAW, hex_bytes(bad), v2), ip + "[bad udp cksum 0x1234 -> 0x1b3a!] UDP, length 4\n");
     EXPECT_EQ(print_packet(RAW, hex_bytes(zero), v2), ip + "[no cksum] UDP, length 4\n");
     EXPECT_EQ(print_packet(RAW, hex_bytes(bad), k), ip + "UDP, length 4\n");
+    // A source route's one hop (an option of 7 bytes) is the destination
+    // the sender summed; a route of 6 bytes holds none, and the header's
+    // destination is summed.
+    for (const char *routed : {"47000028000100004011d3ae0a0100010a0100028307040a01000900040107d0000c1b3361626364",
+                               "47000028000100004011dcaf0a0100010a0100028306040a01000000040107d0000c1b3a61626364"}) {
+        std::string line = print_packet(RAW, hex_bytes(routed), v2);
+        EXPECT_NE(line.find("10.1.0.1.1025 > 10.1.0.2.2000: [udp sum ok] UDP, length 4\n"), std::string::npos) << line;
+    }
     std::string six = print_packet(RAW, hex_bytes(good6), v1);
     EXPECT_NE(six.find("2001:db8::1.1025 > 2001:db8::2.2000: [udp sum ok] UDP, length 4\n"),
               std::string::npos)
