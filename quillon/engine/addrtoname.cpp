@@ -453,7 +453,7 @@ const char *decnet_addr_string(print_context *ctx, uint16_t addr)
     for (hname_entry *e = *slot; e != nullptr; e = e->next)
         if (e->name != nullptr && e->key == addr)
             return e->name;
-    char *name = ctx->numeric ? dnnum_string(ctx, addr) : decnet_name_string(ctx, addr);
+    char *name = decnet_address_text(ctx, addr);
     keep(ctx, name, "dnnum_string: malloc");
     append_entry(ctx, dnaddr_table, addr, name);
     return name;

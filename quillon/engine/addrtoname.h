@@ -31,11 +31,9 @@ const char *udpport_string(print_context *ctx, uint16_t port);
 const char *ipxsap_string(print_context *ctx, uint16_t type);
 
 // Area.node text of a 16-bit DECnet address, cached for the run. A miss
-// takes the text of dnnum_string under -n, else of decnet_name_string;
-// both are the DECnet printer's and return a new heap text.
+// takes the text of the DECnet printer's dnnum_string under -n, else of its
+// decnet_name_string (engine/service-hooks.h).
 const char *decnet_addr_string(print_context *ctx, uint16_t addr);
-char *dnnum_string(print_context *ctx, uint16_t addr);
-char *decnet_name_string(print_context *ctx, uint16_t addr);
 
 // AppleTalk network.node text, cached for the run; the first call loads
 // atalk.names from the etc directory unless -n is set then. A network

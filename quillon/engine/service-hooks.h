@@ -5,6 +5,8 @@
 //
 //     set_q922_address_text(r, q922_dlci_string);     link/registry.cpp
 //     set_domain_name_printer(r, ns_nprint);           app/registry.cpp
+//     set_decnet_address_text(r, dnnum_string, decnet_name_string);
+//                                                      app/registry.cpp
 //
 // Printers of one subsystem that call each other as their protocols nest
 // (PPP to OSI, GRE to PPP, ...) keep calling each other directly.
@@ -27,12 +29,20 @@ typedef const char *(*q922_address_text_fn)(print_context *ctx, const uint8_t *b
 typedef const uint8_t *(*domain_name_fn)(print_context *ctx, const uint8_t *cp,
                                          const uint8_t *base, const uint8_t *end);
 
+// The text of a DECnet address as a new heap text that the caller keeps.
+typedef char *(*decnet_address_text_fn)(print_context *ctx, uint16_t addr);
+
 void set_q922_address_text(printer_registry *r, q922_address_text_fn fn);
+// `numeric` under -n, `name` otherwise.
+void set_decnet_address_text(printer_registry *r, decnet_address_text_fn numeric,
+                             decnet_address_text_fn name);
 void set_domain_name_printer(printer_registry *r, domain_name_fn fn);
 
-// The services through their hooks. With no hook set, the Q.922 text is
-// empty and the domain name is malformed (null, nothing printed).
+// The services through their hooks. With no hook set, the Q.922 text and
+// the DECnet address text are empty and the domain name is malformed (null,
+// nothing printed).
 const char *q922_address_text(print_context *ctx, const uint8_t *bytes, uint32_t length);
+char *decnet_address_text(print_context *ctx, uint16_t addr);
 const uint8_t *domain_name_print(print_context *ctx, const uint8_t *cp, const uint8_t *base,
                                  const uint8_t *end);
 

@@ -18,4 +18,11 @@ int print_decnet_ctlmsg(print_context *ctx, const uint8_t *msg, uint32_t length,
 int print_nsp(print_context *ctx, const uint8_t *msg, uint32_t length);
 void decnet_ethertype_print(print_context *ctx, const ethertype_payload *p);
 
+// Services of the DECnet printer that the engine's address cache reaches
+// through its hook: the area.node text of an address, as a new heap text
+// of 8 bytes; decnet_name_string gives the same (there is no DECnet name
+// database).
+char *dnnum_string(print_context *ctx, uint16_t addr);
+char *decnet_name_string(print_context *ctx, uint16_t addr);
+
 #endif

@@ -49,6 +49,7 @@ void register_app_printers(printer_registry *r)
     add_udp_port(r, 53, "domain", dns_udp_print, {.order = 1});
     add_udp_port(r, 5353, "mdns", mdns_udp_print, {.order = 2});
     set_domain_name_printer(r, ns_nprint);
+    set_decnet_address_text(r, dnnum_string, decnet_name_string);
     add_tcp_port(r, 53, "domain", dns_tcp_print, {.order = 14, .length_prefix = 2});
     add_udp_port(r, 67, "bootps", bootp_udp_print, {.order = 5});
     add_udp_port(r, 68, "bootpc", bootp_udp_print, {.order = 5});
