@@ -525,3 +525,45 @@ TEST(Isakmp, LengthAndIndexLimits)
         EXPECT_EQ(got, c.expect) << hex_of(c.payloads);
     }
 }
+
+// IKEv2 notify types without a name, at each range's edge (16384 has a
+// name); the data of a notify that shows it (cookie), whole up to 29
+// bytes and in part from 30.
+TEST(Isakmp, Ikev2NotifyRanges)
+{
+    auto notify = [](uint16_t type, size_t data, int v) {
+        char body[32];
+        snprintf(body, sizeof body, "00 00 %04x", type);
+        std::vector<uint8_t> n = payload(0, body);
+        n.insert(n.end(), data, 0xab);
+        n[3] = (uint8_t)n.size();
+        std::vector<uint8_t> f = ikev1_frame(41, n);
+        f[20 + 8 + 17] = 0x20; // version 2.0
+        f[20 + 8 + 18] = 34;   // IKE_SA_INIT
+        isakmp_cookie_cache_reset();
+        std::string s = print_packet(RAW, f, verbose(v));
+        size_t at = s.find("(n:");
+        return at == std::string::npos ? s : s.substr(at, s.find(')', s.find("type=", at)) + 1 - at);
+    };
+    EXPECT_EQ(notify(8191, 0, 1), "(n: prot_id=#0 type=8191(error)");
+    EXPECT_EQ(notify(8192, 0, 1), "(n: prot_id=#0 type=8192(private-error)");
+    EXPECT_EQ(notify(16383, 0, 1), "(n: prot_id=#0 type=16383(private-error)");
+    EXPECT_EQ(notify(40959, 0, 1), "(n: prot_id=#0 type=40959(status)");
+    EXPECT_EQ(notify(40960, 0, 1), "(n: prot_id=#0 type=40960(private-status)");
+    auto data = [&](size_t n) {
+        std::vector<uint8_t> p = payload(0, "00 00 4006");
+        p.insert(p.end(), n, 0xab);
+        p[3] = (uint8_t)p.size();
+        std::vector<uint8_t> f = ikev1_frame(41, p);
+        f[20 + 8 + 17] = 0x20;
+        f[20 + 8 + 18] = 34;
+        isakmp_cookie_cache_reset();
+        std::string s = print_packet(RAW, f, verbose(1));
+        return s.substr(s.find("data="));
+    };
+    std::string hex29;
+    for (int i = 0; i < 29; i++)
+        hex29 += "ab";
+    EXPECT_EQ(data(29), "data=(" + hex29 + "))\n");
+    EXPECT_EQ(data(30).substr(0, 29), "data=(abababababababababab...");
+}
