@@ -9,6 +9,7 @@
 // as NetBIOS names are encoded) decode to control bytes.
 //
 // A failure names the frame (link type, options, bytes) and the mutation.
+// Each test's first 256 distinct whole frames are remembered.
 // The copies are printed after the tests, so the state printers keep from
 // packet to packet (TCP conversations, the NFS and RX call tables, the
 // ISAKMP cookies) cannot change what a test sees.
@@ -147,6 +148,11 @@ struct registry {
     std::vector<printed_frame> frames;
     std::set<std::string> seen;
     bool replaying = false;
+    // A test that prints thousands of frames prints one frame built many
+    // times over (a load test): its first frames stand for it.
+    static constexpr size_t PER_TEST = 256;
+    const testing::TestInfo *test = nullptr;
+    size_t of_this_test = 0;
 };
 
 inline registry &frames()
@@ -201,9 +207,14 @@ void check_printed_text(const std::string &text, int link_type, const std::vecto
     registry &r = frames();
     if (r.replaying || options.hex_dump + options.hex_ascii_dump + options.ascii_dump != 0)
         return;
-    bool whole = caplen == frame.size();
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    if (test != r.test) {
+        r.test = test;
+        r.of_this_test = 0;
+    }
+    bool remember = caplen == frame.size() && r.of_this_test < registry::PER_TEST;
     size_t bad = first_control_byte(text);
-    if (bad == std::string::npos && !whole)
+    if (bad == std::string::npos && !remember)
         return;
     char desc[160];
     snprintf(desc, sizeof desc, "link type %d, -e %d -q %d -v %d -H %d -T %d -K %d -S %d%s, ",
@@ -214,8 +225,9 @@ void check_printed_text(const std::string &text, int link_type, const std::vecto
                        " bytes: " + hex_of(frame);
     if (bad != std::string::npos)
         expect_printable(text, name);
-    if (!whole || !r.seen.insert(name).second)
+    if (!remember || !r.seen.insert(name).second)
         return;
+    r.of_this_test++;
     O o = options;
     o.numeric = 1;
     std::string secret = o.sig_secret != nullptr ? o.sig_secret : "";
