@@ -90,7 +90,9 @@ TEST(SnmpLive, AgentAndTools)
     EXPECT_NE(all.find("system.sysDescr.0=\""), std::string::npos) << all;
     // Version 3: the engine discovery and its report, then the encrypted
     // request of user alice.
-    EXPECT_NE(all.find(":  F=r B=0 T=0 U=\"\" E= C=\"\" GetRequest(14) "), std::string::npos) << all;
+    // The request's length follows the widths of its random message and
+    // request ids.
+    EXPECT_NE(all.find(":  F=r B=0 T=0 U=\"\" E= C=\"\" GetRequest("), std::string::npos) << all;
     EXPECT_NE(all.find(" Report("), std::string::npos) << all;
     EXPECT_NE(all.find("S:snmpUsmMIB.usmMIBObjects.usmStats.usmStatsUnknownEngineIDs.0="), std::string::npos) << all;
     EXPECT_NE(all.find(":  F=apr B="), std::string::npos) << all;
