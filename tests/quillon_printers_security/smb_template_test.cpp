@@ -90,6 +90,9 @@ TEST(SmbTemplate, LettersAndLimits)
         // Counted and fixed-size texts escaped, padded to their size.
         {"[s6]", "611b5b324aff", -1, -1, "a^[[2JM-^?", 6},
         {"[s6]", "61077f000000", -1, -1, "a^G^? ", 6},
+        // Every byte taking the four places of its escape.
+        {"[s3]", "ffffff", -1, -1, "M-^?M-^?M-^?", 3},
+        {"[lbc]", "03ffffff", -1, -1, "3M-^?M-^?M-^?", 4},
         {"[lbc]", "03610a62", -1, -1, "3a^Jb", 4},
         {"[h3]", "0aff10", -1, -1, "0aff10", 3},
         {"[P2b]", "000007", -1, -1, "7 (0x7)", 3},
@@ -253,6 +256,23 @@ TEST(SmbTemplate, NetbiosNameLimits)
             EXPECT_EQ(r.consumed, c.consumed) << c.hex;
         }
     }
+}
+
+// Names of 15 bytes that each take the four places of their escape fill
+// the escaped text's 60 places, encoded and raw.
+TEST(SmbTemplate, NetbiosNamesEscapedWhole)
+{
+    std::string enc = "20";
+    for (int i = 0; i < 15; i++)
+        enc += "5050"; // "PP": 0xff
+    enc += "424100"; // type 0x10
+    std::string all(15 * 4, ' ');
+    for (int i = 0; i < 15; i++)
+        all.replace(4 * (size_t)i, 4, "M-^?");
+    template_result r = run("[n1]", hex_bytes(enc.c_str()));
+    EXPECT_EQ(r.text, all + " NameType=0x10 (Unknown)");
+    r = run("[n2]", hex_bytes("ffffffffffffffffffffffffffffff 20"));
+    EXPECT_EQ(r.text, all + " NameType=0x20 (Server)");
 }
 
 // The text buffer holds 1000 characters: a string of 1000 and one of
