@@ -121,6 +121,11 @@ TEST(Overlay, Headers)
          "Geneve, Flags [none], vni 0x1234, options [class Experimental (0xfff0) type 0x1 len 12 [bad length]]\n\tIP "
          "(tos 0x0, ttl 64, id 2, offset 0, flags [none], proto ICMP (1), length 28)\n    192.168.0.1 > "
          "192.168.0.2: ICMP echo request, id 1, seq 1, length 8"},
+        // An option one word longer than the options.
+        {geneve_print, "01000800 00123400 fff0 01 01" + std::string(INNER_IP), 1, -1,
+         "Geneve, Flags [none], vni 0x1234, options [class Experimental (0xfff0) type 0x1 len 8 [bad length]]\n\tIP "
+         "(tos 0x0, ttl 64, id 2, offset 0, flags [none], proto ICMP (1), length 28)\n    192.168.0.1 > "
+         "192.168.0.2: ICMP echo request, id 1, seq 1, length 8"},
         {geneve_print, "00001234 00123400 abcd", 0, -1, "Geneve, Flags [none], vni 0x1234: geneve-proto-0x1234"},
         // NSH.
         {nsh_print, "0fc10101 000042ff" + std::string(INNER_IP), 0, -1,
