@@ -793,6 +793,21 @@ const std::vector<std::string> N = {"-n"};
 const std::vector<std::string> NVV = {"-n", "-vv"};
 const char *const TCP_LINE = "Flags [P.], seq";
 
+// The first `count` packets of a capture (-c), so that one file serves
+// the cases of several sizes.
+std::vector<std::string> first(std::vector<std::string> flags, uint32_t count)
+{
+    flags.push_back("-c");
+    flags.push_back(std::to_string(count));
+    return flags;
+}
+
+// Plain TCP of `packets` packets: the first of 300,000, or of 2 million.
+side tcp_side(uint32_t packets)
+{
+    return {first(N, packets), plain_tcp(packets <= 300000 ? 300000 : 2000000), TCP_LINE};
+}
+
 #define CASE(fn) \
     void BM_##fn(benchmark::State &state) \
     { \
@@ -804,14 +819,14 @@ const char *const TCP_LINE = "Flags [P.], seq";
 void ipv4_sources(benchmark::State &state)
 {
     compare(state, "ipv4_sources", {N, distinct_sources(300000), "IP 11.0.1.0.1"},
-            {N, plain_tcp(300000), TCP_LINE}, 2.0, "within 2x");
+            tcp_side(300000), 2.0, "within 2x");
 }
 CASE(ipv4_sources);
 
 void ipv4_crafted(benchmark::State &state)
 {
     compare(state, "ipv4_crafted", {N, crafted_sources(100000), TCP_LINE},
-            {N, plain_tcp(100000), TCP_LINE}, 2.0, "within 2x");
+            tcp_side(100000), 2.0, "within 2x");
 }
 CASE(ipv4_crafted);
 
@@ -819,48 +834,50 @@ CASE(ipv4_crafted);
 void ipv4_sources_large(benchmark::State &state, uint32_t packets, const char *name)
 {
     for (auto _ : state)
-        compare(state, name, {N, distinct_sources(packets), TCP_LINE},
-                {N, plain_tcp(packets), TCP_LINE}, 0, "");
+        compare(state, name, {first(N, packets), distinct_sources(2000000), TCP_LINE},
+                tcp_side(packets), 0, "");
 }
 
 void bgp_vv(benchmark::State &state)
 {
     compare(state, "bgp_vv", {NVV, bgp_updates(16000), "Updated routes:"},
-            {NVV, bgp_updates(8000), "Updated routes:"}, 2.3, "at most 2.3x per doubling");
+            {first(NVV, 8000), bgp_updates(16000), "Updated routes:"}, 2.3,
+            "at most 2.3x per doubling");
 }
 CASE(bgp_vv);
 
 void ospf_vv(benchmark::State &state)
 {
     compare(state, "ospf_vv", {NVV, ospf_updates(20000), "Router LSA"},
-            {NVV, ospf_updates(10000), "Router LSA"}, 2.3, "at most 2.3x per doubling");
+            {first(NVV, 10000), ospf_updates(20000), "Router LSA"}, 2.3,
+            "at most 2.3x per doubling");
 }
 CASE(ospf_vv);
 
 void dns(benchmark::State &state)
 {
     compare(state, "dns", {N, dns_responses(200000), "NS nameserver3-0.example.com."},
-            {N, plain_tcp(200000), TCP_LINE}, 3.0, "within 3x");
+            tcp_side(200000), 3.0, "within 3x");
 }
 CASE(dns);
 
 void snmp(benchmark::State &state)
 {
     compare(state, "snmp", {N, snmp_responses(200000), "GetResponse"},
-            {N, plain_tcp(200000), TCP_LINE}, 3.0, "within 3x");
+            tcp_side(200000), 3.0, "within 3x");
 }
 CASE(snmp);
 
 void beacon(benchmark::State &state)
 {
     compare(state, "beacon", {N, beacons(200000), "Beacon (office-net-"},
-            {N, plain_tcp(200000), TCP_LINE}, 3.0, "within 3x");
+            tcp_side(200000), 3.0, "within 3x");
 }
 CASE(beacon);
 
 void nfs(benchmark::State &state)
 {
-    compare(state, "nfs", {N, nfs_pairs(200000), "getattr fh Unknown/"}, {N, plain_tcp(200000), TCP_LINE}, 3.0,
+    compare(state, "nfs", {N, nfs_pairs(200000), "getattr fh Unknown/"}, tcp_side(200000), 3.0,
             "within 3x");
 }
 CASE(nfs);
@@ -868,7 +885,7 @@ CASE(nfs);
 void dns_8mb_case(benchmark::State &state)
 {
     // Plain TCP lines of about the same bytes: 8 MB at about 100 a line.
-    compare(state, "dns_8mb", {N, dns_8mb(), "CNAME aaaa"}, {N, plain_tcp(80000), TCP_LINE}, 2.0,
+    compare(state, "dns_8mb", {N, dns_8mb(), "CNAME aaaa"}, tcp_side(80000), 2.0,
             "within 2x of printing as many bytes of TCP lines");
 }
 CASE(dns_8mb_case);
