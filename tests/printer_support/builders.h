@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 
 typedef std::vector<uint8_t> bytes_t;
@@ -90,14 +91,6 @@ inline bytes_t icmp6(uint8_t type, uint8_t code, const bytes_t &rest,
     bytes_t ph = cat({src, dst, be32((uint32_t)m.size()), {0, 0, 0, 58}, m});
     put16(m, 2, ones_sum(ph));
     return ipv6(58, m, src, dst);
-}
-
-inline packet_options opts(int verbose = 0, int no_checksum_verify = 0)
-{
-    packet_options o;
-    o.verbose = verbose;
-    o.no_checksum_verify = no_checksum_verify;
-    return o;
 }
 
 #endif

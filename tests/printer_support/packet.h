@@ -6,6 +6,8 @@
 //     packet_options o;           // -e, -n, -q, -x ... as fields
 //     o.print_link_header = 1;
 //     std::string line = print_packet(1, frame, o);
+//     line = print_packet(1, frame, opts().e().v(2)); // the same as flags
+//                                                     // (printer_support/options.h)
 //
 //     // every captured length 0..n: no fault, and the results to check
 //     auto lines = truncation_sweep(1, frame, o);

@@ -47,8 +47,8 @@ TEST(Ahcp, Verbosities)
     bytes_t p = ahcp(OPTIONS);
     const std::string at = "10.0.0.2.5359: ";
     EXPECT_EQ(after(print_packet(RAW_IP, p, opts()), at), "AHCP Version 1\n");
-    EXPECT_EQ(after(print_packet(RAW_IP, p, opts(1)), at), AHCP_HEADER + "\n\tOffer, Length 56\n");
-    EXPECT_EQ(after(print_packet(RAW_IP, p, opts(2)), at + "[no cksum] "),
+    EXPECT_EQ(after(print_packet(RAW_IP, p, opts().v()), at), AHCP_HEADER + "\n\tOffer, Length 56\n");
+    EXPECT_EQ(after(print_packet(RAW_IP, p, opts().v(2)), at + "[no cksum] "),
               AHCP_HEADER + "\n\tOffer, Length 56"
                             "\n\t Origin Time: 2020-01-01 00:00:00 UTC"
                             "\n\t Expires: 3600s"
@@ -67,7 +67,7 @@ TEST(Ahcp, OriginTimeIsUtcWhateverTheLocalZone)
     std::string saved = old != nullptr ? old : "";
     setenv("TZ", "EST5EDT", 1);
     tzset();
-    std::string line = print_packet(RAW_IP, ahcp(hex_bytes("02 04 5e0be100")), opts(2));
+    std::string line = print_packet(RAW_IP, ahcp(hex_bytes("02 04 5e0be100")), opts().v(2));
     if (old != nullptr)
         setenv("TZ", saved.c_str(), 1);
     else
@@ -100,12 +100,12 @@ TEST(Ahcp, LengthsThatDoNotFit)
         {ahcp(hex_bytes("0e 01 ff")), "\n\t Unknown-14 (Length 1)"},
     };
     for (const auto &k : cases) {
-        std::string line = after(print_packet(RAW_IP, k.packet, opts(2)), at + "[no cksum] ");
+        std::string line = after(print_packet(RAW_IP, k.packet, opts().v(2)), at + "[no cksum] ");
         EXPECT_NE(line.find(k.expect + "\n"), std::string::npos) << k.expect << " in " << line;
         EXPECT_EQ(line.find("[|ahcp]"), std::string::npos) << line;
     }
     // The same packets cut: the marker.
-    auto lines = truncation_sweep(RAW_IP, ahcp(OPTIONS), opts(2));
+    auto lines = truncation_sweep(RAW_IP, ahcp(OPTIONS), opts().v(2));
     for (size_t n = 28; n + 1 < lines.size(); n++)
         EXPECT_NE(lines[n].find("[|ahcp]"), std::string::npos) << n << ": " << lines[n];
 }
@@ -141,11 +141,11 @@ TEST(M3ua, MessagesAtVeryVerbose)
         for (const vector_row &v : M3UA)
             if (std::string(v.name) == k.name)
                 p = hex_bytes(v.hex);
-        std::string line = print_packet(RAW_IP, p, opts(2));
+        std::string line = print_packet(RAW_IP, p, opts().v(2));
         EXPECT_NE(line.find(k.expect), std::string::npos) << k.name << ": " << line;
         EXPECT_EQ(line.find("[|m3ua]"), std::string::npos) << k.name << ": " << line;
         // Below -vv nothing of M3UA.
-        EXPECT_EQ(print_packet(RAW_IP, p, opts(1)).find("Message"), std::string::npos) << k.name;
+        EXPECT_EQ(print_packet(RAW_IP, p, opts().v()).find("Message"), std::string::npos) << k.name;
     }
     // The Routing Context parameter's length: its value needs 8 (at 4 the
     // next parameter starts at the value); below 4, or one byte past the
@@ -158,12 +158,12 @@ TEST(M3ua, MessagesAtVeryVerbose)
             if (std::string(v.name) == "aspac")
                 q = hex_bytes(v.hex);
         q[20 + 12 + 16 + 8 + 3] = k.first;
-        std::string line = print_packet(RAW_IP, q, opts(2));
+        std::string line = print_packet(RAW_IP, q, opts().v(2));
         EXPECT_NE(line.find("\n\t\tASP Active Message" + k.second + "\n"), std::string::npos)
             << (int)k.first << ": " << line;
     }
     bytes_t p = hex_bytes(M3UA[0].hex);
-    auto lines = truncation_sweep(RAW_IP, p, opts(2));
+    auto lines = truncation_sweep(RAW_IP, p, opts().v(2));
     // Cut in the M3UA header or a parameter (the chunk's data starts at 48).
     for (size_t n = 48; n + 1 < p.size(); n++)
         EXPECT_NE(lines[n].find("[|"), std::string::npos) << n << ": " << lines[n];
@@ -217,7 +217,7 @@ TEST(Wb, MessageTypes)
         {udp4(1234, 4567, zeros(11)), 0, "[|wb]"},
     };
     for (const auto &k : cases) {
-        std::string line = after(print_packet(RAW_IP, k.packet, opts(k.verbose)), "10.0.0.2.4567: ");
+        std::string line = after(print_packet(RAW_IP, k.packet, opts().v(k.verbose)), "10.0.0.2.4567: ");
         EXPECT_EQ(line, k.expect + "\n");
     }
     // -T wb on any port; without it, another port is plain UDP.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "engine/addrtoname.h"
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 
 namespace {
@@ -42,15 +43,6 @@ std::vector<uint8_t> kip_frame(const std::vector<uint8_t> &body)
     return kip;
 }
 
-packet_options opts(int v = 0, int e = 0, int n = 1)
-{
-    packet_options o;
-    o.verbose = v;
-    o.print_link_header = e;
-    o.numeric = n;
-    return o;
-}
-
 } // namespace
 
 TEST(Atalk, LocalTalkFrames)
@@ -84,7 +76,7 @@ TEST(Atalk, LocalTalkFrames)
     EXPECT_EQ(print_packet(LTALK, f, opts(), 10), " [|ddp]\n");
     EXPECT_EQ(print_packet(LTALK, f, opts(), 2), " [|llap]\n");
     // Socket names without -n.
-    EXPECT_EQ(print_packet(LTALK, cat({"0a 0b 01", "0009 04 06 04", "41424344"}), opts(0, 0, 0)),
+    EXPECT_EQ(print_packet(LTALK, cat({"0a 0b 01", "0009 04 06 04", "41424344"}), opts().n(0)),
               "0.11.zip > 0.10.echo: at-echo 4\n");
 }
 
@@ -93,9 +85,9 @@ TEST(Atalk, CarriedByOtherLinks)
     // After a long header alone the address ends with a blank.
     std::string nbp = "2.11.253 > 2.10.4:  nbp-lkup 5: \"=:AFPServer@*\"\n";
     EXPECT_EQ(print_packet(ETHER, cat({ETH, DDP_NBP, NBP_LKUP}), opts()), "AT " + nbp);
-    EXPECT_EQ(print_packet(ETHER, cat({ETH, DDP_NBP, NBP_LKUP}), opts(1)), "et1 AT " + nbp);
+    EXPECT_EQ(print_packet(ETHER, cat({ETH, DDP_NBP, NBP_LKUP}), opts().v()), "et1 AT " + nbp);
     // -e drops "AT ".
-    EXPECT_EQ(print_packet(ETHER, cat({ETH, DDP_NBP, NBP_LKUP}), opts(0, 1)),
+    EXPECT_EQ(print_packet(ETHER, cat({ETH, DDP_NBP, NBP_LKUP}), opts().e()),
               "02:00:00:00:00:01 > 02:00:00:00:00:02, ethertype Appletalk (0x809b), length 48: " + nbp);
     // In SNAP with Apple's code.
     std::vector<uint8_t> snap = cat({"020000000002 020000000001 0028", "aaaa03 080007 809b", DDP_NBP, NBP_LKUP});
@@ -241,13 +233,13 @@ TEST(Atalk, NamesFile)
         cat({eth, "0001 809b 06 04 0001 020000000001 0000010a 000000000000 0000010b"});
     // A name holding an escape byte prints escaped; the first of two lines
     // for one address wins.
-    EXPECT_EQ(print_packet(ETHER, aarp, opts(0, 0, 0)), "aarp who-has bad^[name tell server\n");
+    EXPECT_EQ(print_packet(ETHER, aarp, opts().n(0)), "aarp who-has bad^[name tell server\n");
     // A named network with an unnamed node; an unnamed network with node
     // 255; numbers too large for a network or node were not taken.
     std::vector<uint8_t> ddp = cat({ETH, "0000 0000 0005 0002 ff 0c 04 fd 04", "41"});
-    EXPECT_EQ(print_packet(ETHER, ddp, opts(0, 0, 0)), "AT backbone.12.253 > 5.echo:  at-echo 1\n");
+    EXPECT_EQ(print_packet(ETHER, ddp, opts().n(0)), "AT backbone.12.253 > 5.echo:  at-echo 1\n");
     std::vector<uint8_t> big = cat({ETH, "0000 0000 0003 1170 2c 01 04 fd 04", "41"});
-    EXPECT_EQ(print_packet(ETHER, big, opts(0, 0, 0)), "AT 4464.1.253 > 3.44.echo:  at-echo 1\n");
+    EXPECT_EQ(print_packet(ETHER, big, opts().n(0)), "AT 4464.1.253 > 3.44.echo:  at-echo 1\n");
     // With -n the file is never read.
     EXPECT_EQ(print_packet(ETHER, aarp, opts()), "aarp who-has 1.11 tell 1.10\n");
 }

@@ -59,13 +59,13 @@ inline std::string text_from(const std::string &printed, const char *from)
 
 inline std::string bootp_text(const bytes_t &message, int verbose, const bytes_t &trailer = {})
 {
-    return text_from(print_packet(RAW_IP, udp4(68, 67, message, trailer), opts(verbose, 1)),
+    return text_from(print_packet(RAW_IP, udp4(68, 67, message, trailer), opts().v(verbose).K()),
                      "BOOTP/DHCP");
 }
 
 inline std::string dhcp6_text(const bytes_t &message, int verbose)
 {
-    return text_from(print_packet(RAW_IP, udp6(546, 547, message), opts(verbose, 1)), "dhcp6");
+    return text_from(print_packet(RAW_IP, udp6(546, 547, message), opts().v(verbose).K()), "dhcp6");
 }
 
 // The vendor-area lines of a DHCP message with `options` at -v (after

@@ -111,9 +111,9 @@ TEST(DhcpLive, DhclientAgainstDnsmasqForBothFamilies)
 
     std::vector<std::string> v0, v1, v3;
     for (const bytes_t &f : frames) {
-        v0.push_back(print_packet(1, f, opts(0, 1)));
-        v1.push_back(print_packet(1, f, opts(1, 1)));
-        v3.push_back(print_packet(1, f, opts(3, 1)));
+        v0.push_back(print_packet(1, f, opts().K()));
+        v1.push_back(print_packet(1, f, opts().v().K()));
+        v3.push_back(print_packet(1, f, opts().v(3).K()));
     }
     std::string all = joined(v1);
     EXPECT_TRUE(has(v0, ".68 > 255.255.255.255.67: BOOTP/DHCP, Request from ")) << joined(v0);

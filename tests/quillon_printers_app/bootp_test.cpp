@@ -10,7 +10,7 @@ namespace {
 
 std::string vector_text(const char *hex, int verbose)
 {
-    return text_from(print_packet(RAW_IP, hex_bytes(hex), opts(verbose, 1)), "BOOTP/DHCP");
+    return text_from(print_packet(RAW_IP, hex_bytes(hex), opts().v(verbose).K()), "BOOTP/DHCP");
 }
 
 const std::string DISCOVER_OPTIONS =
@@ -222,7 +222,7 @@ TEST(Bootp, BoundedByTheDatagram)
 TEST(Bootp, TruncationSweepOfADiscover)
 {
     bytes_t frame = hex_bytes(DISCOVER);
-    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts(3, 1));
+    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts().v(3).K());
     const size_t start = 28; // the message, after the IPv4 and UDP headers
     // Every field up to the magic cookie is needed: a cut there is marked.
     for (size_t n = start; n < start + 240; n++)

@@ -9,14 +9,6 @@
 
 namespace {
 
-packet_options cnfp(int numeric = 0)
-{
-    packet_options o;
-    o.packet_type = PACKET_TYPE_CNFP;
-    o.numeric = numeric;
-    return o;
-}
-
 std::string text(const bytes_t &frame, packet_options o, size_t caplen = (size_t)-1)
 {
     std::string s = print_packet(RAW_IP, frame, o, caplen == (size_t)-1 ? frame.size() : caplen);
@@ -42,20 +34,20 @@ class Cnfp : public testing::Test {
 
 TEST_F(Cnfp, ExportsOfEachVersion)
 {
-    EXPECT_EQ(text(hex_bytes(NETFLOW_V1), cnfp()),
+    EXPECT_EQ(text(hex_bytes(NETFLOW_V1), opts().T(PACKET_TYPE_CNFP).n(0)),
               "NetFlow v1, 123.456 uptime, 1700000000.000000005,  1 recs"
               "\n  started 1.000, last 2.500"
               "\n    192.0.2.1:1234 > 198.51.100.2:80 >> 10.0.0.254"
               "\n    tcp SA tos 0, 10 (1500 octets) ");
-    EXPECT_EQ(text(hex_bytes(NETFLOW_V5), cnfp()),
+    EXPECT_EQ(text(hex_bytes(NETFLOW_V5), opts().T(PACKET_TYPE_CNFP).n(0)),
               "NetFlow v5, 60.001 uptime, 1700000001.000000007, #42,  2 recs" + V5_RECORDS);
-    EXPECT_EQ(text(hex_bytes(NETFLOW_V6), cnfp()),
+    EXPECT_EQ(text(hex_bytes(NETFLOW_V6), opts().T(PACKET_TYPE_CNFP).n(0)),
               "NetFlow v6, 0.999 uptime, 1700000002.000000009, #77,  1 recs"
               "\n  started 0.100, last 0.200"
               "\n    192.0.2.1/8:1:1000 > 198.51.100.2/9:2:2000 >> 10.0.0.254"
               "\n    tcp FA tos 0, 5 (500 octets) (20<>8 encaps)");
     // -n: protocol numbers.
-    std::string n = text(hex_bytes(NETFLOW_V5), cnfp(1));
+    std::string n = text(hex_bytes(NETFLOW_V5), opts().T(PACKET_TYPE_CNFP));
     EXPECT_NE(n.find("\n    17 tos 8, 3 (300 octets) "), std::string::npos) << n;
     EXPECT_NE(n.find("\n    6 S tos 0, 1 (40 octets) "), std::string::npos) << n;
     // Without -T cnfp the port is not NetFlow's.
@@ -67,23 +59,23 @@ TEST_F(Cnfp, OtherVersionsCountsAndBounds)
     auto export_of = [](uint16_t version, uint16_t count, const bytes_t &rest) {
         return udp4(2055, 2055, cat({be16(version), be16(count), zeros(version == 1 ? 12 : 20), rest}));
     };
-    EXPECT_EQ(text(udp4(2055, 2055, {0, 9, 0, 0}), cnfp()), "NetFlow v9");
-    EXPECT_EQ(text(udp4(2055, 2055, {0, 10}), cnfp()), "NetFlow va");
-    EXPECT_EQ(text(udp4(2055, 2055, {0}), cnfp()), "[|cnfp]");
-    EXPECT_EQ(text(export_of(5, 0, {}), cnfp()), "NetFlow v5, 0.000 uptime, 0.000000000, #0,  0 recs");
-    EXPECT_EQ(text(export_of(5, 1, zeros(20)), cnfp()), "NetFlow v5, 0.000 uptime, 0.000000000, #0,  1 recs[|cnfp]");
-    EXPECT_EQ(text(export_of(1, 0, {}), cnfp()).substr(0, 12), "NetFlow v1, ");
+    EXPECT_EQ(text(udp4(2055, 2055, {0, 9, 0, 0}), opts().T(PACKET_TYPE_CNFP).n(0)), "NetFlow v9");
+    EXPECT_EQ(text(udp4(2055, 2055, {0, 10}), opts().T(PACKET_TYPE_CNFP).n(0)), "NetFlow va");
+    EXPECT_EQ(text(udp4(2055, 2055, {0}), opts().T(PACKET_TYPE_CNFP).n(0)), "[|cnfp]");
+    EXPECT_EQ(text(export_of(5, 0, {}), opts().T(PACKET_TYPE_CNFP).n(0)), "NetFlow v5, 0.000 uptime, 0.000000000, #0,  0 recs");
+    EXPECT_EQ(text(export_of(5, 1, zeros(20)), opts().T(PACKET_TYPE_CNFP).n(0)), "NetFlow v5, 0.000 uptime, 0.000000000, #0,  1 recs[|cnfp]");
+    EXPECT_EQ(text(export_of(1, 0, {}), opts().T(PACKET_TYPE_CNFP).n(0)).substr(0, 12), "NetFlow v1, ");
     // Three records announced, two there.
     bytes_t v5 = hex_bytes(NETFLOW_V5);
     bytes_t three(v5.begin() + 28, v5.end());
     three[3] = 3;
-    EXPECT_EQ(text(udp4(2055, 2055, three), cnfp()),
+    EXPECT_EQ(text(udp4(2055, 2055, three), opts().T(PACKET_TYPE_CNFP).n(0)),
               "NetFlow v5, 60.001 uptime, 1700000001.000000007, #42,  3 recs" + V5_RECORDS + "[|cnfp]");
     // A record in the IP packet's trailer, outside the datagram, is not read.
     bytes_t body(v5.begin() + 28, v5.end() - 48);
     body[3] = 2;
     bytes_t record(v5.end() - 48, v5.end());
-    std::string t = text(udp4(2055, 2055, body, record), cnfp());
+    std::string t = text(udp4(2055, 2055, body, record), opts().T(PACKET_TYPE_CNFP).n(0));
     EXPECT_EQ(t.substr(t.size() - 7), "[|cnfp]") << t;
     EXPECT_EQ(t.find("192.0.2.9"), std::string::npos) << t;
 }
@@ -91,7 +83,7 @@ TEST_F(Cnfp, OtherVersionsCountsAndBounds)
 TEST_F(Cnfp, TruncationSweepOfATwoRecordExport)
 {
     bytes_t frame = hex_bytes(NETFLOW_V5);
-    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, cnfp());
+    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts().T(PACKET_TYPE_CNFP).n(0));
     const size_t start = 28;
     for (size_t n = start; n < frame.size(); n++)
         EXPECT_NE(lines[n].find("[|cnfp]"), std::string::npos) << n << ": " << lines[n];

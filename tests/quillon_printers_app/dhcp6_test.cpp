@@ -13,7 +13,7 @@ namespace {
 
 std::string vector_text(const char *hex, int verbose)
 {
-    return text_from(print_packet(RAW_IP, hex_bytes(hex), opts(verbose, 1)), "dhcp6");
+    return text_from(print_packet(RAW_IP, hex_bytes(hex), opts().v(verbose).K()), "dhcp6");
 }
 
 // An Information-request (11) with xid 0x000102 and `options`, at -v.
@@ -219,7 +219,7 @@ TEST(Dhcp6, RelayChainPastTheNestingLimit)
 TEST(Dhcp6, TruncationSweepOfARelayForward)
 {
     bytes_t frame = hex_bytes(RELAY_FORWARD);
-    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts(1, 1));
+    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts().v().K());
     const size_t start = 48; // IPv6 and UDP headers
     // The options end with the capture: a cut between two options ends the
     // list quietly (after the relay header, Remote-ID and interface-ID);

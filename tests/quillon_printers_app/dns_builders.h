@@ -55,14 +55,6 @@ inline bytes_t tcp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
                         be16(0), be16(0), payload}));
 }
 
-inline packet_options verbosity(int v)
-{
-    packet_options o;
-    o.verbose = v;
-    o.no_checksum_verify = 1;
-    return o;
-}
-
 // What follows "10.0.0.2.<port>: " in the printed text, without its
 // newline.
 inline std::string dns_part(const std::string &printed)
@@ -83,7 +75,7 @@ inline std::string dns_part(const std::string &printed)
 inline std::string dns_text(const bytes_t &message, int verbose, uint16_t sport = 53,
                             uint16_t dport = 40000)
 {
-    return dns_part(print_packet(RAW_IP, udp4(sport, dport, message), verbosity(verbose)));
+    return dns_part(print_packet(RAW_IP, udp4(sport, dport, message), opts().v(verbose).K()));
 }
 
 #endif

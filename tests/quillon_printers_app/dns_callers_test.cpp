@@ -28,7 +28,7 @@ bytes_t dnssl(const bytes_t &names)
 // The option's line of the -v output.
 std::string option_line(const bytes_t &options)
 {
-    std::string s = print_packet(RAW_IP, router_advert(options), verbosity(1));
+    std::string s = print_packet(RAW_IP, router_advert(options), opts().v().K());
     size_t at = s.find("dnssl option");
     if (at == std::string::npos)
         return s;

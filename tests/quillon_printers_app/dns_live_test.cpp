@@ -76,7 +76,7 @@ TEST(DnsLive, DigAgainstDnsmasqOverUdpAndTcp)
     std::vector<std::string> v0, v1, v2, v3;
     for (const bytes_t &f : frames) {
         // (The veth pair leaves the checksums of sent frames to offload.)
-        packet_options o = verbosity(0);
+        packet_options o = opts().K();
         v0.push_back(print_packet(1, f, o));
         o.verbose = 1;
         v1.push_back(print_packet(1, f, o));

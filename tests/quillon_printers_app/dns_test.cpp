@@ -11,7 +11,7 @@ namespace {
 
 std::string vector_text(const char *hex, int verbose)
 {
-    return dns_part(print_packet(RAW_IP, hex_bytes(hex), verbosity(verbose)));
+    return dns_part(print_packet(RAW_IP, hex_bytes(hex), opts().v(verbose).K()));
 }
 
 } // namespace
@@ -274,12 +274,12 @@ TEST(Dns, MessageBoundedByItsLength)
     // Two answers promised, one in the datagram; the trailer would be the
     // second.
     bytes_t msg = cat({dns_header(1, 0x8180, 1, 2, 0, 0), q, rr});
-    EXPECT_EQ(dns_part(print_packet(RAW_IP, udp4(53, 40000, msg, rr), verbosity(0))),
+    EXPECT_EQ(dns_part(print_packet(RAW_IP, udp4(53, 40000, msg, rr), opts().K())),
               "1 2/0/0 A 1.2.3.4[|domain]");
     // A question name that would go on in the trailer is cut.
     bytes_t cut_name = cat({dns_header(1, 0x0100, 1, 0, 0, 0), {5, 'a', 'b'}});
     EXPECT_EQ(dns_part(print_packet(RAW_IP, udp4(40000, 53, cut_name, {'c', 'd', 'e', 0, 0, 1, 0, 1}),
-                                    verbosity(0))),
+                                    opts().K())),
               "1+[|domain]");
 
     // DNS over TCP: the first message of a segment, bounded by its prefix;
@@ -287,14 +287,14 @@ TEST(Dns, MessageBoundedByItsLength)
     // the identifier apart from the TCP length.
     bytes_t second = cat({dns_header(2, 0x8180, 0, 0, 0, 0)});
     bytes_t seg = cat({be16((uint16_t)msg.size()), msg, be16((uint16_t)rr.size()), rr});
-    EXPECT_EQ(dns_part(print_packet(RAW_IP, tcp4(53, 40000, seg), verbosity(0))),
+    EXPECT_EQ(dns_part(print_packet(RAW_IP, tcp4(53, 40000, seg), opts().K())),
               "Flags [P.], seq 1:64, ack 1, win 512, length 63 1 2/0/0 A 1.2.3.4[|domain]");
     bytes_t whole = cat({dns_header(1, 0x8180, 1, 1, 0, 0), q, rr});
     bytes_t seg2 = cat({be16((uint16_t)whole.size()), whole, be16(12), second});
-    EXPECT_EQ(dns_part(print_packet(RAW_IP, tcp4(40000, 53, seg2), verbosity(0))),
+    EXPECT_EQ(dns_part(print_packet(RAW_IP, tcp4(40000, 53, seg2), opts().K())),
               "Flags [P.], seq 1:60, ack 1, win 512, length 59 1 1/0/0 A 1.2.3.4 (57)");
     // Two bytes or fewer are not handed to the printer.
-    std::string two = print_packet(RAW_IP, tcp4(40000, 53, {0, 12}), verbosity(0));
+    std::string two = print_packet(RAW_IP, tcp4(40000, 53, {0, 12}), opts().K());
     EXPECT_EQ(two.find("[|domain]"), std::string::npos) << two;
 }
 
@@ -302,7 +302,7 @@ TEST(Dns, TruncationSweepOfAFullResponse)
 {
     bytes_t frame = hex_bytes(RESPONSE_FULL);
     const size_t dns_start = 28;
-    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, verbosity(2));
+    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts().v(2).K());
     for (size_t n = dns_start; n < frame.size(); n++) {
         std::string s = dns_part(lines[n]);
         EXPECT_NE(s.find("[|domain]"), std::string::npos) << n << ": " << s;
@@ -314,11 +314,11 @@ TEST(Dns, TruncationSweepOfAFullResponse)
     // At -v only the answers are printed: a capture cut right after the
     // last answer prints the length.
     const size_t after_answers = dns_start + 12 + 21 + 19 + 16; // header, question, two answers
-    EXPECT_EQ(dns_part(print_packet(RAW_IP, frame, verbosity(1), after_answers)),
+    EXPECT_EQ(dns_part(print_packet(RAW_IP, frame, opts().v().K(), after_answers)),
               "48879* 2/1/2 www.example.com. CNAME host.example.com., host.example.com. A "
               "93.184.216.34 (125)");
     // An owner name cut by the capture ends the section quietly: with
     // records left, the message is cut.
-    EXPECT_EQ(dns_part(print_packet(RAW_IP, frame, verbosity(0), after_answers - 15)),
+    EXPECT_EQ(dns_part(print_packet(RAW_IP, frame, opts().K(), after_answers - 15)),
               "48879* 2/1/2 CNAME host.example.com.,[|domain]");
 }

@@ -60,8 +60,8 @@ TEST(GeoNet, HeadersBtpAndItsPdu)
         {zeros(35), 0, "GeoNet src:00:1b:21:01:02:03;  Malformed (small) "},
     };
     for (const auto &k : cases) {
-        EXPECT_EQ(print_packet(ETHER, ether(0x8947, k.payload), opts(k.verbose)), k.expect + "\n");
-        EXPECT_EQ(print_packet(ETHER, ether(0x0707, k.payload), opts(k.verbose)), k.expect + "\n");
+        EXPECT_EQ(print_packet(ETHER, ether(0x8947, k.payload), opts().v(k.verbose)), k.expect + "\n");
+        EXPECT_EQ(print_packet(ETHER, ether(0x0707, k.payload), opts().v(k.verbose)), k.expect + "\n");
     }
     bytes_t f = ether(0x8947, cat({geonet_fixed(2, 1, 0, 6), be16(2001), be16(0), {1, 0}}));
     auto lines = truncation_sweep(ETHER, f, opts());
@@ -76,7 +76,7 @@ TEST(CalmFast, NetworkReferences)
 {
     bytes_t f = ether(0x1111, {1, 2, 0xaa, 0xbb});
     EXPECT_EQ(print_packet(ETHER, f, opts()), "CALM FAST src:00:1b:21:01:02:03; SrcNwref:1; DstNwref:2; \n");
-    EXPECT_EQ(print_packet(ETHER, f, opts(1)),
+    EXPECT_EQ(print_packet(ETHER, f, opts().v()),
               "CALM FAST src:00:1b:21:01:02:03; SrcNwref:1; DstNwref:2; \n\t0x0000:  aabb" + std::string(37, ' ') +
                   "..\n");
     EXPECT_EQ(print_packet(ETHER, f, opts(), 15), "[|calm fast]\n");

@@ -2,6 +2,7 @@
 // by protocol type, -e and -v, and short captures and lengths.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "quillon_printers_app/vectors/gre_pptp_l2tp_vectors.h"
 
@@ -10,14 +11,6 @@ namespace {
 const int RAW = 12;
 const std::string A4 = "IP 10.0.0.1 > 10.0.0.2: ";
 const std::string ECHO = "IP 192.168.1.1 > 192.168.2.1: ICMP echo request, id 7, seq 1, length 8";
-
-packet_options opts(int v, int e = 0)
-{
-    packet_options o;
-    o.verbose = v;
-    o.print_link_header = e;
-    return o;
-}
 
 // An IPv4 datagram 10.0.0.1 > 10.0.0.2 of protocol 47 holding `gre`.
 std::vector<uint8_t> gre4(const char *gre)
@@ -73,8 +66,8 @@ TEST(Gre, EachVersionAndField)
          "    192.168.1.1 > 192.168.2.1: ICMP echo request, id 7, seq 1, length 8\n"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(print_packet(RAW, hex_bytes(c.frame), opts(0)), c.plain);
-        EXPECT_EQ(print_packet(RAW, hex_bytes(c.frame), opts(1, 1)), c.verbose_link);
+        EXPECT_EQ(print_packet(RAW, hex_bytes(c.frame), opts()), c.plain);
+        EXPECT_EQ(print_packet(RAW, hex_bytes(c.frame), opts().e().v()), c.verbose_link);
     }
 }
 
@@ -101,7 +94,7 @@ TEST(Gre, OddHeaders)
         {"4000 1234 0000 0000 fffe 0008 0001", "GREv0, off 0x0, (rtaf=asn *1)[|gre]"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(print_packet(RAW, gre4(c.gre), opts(0)), A4 + c.expect + "\n") << c.gre;
+        EXPECT_EQ(print_packet(RAW, gre4(c.gre), opts()), A4 + c.expect + "\n") << c.gre;
 }
 
 TEST(Gre, ShortLengthsAndCaptures)
@@ -110,22 +103,22 @@ TEST(Gre, ShortLengthsAndCaptures)
     // instead of a remaining length below zero handed to PPP.
     std::vector<uint8_t> v1 = hex_bytes(GRE_V1_DATA);
     v1[3] = 20 + 12;
-    EXPECT_EQ(print_packet(RAW, v1, opts(0)), A4 + "GREv1, call 77, seq 5[|gre]\n");
+    EXPECT_EQ(print_packet(RAW, v1, opts()), A4 + "GREv1, call 77, seq 5[|gre]\n");
     v1[3] = 20 + 10;
-    EXPECT_EQ(print_packet(RAW, v1, opts(0)), A4 + "GREv1, call 77[|gre]\n");
+    EXPECT_EQ(print_packet(RAW, v1, opts()), A4 + "GREv1, call 77[|gre]\n");
     // Version 0 whose key lies past the length.
     std::vector<uint8_t> v0 = hex_bytes(GRE_KEY);
     v0[3] = 20 + 6;
-    EXPECT_EQ(print_packet(RAW, v0, opts(0)), A4 + "GREv0[|gre]\n");
+    EXPECT_EQ(print_packet(RAW, v0, opts()), A4 + "GREv0[|gre]\n");
     // One byte captured.
-    EXPECT_EQ(print_packet(RAW, hex_bytes(GRE_KEY), opts(0), 21), A4 + "[|gre]\n");
+    EXPECT_EQ(print_packet(RAW, hex_bytes(GRE_KEY), opts(), 21), A4 + "[|gre]\n");
 
     // Every cut of the headers ends in a marker, and nothing reads past the
     // capture.
     for (const char *v : {GRE_ALL, GRE_V1_DATA}) {
         for (int verbose : {0, 1}) {
             std::vector<uint8_t> f = hex_bytes(v);
-            std::vector<std::string> lines = truncation_sweep(RAW, f, opts(verbose));
+            std::vector<std::string> lines = truncation_sweep(RAW, f, opts().v(verbose));
             size_t header_end = std::string(v) == GRE_ALL ? 20 + 40 : 20 + 16;
             for (size_t n = 21; n < header_end; n++)
                 EXPECT_NE(lines[n].find("[|gre]"), std::string::npos) << n << " " << lines[n];
@@ -146,7 +139,7 @@ TEST(Gre, GreInGreStopsAtTheNestingLimit)
         outer.insert(outer.end(), f.begin(), f.end());
         f = outer;
     }
-    std::string s = print_packet(RAW, f, opts(0));
+    std::string s = print_packet(RAW, f, opts());
     EXPECT_NE(s.find("[|nesting too deep]"), std::string::npos) << s;
     EXPECT_EQ(s.find("ICMP"), std::string::npos);
     EXPECT_NE(s.find(A4 + "GREv0, length "), std::string::npos);

@@ -33,29 +33,29 @@ TEST(Lwapp, ControlFramesByDirectionAndVerbosity)
     bytes_t to_ap_port = udp4(40000, 12223, cat({AP_MAC, transport(0x04, 20), MESSAGES}));
     EXPECT_EQ(after_udp(print_packet(RAW_IP, to_ap_port, opts())),
               "LWAPPv0, Control frame, Flags [Control Bit], length 32\n");
-    EXPECT_EQ(after_udp(print_packet(RAW_IP, to_ap_port, opts(1))),
+    EXPECT_EQ(after_udp(print_packet(RAW_IP, to_ap_port, opts().v())),
               "LWAPPv0, Control frame, Radio-id 2, Flags [Control Bit], Frag-id 7, length 20"
               "\n\tAP identity: 00:11:22:33:44:55"
               "\n\t  Msg type: Discovery req (1), Seqnum: 3, Msg len: 4, Session: 0x01020304"
               "\n\t  Msg type: Unknown (7), Seqnum: 4, Msg len: 0, Session: 0x00000000\n");
     // From the port: no identity; a header length of 0 ends after the line.
     bytes_t from_port = udp4(12223, 40000, cat({transport(0x05, 0), MESSAGES}));
-    EXPECT_EQ(after_udp(print_packet(RAW_IP, from_port, opts(1))),
+    EXPECT_EQ(after_udp(print_packet(RAW_IP, from_port, opts().v())),
               "LWAPPv0, Control frame, Radio-id 2, Flags [Last Fragment Bit, Control Bit], Frag-id 7, length 0\n");
     // The walk stops once the header's length is used up, though more is
     // captured.
     bytes_t short_length = udp4(12223, 40000, cat({transport(0x04, 8), MESSAGES}));
-    EXPECT_EQ(after_udp(print_packet(RAW_IP, short_length, opts(1))),
+    EXPECT_EQ(after_udp(print_packet(RAW_IP, short_length, opts().v())),
               "LWAPPv0, Control frame, Radio-id 2, Flags [Control Bit], Frag-id 7, length 8"
               "\n\t  Msg type: Discovery req (1), Seqnum: 3, Msg len: 4, Session: 0x01020304\n");
     // A header length past the datagram: the walk stops at the UDP end.
     bytes_t long_length = udp4(12223, 40000, cat({transport(0x04, 400), MESSAGES}));
-    EXPECT_EQ(after_udp(print_packet(RAW_IP, long_length, opts(1))),
+    EXPECT_EQ(after_udp(print_packet(RAW_IP, long_length, opts().v())),
               "LWAPPv0, Control frame, Radio-id 2, Flags [Control Bit], Frag-id 7, length 400"
               "\n\t  Msg type: Discovery req (1), Seqnum: 3, Msg len: 4, Session: 0x01020304"
               "\n\t  Msg type: Unknown (7), Seqnum: 4, Msg len: 0, Session: 0x00000000"
               "\n\t\t packet exceeded snapshot\n");
-    EXPECT_EQ(after_udp(print_packet(RAW_IP, udp4(12223, 40000, cat({transport(0, 0, 0x40), MESSAGES})), opts(1))),
+    EXPECT_EQ(after_udp(print_packet(RAW_IP, udp4(12223, 40000, cat({transport(0, 0, 0x40), MESSAGES})), opts().v())),
               "LWAPP version 1 packet not supported\n");
 }
 
@@ -72,7 +72,7 @@ TEST(Lwapp, DataFramesDumpWhatTheLengthCounts)
     };
     for (const auto &k : cases) {
         bytes_t p = udp4(12222, 40000, cat({transport(0, k.length), frame}));
-        EXPECT_EQ(after_udp(print_packet(RAW_IP, p, opts(1))),
+        EXPECT_EQ(after_udp(print_packet(RAW_IP, p, opts().v())),
                   "LWAPPv0, Data frame, Radio-id  2, Flags [none], Frag-id  7, length " + std::to_string(k.length) +
                       k.dump + "\n")
             << k.length;
@@ -85,7 +85,7 @@ TEST(Lwapp, TruncationSweep)
     bytes_t control = udp4(40000, 12223, cat({AP_MAC, transport(0x04, 20), MESSAGES}));
     bytes_t data = udp4(12222, 40000, cat({transport(0, 4), {1, 2, 3, 4}}));
     for (const bytes_t &p : {control, data}) {
-        auto lines = truncation_sweep(RAW_IP, p, opts(1));
+        auto lines = truncation_sweep(RAW_IP, p, opts().v());
         // A cut header shows the marker; a later cut shows it or prints,
         // but for a shorter dump, what the whole datagram prints.
         for (size_t n = 28; n < p.size(); n++) {

@@ -34,7 +34,7 @@ const bytes_t ADDR6 = cat({be32(2), be16(16), be16(0x2001), be16(0x0db8), zeros(
 std::string lwres_text(const bytes_t &message, int verbose = 0, size_t cut = 0)
 {
     bytes_t frame = udp4(message);
-    std::string s = print_packet(RAW_IP, frame, opts(verbose, 1), frame.size() - cut);
+    std::string s = print_packet(RAW_IP, frame, opts().v(verbose).K(), frame.size() - cut);
     size_t at = s.find("10.0.0.2.921: ");
     if (at == std::string::npos)
         return "(no head) " + s;
@@ -102,7 +102,7 @@ TEST(Lwres, TruncationOfEachResponse)
 {
     for (const bytes_t *m : {&ADDRS_RESPONSE, &NAME_RESPONSE, &RDATA_RESPONSE}) {
         bytes_t frame = udp4(*m);
-        std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts(0, 1));
+        std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts().K());
         for (size_t n = 28; n < frame.size(); n++)
             EXPECT_NE(lines[n].find("[|lwres]"), std::string::npos) << n << ": " << lines[n];
         EXPECT_EQ(lines[frame.size()].find("[|"), std::string::npos) << lines[frame.size()];

@@ -66,7 +66,7 @@ TEST(Mobility, EveryMessageTypeWithAndWithoutVerbose)
     for (const auto &k : cases) {
         bytes_t p = vector(k.name);
         EXPECT_EQ(print_packet(RAW_IP, p, opts()), ADDRS6 + k.plain + "\n") << k.name;
-        EXPECT_EQ(after_addresses(print_packet(RAW_IP, p, opts(1))), k.verbose + "\n") << k.name;
+        EXPECT_EQ(after_addresses(print_packet(RAW_IP, p, opts().v())), k.verbose + "\n") << k.name;
         // The old next-header number prints the same.
         bytes_t old = p;
         old[6] = 62;
@@ -92,7 +92,7 @@ TEST(Mobility, OptionFieldsStayInsideTheirOption)
         {"0106 000000000000 0108 0000", "(padn)[|MOBILITY]"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(after_addresses(print_packet(RAW_IP, bu_with_options(k.options), opts(1))),
+        EXPECT_EQ(after_addresses(print_packet(RAW_IP, bu_with_options(k.options), opts().v())),
                   "mobility: BU seq#=7 lifetime=12" + k.expect + "\n")
             << k.options;
 }
@@ -107,10 +107,10 @@ TEST(Mobility, HeaderLengthsAndUnknownTypes)
     // past the table (8).
     EXPECT_EQ(print_packet(RAW_IP, ipv6(135, hex_bytes("3b000700 00000000"), a, b), opts()),
               ADDRS6 + "(header length 8 is too small for type 7)[|MOBILITY]\n");
-    EXPECT_EQ(after_addresses(print_packet(RAW_IP, ipv6(135, hex_bytes("3b000800 00000000"), a, b), opts(1))),
+    EXPECT_EQ(after_addresses(print_packet(RAW_IP, ipv6(135, hex_bytes("3b000800 00000000"), a, b), opts().v())),
               "mobility: type-#8 len=0\n");
     // Type 9: its name and the raw length byte.
-    EXPECT_EQ(after_addresses(print_packet(RAW_IP, ipv6(135, cat({hex_bytes("3b030900"), zeros(28)}), a, b), opts(1))),
+    EXPECT_EQ(after_addresses(print_packet(RAW_IP, ipv6(135, cat({hex_bytes("3b030900"), zeros(28)}), a, b), opts().v())),
               "mobility: type-#9 len=3\n");
 }
 
@@ -118,7 +118,7 @@ TEST(Mobility, TruncationSweep)
 {
     for (const vector_row &v : VECTORS) {
         bytes_t p = hex_bytes(v.hex);
-        auto lines = truncation_sweep(RAW_IP, p, opts(1));
+        auto lines = truncation_sweep(RAW_IP, p, opts().v());
         // Without the type byte: the marker; a later cut shows it too, or
         // prints what the whole message prints (a field not read).
         for (size_t n = 40; n < p.size(); n++) {
@@ -157,19 +157,19 @@ std::string after_mobile(const std::string &line)
 TEST(MobileIp, HeaderChecksumAndK)
 {
     EXPECT_EQ(after_mobile(print_packet(RAW_IP, mobile(false, false), opts())), "mobile: [] \n");
-    EXPECT_EQ(after_mobile(print_packet(RAW_IP, mobile(true, false), opts(1))),
+    EXPECT_EQ(after_mobile(print_packet(RAW_IP, mobile(true, false), opts().v())),
               "mobile: [S] 10.1.1.1 > 10.2.2.2 (oproto=6)\n");
-    EXPECT_EQ(after_mobile(print_packet(RAW_IP, mobile(false, false), opts(1))), "mobile: [] > 10.2.2.2 (oproto=6)\n");
+    EXPECT_EQ(after_mobile(print_packet(RAW_IP, mobile(false, false), opts().v())), "mobile: [] > 10.2.2.2 (oproto=6)\n");
     bytes_t bad = mobile(true, true);
     uint16_t field = (uint16_t)(bad[22] << 8 | bad[23]);
     EXPECT_EQ(after_mobile(print_packet(RAW_IP, bad, opts())),
               "mobile: [S]  (bad checksum " + std::to_string(field) + ")\n");
     // -K: no check.
-    EXPECT_EQ(after_mobile(print_packet(RAW_IP, bad, opts(0, 1))), "mobile: [S] \n");
+    EXPECT_EQ(after_mobile(print_packet(RAW_IP, bad, opts().K())), "mobile: [S] \n");
     // Fewer than 12 bytes captured, or a length below 8.
     bytes_t cut = mobile(true, false);
     EXPECT_EQ(after_mobile(print_packet(RAW_IP, cut, opts(), 31)), "(no mobile) IP 10.0.0.1 > 10.0.0.2: [|mobile]\n");
-    auto lines = truncation_sweep(RAW_IP, cut, opts(1));
+    auto lines = truncation_sweep(RAW_IP, cut, opts().v());
     for (size_t n = 20; n < 32; n++)
         EXPECT_NE(lines[n].find("[|mobile]"), std::string::npos) << n << ": " << lines[n];
 }

@@ -24,7 +24,7 @@ const char NTP_PRIVATE[] = "1700002a00000000";
 
 std::string ntp(const bytes_t &payload, int verbose = 0, size_t cut = 0)
 {
-    return udp_text(123, payload, text_opts(verbose), cut);
+    return udp_text(123, payload, opts().v(verbose).K(), cut);
 }
 
 // A formatter's output on its own.
@@ -45,7 +45,7 @@ TEST(Ntp, ShortLine)
     EXPECT_EQ(ntp(hex_bytes(NTP_PRIVATE)), "NTPv2, Reserved, length 8");
     EXPECT_EQ(ntp({}), "  [|ntp]");
     // -q: the UDP printer's own line.
-    packet_options q = text_opts();
+    packet_options q = opts().K();
     q.quiet = 1;
     EXPECT_EQ(udp_text(123, hex_bytes(NTP_CLIENT), q), "UDP, length 48");
 }
@@ -203,7 +203,7 @@ TEST(Ntp, TruncationSweep)
 {
     for (const char *fixture : {NTP_SERVER_SHA1, NTP_CONTROL}) {
         bytes_t f = udp4(123, 123, hex_bytes(fixture));
-        auto lines = truncation_sweep(RAW_IP, f, text_opts(2));
+        auto lines = truncation_sweep(RAW_IP, f, opts().v(2).K());
         std::string whole = lines.back();
         for (size_t n = 28; n + 1 < lines.size(); n++) {
             // Every cut ends in the marker and prints a prefix of the whole.
@@ -223,7 +223,7 @@ TEST(Tsp, Messages)
             field[i] = (uint8_t)name[i];
         return cat({{type, 1, 0x34, 0x12}, body, field});
     };
-    auto timed = [](const bytes_t &m, size_t cut = 0) { return udp_text(525, m, text_opts(), cut); };
+    auto timed = [](const bytes_t &m, size_t cut = 0) { return udp_text(525, m, opts().K(), cut); };
     EXPECT_EQ(timed(tsp(5, cat({be32(0xffffffff), be32(250000)}))),
               "TSP_SETTIME vers 1 seq 4660 time -0.750000 name host");
     EXPECT_EQ(timed(tsp(1, cat({be32(3), be32(5)}))), "TSP_ADJTIME vers 1 seq 4660 time 3.000005 name host");
@@ -243,5 +243,5 @@ TEST(Tsp, Messages)
     EXPECT_EQ(timed({}), "  [|timed]");
     bytes_t f = udp4(40000, 525, {24, 1, 0, 0});
     f.insert(f.end(), {9, 9, 9, 9});
-    EXPECT_EQ(after_udp_ports(print_packet(RAW_IP, f, text_opts())), "TSP_LOOP vers 1 seq 0  [|timed]");
+    EXPECT_EQ(after_udp_ports(print_packet(RAW_IP, f, opts().K())), "TSP_LOOP vers 1 seq 0  [|timed]");
 }

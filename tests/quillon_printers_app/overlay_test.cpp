@@ -2,6 +2,7 @@
 // packets and on their own headers, and overlays nested through Ethernet.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
 #include "printers/app/overlay.h"
@@ -14,14 +15,6 @@ const char *ICMP_TEXT = "IP 192.168.0.1 > 192.168.0.2: ICMP echo request, id 1, 
 // The inner packet of most cases: IPv4 ICMP echo (28 bytes).
 const char *INNER_IP = "4500001c000200004001f98bc0a80001c0a800020800f7fd00010001";
 const char *INNER_ETHER = "020000000002 020000000001 0800";
-
-packet_options verbosity(int v, int e = 0)
-{
-    packet_options o;
-    o.verbose = v;
-    o.print_link_header = e;
-    return o;
-}
 
 // One overlay printer on `hex`, its length the bytes given (or `length`).
 std::string run(void (*fn)(print_context *, const uint8_t *, uint32_t), const std::string &hex, int v = 0,
@@ -54,7 +47,7 @@ TEST(Overlay, Packets)
     EXPECT_EQ(print_packet(ETHER, hex_bytes(vec::geneve), {}),
               std::string("IP 10.0.0.1.12345 > 10.0.0.2.6081: Geneve, Flags [none], vni 0x1234, options [8 bytes]: ") +
                   ICMP_TEXT + "\n");
-    std::string g2 = print_packet(ETHER, hex_bytes(vec::geneve), verbosity(2, 1));
+    std::string g2 = print_packet(ETHER, hex_bytes(vec::geneve), opts().e().v(2));
     EXPECT_NE(g2.find("Geneve, Flags [none], vni 0x1234, proto TEB (0x6558), options [class Open Virtual "
                       "Networking (OVN) (0x102) type 0x80(C) len 8 data 00000001]\n\t02:00:00:00:00:01 > "
                       "02:00:00:00:00:02, ethertype IPv4"),
@@ -64,7 +57,7 @@ TEST(Overlay, Packets)
     // bits.
     EXPECT_EQ(print_packet(ETHER, hex_bytes(vec::nsh), {}),
               std::string("NSH, flags [none], service-path-id 0x000042, service-index 0xff: ") + ICMP_TEXT + "\n");
-    EXPECT_EQ(print_packet(ETHER, hex_bytes(vec::nsh), verbosity(3, 1)),
+    EXPECT_EQ(print_packet(ETHER, hex_bytes(vec::nsh), opts().e().v(3)),
               "00:11:22:33:44:55 > 00:aa:bb:cc:dd:ee, ethertype NSH (0x894f), length 66: NSH, ver 0, flags [none], "
               "length 6, md type 0x1, next-protocol 0x1, service-path-id 0x000042, service-index 0xff"
               "\n        Context[00]: 0x00000001\n        Context[01]: 0x00000001"
@@ -175,5 +168,5 @@ TEST(Overlay, TruncationSweep)
 {
     for (const char *hex : {vec::vxlan, vec::vxlan_gpe, vec::otv, vec::geneve, vec::nsh})
         for (int v = 0; v < 4; v++)
-            expect_sweep(ETHER, hex_bytes(hex), verbosity(v, v == 3));
+            expect_sweep(ETHER, hex_bytes(hex), opts().e(v == 3).v(v));
 }

@@ -29,25 +29,16 @@ inline std::string after_length(const std::string &printed)
     return s;
 }
 
-inline packet_options with(int packet_type, int verbose = 0)
-{
-    packet_options o;
-    o.packet_type = packet_type;
-    o.verbose = verbose;
-    o.no_checksum_verify = 1;
-    return o;
-}
-
 inline std::string resp_text(const std::string &segment, size_t cut = 0)
 {
     bytes_t f = tcp4(40000, 6379, text_bytes(segment));
-    return after_length(print_packet(RAW_IP, f, with(0), f.size() - cut));
+    return after_length(print_packet(RAW_IP, f, opts().K(), f.size() - cut));
 }
 
 inline std::string zmtp_text(const bytes_t &segment, int verbose = 0, size_t cut = 0)
 {
     bytes_t f = tcp4(5555, 5556, segment);
-    return after_length(print_packet(RAW_IP, f, with(PACKET_TYPE_ZMTP1, verbose), f.size() - cut));
+    return after_length(print_packet(RAW_IP, f, opts().T(PACKET_TYPE_ZMTP1).v(verbose).K(), f.size() - cut));
 }
 
 #endif

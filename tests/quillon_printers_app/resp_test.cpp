@@ -47,7 +47,7 @@ TEST(Resp, Elements)
         EXPECT_EQ(resp_text(k.segment), k.expect) << k.what;
     // -T resp on another port.
     bytes_t f = tcp4(1, 2, text_bytes("+OK\r\n"));
-    EXPECT_EQ(after_length(print_packet(RAW_IP, f, with(PACKET_TYPE_RESP))), ": RESP \"OK\"");
+    EXPECT_EQ(after_length(print_packet(RAW_IP, f, opts().T(PACKET_TYPE_RESP).K())), ": RESP \"OK\"");
     // A segment of length 0 prints nothing.
     EXPECT_EQ(resp_text(""), "");
 }
@@ -92,7 +92,7 @@ TEST(Resp, NestingAndTruncation)
 
     const std::string array = "*2\r\n$3\r\nGET\r\n*1\r\n$2\r\nab\r\n";
     bytes_t frame = tcp4(40000, 6379, text_bytes(array));
-    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, with(0));
+    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts().K());
     for (size_t n = 40; n < frame.size(); n++)
         EXPECT_NE(lines[n].find(" [|RESP]"), std::string::npos) << n << ": " << lines[n];
     EXPECT_EQ(after_length(lines[frame.size()]), ": RESP \"GET\" \"ab\"");

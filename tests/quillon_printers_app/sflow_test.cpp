@@ -37,14 +37,6 @@ bytes_t counter_sample(uint32_t source, const std::vector<bytes_t> &records)
     return sflow_sample(2, body);
 }
 
-packet_options verbose(int v)
-{
-    packet_options o;
-    o.verbose = v;
-    o.no_checksum_verify = 1;
-    return o;
-}
-
 } // namespace
 
 const std::string FLOW_RECORDS =
@@ -67,17 +59,17 @@ TEST(Sflow, FlowSampleAndItsRecords)
     const std::string head = "sFlowv5, IPv4 agent 10.0.0.9, agent-id 1, seqnum 100, uptime 5000, samples 1, "
                              "length 188\n\tflow sample (1), length 152, seqnum 7, type 1, idx 291, rate 256, "
                              "pool 1000, drops 0, input 3 output 4 records 6";
-    EXPECT_EQ(udp_text(d, verbose(0)), "sFlowv5, IPv4 agent 10.0.0.9, agent-id 1, length 188");
+    EXPECT_EQ(udp_text(d, opts().K()), "sFlowv5, IPv4 agent 10.0.0.9, agent-id 1, length 188");
     // The record of an unknown type is dumped at -v only.
-    EXPECT_EQ(udp_text(d, verbose(1)), head + FLOW_RECORDS + "\n\t\t0x0000:  dead beef" + FLOW_TAIL);
-    EXPECT_EQ(udp_text(d, verbose(2)), head + FLOW_RECORDS + FLOW_TAIL);
+    EXPECT_EQ(udp_text(d, opts().v().K()), head + FLOW_RECORDS + "\n\t\t0x0000:  dead beef" + FLOW_TAIL);
+    EXPECT_EQ(udp_text(d, opts().v(2).K()), head + FLOW_RECORDS + FLOW_TAIL);
     bytes_t big = cat({sflow_header(1), flow_sample(2u << 24 | 5000, {})});
-    EXPECT_NE(udp_text(big, verbose(1)).find(", type 2, idx 5000, rate 256"), std::string::npos);
+    EXPECT_NE(udp_text(big, opts().v().K()).find(", type 2, idx 5000, rate 256"), std::string::npos);
 
     // Three records announced, two there.
     bytes_t three = cat({sflow_header(1), sflow_sample(1, cat({words32({7, 1, 256, 1000, 0, 3, 4, 3}),
                                                                  RAW_PACKET, SWITCH}))});
-    std::string s = udp_text(three, verbose(1));
+    std::string s = udp_text(three, opts().v().K());
     const std::string tail = "\n\t      src vlan 10, src pri 1, dst vlan 20, dst pri 2[|SFLOW]";
     ASSERT_GT(s.size(), tail.size());
     EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
@@ -88,8 +80,8 @@ TEST(Sflow, CounterSampleOfAnIpv6Agent)
     // An IPv6 agent: a 16-byte address, and the samples 12 bytes later.
     bytes_t agent6 = cat({be16(0x2001), be16(0x0db8), zeros(11), {9}});
     bytes_t d = cat({sflow_header(1, agent6), counter_sample(5000, {GENERIC, ETHERNET, BASEVG, VLAN, PROCESSOR})});
-    EXPECT_EQ(udp_text(d, verbose(0)), "sFlowv5, IPv6 agent 2001:db8::9, agent-id 1, length 376");
-    EXPECT_EQ(udp_text(d, verbose(1)),
+    EXPECT_EQ(udp_text(d, opts().K()), "sFlowv5, IPv6 agent 2001:db8::9, agent-id 1, length 376");
+    EXPECT_EQ(udp_text(d, opts().v().K()),
               "sFlowv5, IPv6 agent 2001:db8::9, agent-id 1, seqnum 100, uptime 5000, samples 1, length 376"
               "\n\tcounter sample (2), length 328, seqnum 8, type 0, idx 5000, records 5"
               "\n\t    enterprise 0, Generic counter (1) length 88"
@@ -115,7 +107,7 @@ TEST(Sflow, CounterSampleOfAnIpv6Agent)
               "\n\t      5sec 10, 1min 20, 5min 30, total_mem 4096, total_mem 1024");
     // A counter record of enterprise 1 is named Unknown and not decoded.
     bytes_t other = cat({sflow_header(1), counter_sample(1, {sflow_record(0x00001002, zeros(52))})});
-    std::string s = udp_text(other, verbose(1));
+    std::string s = udp_text(other, opts().v().K());
     EXPECT_EQ(s.substr(s.find("\n\t    ")), "\n\t    enterprise 1, Unknown (2) length 52");
 }
 
@@ -123,7 +115,7 @@ TEST(Sflow, ExpandedAndOtherSamples)
 {
     bytes_t d = cat({sflow_header(2), sflow_sample(3, words32({1, 2, 70000, 256, 100, 0, 0, 3, 0, 4, 0})),
                      sflow_sample(4, words32({1, 2, 70000, 1})), VLAN});
-    EXPECT_EQ(udp_text(d, verbose(1)),
+    EXPECT_EQ(udp_text(d, opts().v().K()),
               "sFlowv5, IPv4 agent 10.0.0.9, agent-id 1, seqnum 100, uptime 5000, samples 2, length 140"
               "\n\texpanded flow sample (3), length 44, seqnum 1, type 2, idx 70000, rate 256, pool 100, "
               "drops 0, records 0"
@@ -131,23 +123,23 @@ TEST(Sflow, ExpandedAndOtherSamples)
     // The records are read inside their sample: the one the counter sample
     // announces lies after it, and is not taken.
     bytes_t inside = cat({sflow_header(1), sflow_sample(4, cat({words32({1, 2, 70000, 1}), VLAN}))});
-    EXPECT_NE(udp_text(inside, verbose(1)).find("records 1\n\t    enterprise 0, Vlan counter (5) length 28"),
+    EXPECT_NE(udp_text(inside, opts().v().K()).find("records 1\n\t    enterprise 0, Vlan counter (5) length 28"),
               std::string::npos);
 
     bytes_t seven = cat({sflow_header(1), sflow_sample(7, {1, 2, 3, 4})});
     const std::string head = "sFlowv5, IPv4 agent 10.0.0.9, agent-id 1, seqnum 100, uptime 5000, samples 1, "
                              "length 40\n\tUnknown (7), length 4,";
-    EXPECT_EQ(udp_text(seven, verbose(1)), head + "\n\t    0x0000:  0102 0304");
-    EXPECT_EQ(udp_text(seven, verbose(2)), head);
-    EXPECT_EQ(udp_text(sflow_header(0, {10, 0, 0, 9}, 4), verbose(1)), "sFlow version 4 packet not supported");
+    EXPECT_EQ(udp_text(seven, opts().v().K()), head + "\n\t    0x0000:  0102 0304");
+    EXPECT_EQ(udp_text(seven, opts().v(2).K()), head);
+    EXPECT_EQ(udp_text(sflow_header(0, {10, 0, 0, 9}, 4), opts().v().K()), "sFlow version 4 packet not supported");
     // A sample longer than the datagram, and a sample of length 0.
-    EXPECT_EQ(udp_text(cat({sflow_header(1), be32(1), be32(100), zeros(8)}), verbose(1)),
+    EXPECT_EQ(udp_text(cat({sflow_header(1), be32(1), be32(100), zeros(8)}), opts().v().K()),
               "sFlowv5, IPv4 agent 10.0.0.9, agent-id 1, seqnum 100, uptime 5000, samples 1, length 44"
               "\n\tflow sample (1), length 100,[|SFLOW]");
-    EXPECT_EQ(udp_text(cat({sflow_header(2), be32(2), be32(0), zeros(8)}), verbose(1)),
+    EXPECT_EQ(udp_text(cat({sflow_header(2), be32(2), be32(0), zeros(8)}), opts().v().K()),
               "sFlowv5, IPv4 agent 10.0.0.9, agent-id 1, seqnum 100, uptime 5000, samples 2, length 44"
               "\n\tcounter sample (2), length 0,");
-    packet_options q = verbose(0);
+    packet_options q = opts().K();
     q.quiet = 1;
     EXPECT_EQ(udp_text(seven, q), "UDP, length 40");
 }
@@ -156,7 +148,7 @@ TEST(Sflow, TruncationSweepOfAFlowSample)
 {
     bytes_t d = cat({sflow_header(1), flow_sample(1u << 24 | 291, {RAW_PACKET, ETHER_FRAME, SWITCH})});
     bytes_t frame = udp4(6343, 6343, d);
-    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, verbose(1));
+    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts().v().K());
     for (size_t n = 28; n < frame.size(); n++)
         EXPECT_NE(lines[n].find("[|SFLOW]"), std::string::npos) << n << ": " << lines[n];
     EXPECT_EQ(lines[frame.size()].find("[|"), std::string::npos);
@@ -190,7 +182,7 @@ TEST(Sflow, FixedSizesAtTheirLimits)
                 body[head - 1] = 1; // one record
                 body = cat({body, be32(k.record), be32((uint32_t)n), zeros(n)});
             }
-            std::string s = udp_text(cat({sflow_header(1), sflow_sample(k.sample, body)}), verbose(1));
+            std::string s = udp_text(cat({sflow_header(1), sflow_sample(k.sample, body)}), opts().v().K());
             std::string what = std::to_string(k.sample) + "/" + std::to_string(k.record) + " of " + std::to_string(n);
             if (n == k.size) {
                 EXPECT_NE(s.find(k.field), std::string::npos) << what << "\n" << s;
@@ -203,7 +195,7 @@ TEST(Sflow, FixedSizesAtTheirLimits)
     }
     // A record whose length runs one byte past its sample.
     bytes_t body = cat({words32({8, 1, 1}), be32(5), be32(29), words32({100, 0, 2, 3, 4, 5, 6})});
-    EXPECT_EQ(udp_text(cat({sflow_header(1), sflow_sample(2, body)}), verbose(1)),
+    EXPECT_EQ(udp_text(cat({sflow_header(1), sflow_sample(2, body)}), opts().v().K()),
               "sFlowv5, IPv4 agent 10.0.0.9, agent-id 1, seqnum 100, uptime 5000, samples 1, length 84"
               "\n\tcounter sample (2), length 48, seqnum 8, type 0, idx 1, records 1"
               "\n\t    enterprise 0, Vlan counter (5) length 29[|SFLOW]");

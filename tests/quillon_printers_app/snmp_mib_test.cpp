@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "engine/print-packet.h"
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "quillon_printers_app/vectors/snmp_vectors.h"
 
@@ -40,13 +41,6 @@ std::string snmp_part(const std::string &s)
     return at == std::string::npos ? s : s.substr(at + 3);
 }
 
-packet_options verbose(int v)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
-}
-
 } // namespace
 
 TEST(SnmpMib, NamesValuesAndChecks)
@@ -74,7 +68,7 @@ TEST(SnmpMib, NamesValuesAndChecks)
     // A string on an Integer32 object is of the wrong type; its bytes are
     // never range-tested as a number.
     for (const auto &c : cases) {
-        std::string s = print_packet(RAW, hex_bytes(c.vector), verbose(c.v));
+        std::string s = print_packet(RAW, hex_bytes(c.vector), opts().v(c.v));
         EXPECT_EQ(snmp_part(s), c.expect) << c.vector;
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/addrtoname.h"
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "quillon_printers_app/vectors/snmp_vectors.h"
 
@@ -23,14 +24,6 @@ struct names_without_lookups {
     }
     ~names_without_lookups() { set_name_resolver(&old); }
 };
-
-packet_options opts(int verbose, int numeric)
-{
-    packet_options o;
-    o.verbose = verbose;
-    o.numeric = numeric;
-    return o;
-}
 
 // What follows the UDP addresses.
 std::string snmp_part(const std::string &s)
@@ -84,7 +77,7 @@ TEST(Snmp, Messages)
         {V3_MODEL_2, 1, " { SNMPv3 { F=r } [security model 2]} \n"},
     };
     for (const auto &c : cases) {
-        std::string s = print_packet(RAW, hex_bytes(c.vector), opts(c.v, 0));
+        std::string s = print_packet(RAW, hex_bytes(c.vector), opts().n(0).v(c.v));
         if (c.v > 0)
             s = s.substr(s.find("\n    ") + 5);
         EXPECT_EQ(snmp_part(s), c.expect) << c.vector << " -v" << c.v;
@@ -93,9 +86,9 @@ TEST(Snmp, Messages)
 
 TEST(Snmp, NumericNames)
 {
-    EXPECT_EQ(snmp_part(print_packet(RAW, hex_bytes(V2_NEXT), opts(0, 1))),
+    EXPECT_EQ(snmp_part(print_packet(RAW, hex_bytes(V2_NEXT), opts())),
               " GetNextRequest(39)  .1.3.6.1.4.1.9.9 .1.3.6.1.6.3.1.1.5.1\n");
-    EXPECT_EQ(snmp_part(print_packet(RAW, hex_bytes(V1_TRAP), opts(0, 1))),
+    EXPECT_EQ(snmp_part(print_packet(RAW, hex_bytes(V1_TRAP), opts())),
               " Trap(45)  .1.3.6.1.4.1.9.1.1 10.0.0.1 enterpriseSpecific s=3 1234 .1.3.6.1.2.1.2.2.1.1.2=2\n");
 }
 
@@ -143,7 +136,7 @@ TEST(Snmp, HandMadeMessages)
         f[24] = (uint8_t)((f.size() - 20) >> 8);
         f[25] = (uint8_t)(f.size() - 20);
         names_without_lookups offline;
-        EXPECT_EQ(snmp_part(print_packet(RAW, f, opts(0, 0))), c.expect + "\n") << c.body;
+        EXPECT_EQ(snmp_part(print_packet(RAW, f, opts().n(0))), c.expect + "\n") << c.body;
     }
 }
 
@@ -152,12 +145,12 @@ TEST(Snmp, PacketTypeAndQuiet)
     std::vector<uint8_t> f = hex_bytes(V1_GET);
     f[22] = 0x30; // destination port 12345
     f[23] = 0x39;
-    packet_options o = opts(0, 1);
+    packet_options o = opts();
     EXPECT_EQ(print_packet(RAW, f, o), "IP 10.0.0.1.40000 > 10.0.0.2.12345: UDP, length 40\n");
     o.packet_type = PACKET_TYPE_SNMP;
     EXPECT_EQ(print_packet(RAW, f, o), "IP 10.0.0.1.40000 > 10.0.0.2.12345:  GetRequest(25)  .1.3.6.1.2.1.1.5.0\n");
     // With -q the UDP line stays the UDP printer's.
-    o = opts(0, 1);
+    o = opts();
     o.quiet = 1;
     EXPECT_EQ(print_packet(RAW, hex_bytes(V1_GET), o), "IP 10.0.0.1.40000 > 10.0.0.2.161: UDP, length 40\n");
 }
@@ -168,7 +161,7 @@ TEST(Snmp, TruncationSweep)
     for (const char *v : vectors) {
         std::vector<uint8_t> f = hex_bytes(v);
         for (int level : {0, 1}) {
-            std::vector<std::string> lines = truncation_sweep(RAW, f, opts(level, 1));
+            std::vector<std::string> lines = truncation_sweep(RAW, f, opts().v(level));
             // Cut anywhere inside the message: the marker, and no fault.
             for (size_t n = 29; n < f.size(); n++)
                 EXPECT_NE(lines[n].find("[|snmp]"), std::string::npos) << v << " " << n << lines[n];

@@ -40,7 +40,7 @@ std::string after(const std::string &printed, bool tcp)
     return s;
 }
 
-std::string udp_text(uint16_t port, const bytes_t &payload, packet_options o = opts(0, 1), size_t cut = 0)
+std::string udp_text(uint16_t port, const bytes_t &payload, packet_options o = opts().K(), size_t cut = 0)
 {
     bytes_t f = udp4(40000, port, payload);
     return after(print_packet(RAW_IP, f, o, f.size() - cut), false);
@@ -48,7 +48,7 @@ std::string udp_text(uint16_t port, const bytes_t &payload, packet_options o = o
 
 std::string vector_text(const char *hex, bool tcp, int verbose = 0)
 {
-    return after(print_packet(RAW_IP, hex_bytes(hex), opts(verbose, 1)), tcp);
+    return after(print_packet(RAW_IP, hex_bytes(hex), opts().v(verbose).K()), tcp);
 }
 
 } // namespace
@@ -98,11 +98,11 @@ TEST(Telnet, Negotiations)
     };
     for (const auto &k : cases) {
         bytes_t f = tcp4(40000, 23, k.payload);
-        EXPECT_EQ(after(print_packet(RAW_IP, f, opts(0, 1)), true), k.expect) << k.what;
+        EXPECT_EQ(after(print_packet(RAW_IP, f, opts().K()), true), k.expect) << k.what;
     }
     // The hex form with -X -vvv.
     bytes_t f = tcp4(23, 40000, {255, 251, 1, 255, 250, 24, 1, 255, 240});
-    packet_options x = opts(3, 1);
+    packet_options x = opts().v(3).K();
     x.hex_ascii_dump = 1;
     std::string s = print_packet(RAW_IP, f, x);
     EXPECT_NE(s.find("\nTelnet:\n0x0000:  fffb 01               \tWILL ECHO\n0x0003:  fffa 1801 fff0"
@@ -140,7 +140,7 @@ TEST(Telnet, Negotiations)
 TEST(Telnet, TruncationSweepOfASubNegotiation)
 {
     bytes_t f = tcp4(40000, 23, {255, 250, 37, 0, 2, 255, 240});
-    std::vector<std::string> lines = truncation_sweep(RAW_IP, f, opts(0, 1));
+    std::vector<std::string> lines = truncation_sweep(RAW_IP, f, opts().K());
     for (size_t n = 40; n < f.size(); n++)
         EXPECT_NE(lines[n].find(" [|telnet]"), std::string::npos) << n << ": " << lines[n];
     EXPECT_NE(lines[f.size()].find(" [telnet SB AUTHENTICATION IS KERBEROS_V5 SE]"), std::string::npos);
@@ -174,12 +174,12 @@ TEST(Tftp, Packets)
     for (const auto &k : cases)
         EXPECT_EQ(udp_text(69, k.payload), k.expect) << k.what;
     // -T tftp on another port.
-    packet_options t = opts(0, 1);
+    packet_options t = opts().K();
     t.packet_type = PACKET_TYPE_TFTP;
     EXPECT_EQ(after(print_packet(RAW_IP, udp4(3000, 3001, {0, 4, 0, 1}), t), false), " 4 ACK block 1");
 
     bytes_t f = hex_bytes(TFTP_RRQ_OPTIONS);
-    std::vector<std::string> lines = truncation_sweep(RAW_IP, f, opts(0, 1));
+    std::vector<std::string> lines = truncation_sweep(RAW_IP, f, opts().K());
     for (size_t n = 28; n < f.size(); n++)
         EXPECT_NE(lines[n].find(" [|tftp]"), std::string::npos) << n << ": " << lines[n];
 }

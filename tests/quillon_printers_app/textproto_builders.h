@@ -15,14 +15,6 @@ inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
                          payload}));
 }
 
-inline packet_options text_opts(int verbose = 0)
-{
-    packet_options o;
-    o.verbose = verbose;
-    o.no_checksum_verify = 1;
-    return o;
-}
-
 // The text after the UDP addresses ("a.p > b.q: "), without the final
 // newline.
 inline std::string after_udp_ports(const std::string &printed)

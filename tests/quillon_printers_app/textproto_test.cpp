@@ -39,13 +39,13 @@ TEST(TextLines, ProtocolsOnTheirPorts)
     };
     for (const auto &k : cases) {
         bytes_t payload = text_bytes(k.payload);
-        std::string got = k.tcp ? tcp_text(k.port, payload, text_opts(k.verbose))
-                                : udp_text(k.port, payload, text_opts(k.verbose));
+        std::string got = k.tcp ? tcp_text(k.port, payload, opts().v(k.verbose).K())
+                                : udp_text(k.port, payload, opts().v(k.verbose).K());
         EXPECT_EQ(got, k.expect) << k.what;
     }
     // A line cut by the capture.
-    EXPECT_EQ(tcp_text(80, text_bytes("GET /abc HTTP/1.1\r\n"), text_opts(), 5), ": HTTP: GET /abc HTTP/[!http]");
-    EXPECT_EQ(udp_text(5060, text_bytes("BYE sip:x SIP/2.0\r\n"), text_opts(), 4), "SIP: BYE sip:x SIP/2[!sip]");
+    EXPECT_EQ(tcp_text(80, text_bytes("GET /abc HTTP/1.1\r\n"), opts().K(), 5), ": HTTP: GET /abc HTTP/[!http]");
+    EXPECT_EQ(udp_text(5060, text_bytes("BYE sip:x SIP/2.0\r\n"), opts().K(), 4), "SIP: BYE sip:x SIP/2[!sip]");
 }
 
 TEST(TextLines, BeepKeywords)
@@ -69,10 +69,10 @@ TEST(TextLines, BeepKeywords)
         {"msg 1 2", " BEEP (payload or undecoded)"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(tcp_text(10288, text_bytes(k.payload), text_opts()), k.expect) << k.payload;
+        EXPECT_EQ(tcp_text(10288, text_bytes(k.payload), opts().K()), k.expect) << k.payload;
     // Keyword bytes the capture cut fall through to the undecoded text.
-    EXPECT_EQ(tcp_text(10288, text_bytes("RPY 1"), text_opts(), 3), " BEEP (payload or undecoded)");
-    EXPECT_EQ(tcp_text(10288, text_bytes("END\r\n"), text_opts(), 1), " BEEP (payload or undecoded)");
+    EXPECT_EQ(tcp_text(10288, text_bytes("RPY 1"), opts().K(), 3), " BEEP (payload or undecoded)");
+    EXPECT_EQ(tcp_text(10288, text_bytes("END\r\n"), opts().K(), 1), " BEEP (payload or undecoded)");
 }
 
 TEST(TextLines, SyslogPriorities)
@@ -97,7 +97,7 @@ TEST(TextLines, SyslogPriorities)
         {"", 0, "[|syslog]"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(udp_text(514, text_bytes(k.payload), text_opts(), k.cut), k.expect) << k.payload;
+        EXPECT_EQ(udp_text(514, text_bytes(k.payload), opts().K(), k.cut), k.expect) << k.payload;
 }
 
 TEST(TextLines, SyslogPriorityEndsAtTheDatagram)
@@ -107,16 +107,16 @@ TEST(TextLines, SyslogPriorityEndsAtTheDatagram)
     bytes_t f = udp4(40000, 514, text_bytes("<13"));
     f.push_back('>');
     f.push_back('x');
-    EXPECT_EQ(after_udp_ports(print_packet(RAW_IP, f, text_opts())), "[|syslog]");
+    EXPECT_EQ(after_udp_ports(print_packet(RAW_IP, f, opts().K())), "[|syslog]");
 }
 
 TEST(TextLines, SyslogMessage)
 {
-    EXPECT_EQ(udp_text(514, text_bytes("<30>su: a\tb"), text_opts(1)),
+    EXPECT_EQ(udp_text(514, text_bytes("<30>su: a\tb"), opts().v().K()),
               "SYSLOG, length: 11\n\tFacility daemon (3), Severity info (6)\n\tMsg: su: a\\0x09b");
-    EXPECT_EQ(udp_text(514, text_bytes("<30>su: ab"), text_opts(1), 2),
+    EXPECT_EQ(udp_text(514, text_bytes("<30>su: ab"), opts().v().K(), 2),
               "SYSLOG, length: 10\n\tFacility daemon (3), Severity info (6)\n\tMsg: su: [|syslog]");
-    EXPECT_EQ(udp_text(514, text_bytes("<30>ab"), text_opts(2)),
+    EXPECT_EQ(udp_text(514, text_bytes("<30>ab"), opts().v(2).K()),
               "SYSLOG, length: 6\n\tFacility daemon (3), Severity info (6)\n\tMsg: ab"
               "\n\t0x0000:  3c33 303e 6162");
 }

@@ -37,7 +37,7 @@ bytes_t notice(const std::string &kind, const std::string &klass, const std::str
 std::string zephyr_text(const bytes_t &payload, size_t cut = 0)
 {
     bytes_t frame = udp4(2103, payload);
-    std::string s = print_packet(RAW_IP, frame, opts(0, 1), frame.size() - cut);
+    std::string s = print_packet(RAW_IP, frame, opts().K(), frame.size() - cut);
     const std::string head = "IP 10.0.0.1.2103 > 10.0.0.2.2103: ";
     if (s.compare(0, head.size(), head) != 0)
         return "(no head) " + s;
@@ -106,7 +106,7 @@ TEST(Zephyr, Truncation)
     // Every cut of the capture inside the notice is marked, one inside the
     // first field included.
     bytes_t frame = udp4(2103, n);
-    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts(0, 1));
+    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts().K());
     for (size_t k = 28; k < frame.size(); k++)
         EXPECT_NE(lines[k].find(" [|zephyr] (" + std::to_string(n.size()) + ")"), std::string::npos)
             << k << ": " << lines[k];

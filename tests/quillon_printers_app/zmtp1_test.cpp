@@ -88,7 +88,7 @@ TEST(Zmtp1, TruncationSweepOfA64BitFrame)
 {
     bytes_t seg = cat({{0xff}, zeros(7), {4}, {0x01, 'a', 'b', 'c'}});
     bytes_t frame = tcp4(5555, 5556, seg);
-    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, with(PACKET_TYPE_ZMTP1, 1));
+    std::vector<std::string> lines = truncation_sweep(RAW_IP, frame, opts().T(PACKET_TYPE_ZMTP1).v().K());
     for (size_t n = 41; n < frame.size(); n++)
         EXPECT_NE(lines[n].find(" [|zmtp1]"), std::string::npos) << n << ": " << lines[n];
     EXPECT_EQ(lines[frame.size()].find("[|"), std::string::npos);

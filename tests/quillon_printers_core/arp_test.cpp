@@ -1,6 +1,7 @@
 // ARP, RARP, inverse ARP and ATM ARP over Ethernet.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 
 namespace {
@@ -10,13 +11,6 @@ const int ETHER = 1;
 const char *REQUEST = "ffffffffffff001122334455080600010800060400010011223344550a0000020000000000000a000001";
 const char *REQUEST_THA =
     "ffffffffffff001122334455080600010800060400010011223344550a00000200aabbccddee0a000001";
-
-packet_options verbose(int v)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
-}
 
 } // namespace
 
@@ -28,7 +22,7 @@ TEST(Arp, EveryOperation)
         const char *expect;
     } cases[] = {
         {REQUEST, {}, "ARP, Request who-has 10.0.0.1 tell 10.0.0.2, length 28\n"},
-        {REQUEST, verbose(1),
+        {REQUEST, opts().v(),
          "ARP, Ethernet (len 6), IPv4 (len 4), Request who-has 10.0.0.1 tell 10.0.0.2, length 28\n"},
         {REQUEST_THA, {}, "ARP, Request who-has 10.0.0.1 (00:aa:bb:cc:dd:ee) tell 10.0.0.2, length 28\n"},
         {"ffffffffffff001122334455080600010800060400020011223344550a00000200aabbccddee0a000001", {},
@@ -49,13 +43,13 @@ TEST(Arp, EveryOperation)
         {"ffffffffffff0011223344550806000186dd0610000100112233445520010db800000000000000000000000100000000000020010db8000000000000000000000002",
          {}, "ARP, Ethernet (len 6), IPv6 (len 16), length 52\n"},
         {"ffffffffffff0011223344550806000186dd0610000100112233445520010db800000000000000000000000100000000000020010db8000000000000000000000002",
-         verbose(1),
+         opts().v(),
          "ARP, Ethernet (len 6), IPv6 (len 16), Request who-has <wrong proto type> tell <wrong proto type>, length 52\n"},
         // IPv4 type with a 6-byte protocol address.
         {"ffffffffffff00112233445508060001080006060001001122334455 0a0000020000 000000000000 0a0000010000",
          {}, "ARP, Ethernet (len 6), IPv4 (len 6), length 32\n"},
         {"ffffffffffff00112233445508060001080006060001001122334455 0a0000020000 000000000000 0a0000010000",
-         verbose(1),
+         opts().v(),
          "ARP, Ethernet (len 6), IPv4 (len 6), Request who-has <wrong len> tell <wrong len>, length 32\n"},
         // Unknown hardware and protocol types.
         {"ffffffffffff0011223344550806 0063 1234 0204 0001 aaaa 01020304 bbbb 05060708", {},
@@ -125,7 +119,7 @@ TEST(AtmArp, Operations)
         {frame("0008", "00"), {}, "ARP, Inverse Request who-is <No address> tell 01:02:03:04:05,aa:bb, length 27\n"},
         {frame("0009", "03"), {}, "ARP, Inverse Reply 01:02:03:04:05,aa:bbat 10.0.0.2, length 30\n"},
         {frame("000a", "03"), {}, "ARP, NACK Reply for 10.0.0.2, length 30\n"},
-        {frame("0001", "03"), verbose(1),
+        {frame("0001", "03"), opts().v(),
          "ARP, ATM, IPv4 (len 4/4), Request who-has 10.0.0.1 (07:08:09) tell 10.0.0.2, length 30\n"},
     };
     int n = 0;

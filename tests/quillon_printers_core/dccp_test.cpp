@@ -2,6 +2,7 @@
 // sizes, checksums under -v and -K, options at -vv, and truncation.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "wrap.h"
 
@@ -13,15 +14,6 @@ const char *REQUEST = "4500002800010000402166b20a0000010a000002040113890500ca2b0
 const char *ACK_SHORT = "4500002c00010000402166ae0a0000010a000002040113890600c1800600004d000000420029060000010000";
 const char *DATAACK = "4500004400010000402166960a0000010a000002040113890a3188b909000000000003e900000000000001f4002004010225030929060000000500007061796c6f616421";
 const char *RESET = "4500003000010000402166aa0a0000010a000002040113890700b6560f000000000003ea00000000000001f502000000";
-
-packet_options opts(int v, int k = 0, int q = 0)
-{
-    packet_options o;
-    o.verbose = v;
-    o.no_checksum_verify = k;
-    o.quiet = q;
-    return o;
-}
 
 const std::string A = "IP 10.0.0.1.1025 > 10.0.0.2.5001: DCCP";
 
@@ -35,13 +27,13 @@ TEST(Dccp, PacketTypes)
         std::string expect;
     } cases[] = {
         {hex_bytes(REQUEST), {}, A + " DCCP-Request (service=42) "},
-        {hex_bytes(REQUEST), opts(2), A + " (CCVal 0, CsCov 0, cksum 0xca2b (correct)) DCCP-Request (service=42) seq 1000"},
-        {hex_bytes(REQUEST), opts(0, 0, 1), A + " 0"},
+        {hex_bytes(REQUEST), opts().v(2), A + " (CCVal 0, CsCov 0, cksum 0xca2b (correct)) DCCP-Request (service=42) seq 1000"},
+        {hex_bytes(REQUEST), opts().q(), A + " 0"},
         {hex_bytes(RESET), {}, A + " DCCP-Reset (code=aborted) (ack=501) "},
-        {hex_bytes(DATAACK), opts(2),
+        {hex_bytes(DATAACK), opts().v(2),
          A + " (CCVal 3, CsCov 1, cksum 0x88b9 (correct)) DCCP-DataAck (ack=500) seq 1001"
              " <nop, change_l ccid 2, ndp_count 9, timestamp 5, nop, nop>"},
-        {hex_bytes(DATAACK), opts(0, 0, 1), A + " 8"},
+        {hex_bytes(DATAACK), opts().q(), A + " 8"},
         // Reset code 12 and above is invalid (checksums ignored without -v).
         {ip4_around(33, "04011389 07000000 0f000000 000003ea 00000000 000001f5 0c000000"), {},
          A + " DCCP-Reset (code=invalid) (ack=501) "},
@@ -54,7 +46,7 @@ TEST(Dccp, PacketTypes)
         {ip4_around(33, "04011389 05000000 0000004d"), {}, A + " truncated-DCCP-Request - 4 bytes missing!"},
         {ip4_around(33, "04011389 05000000 0100004d"), {}, "IP truncated-dccp - 4 bytes missing!"},
         // Header length beyond the packet, under -q.
-        {ip4_around(33, "04011389 08000000 04000007"), opts(0, 0, 1),
+        {ip4_around(33, "04011389 08000000 04000007"), opts().q(),
          A + " -20 [bad hdr length 32 - too long, > 12]"},
     };
     int n = 0;
@@ -66,7 +58,7 @@ TEST(Dccp, PacketTypes)
 // whole, and its 24-bit acknowledgement number prints.
 TEST(Dccp, ShortAcknowledgementSubheader)
 {
-    EXPECT_EQ(flat(print_packet(RAW, hex_bytes(ACK_SHORT), opts(2))),
+    EXPECT_EQ(flat(print_packet(RAW, hex_bytes(ACK_SHORT), opts().v(2))),
               A + " (CCVal 0, CsCov 0, cksum 0xc180 (correct)) DCCP-Ack (ack=66) seq 77 <nop, timestamp 256, nop>\n");
     EXPECT_EQ(print_packet(RAW, ip4_around(33, "04011389 04000000 0600004d 00000042"), packet_options{}),
               A + " DCCP-Ack (ack=66) \n");
@@ -90,17 +82,17 @@ TEST(Dccp, ChecksumHonoursKAndFragments)
 {
     std::vector<uint8_t> bad = hex_bytes(REQUEST);
     bad[26] = 0x12, bad[27] = 0x34;
-    EXPECT_EQ(flat(print_packet(RAW, bad, opts(1))),
+    EXPECT_EQ(flat(print_packet(RAW, bad, opts().v())),
               A + " (CCVal 0, CsCov 0, cksum 0x1234 (incorrect -> 0xca2b)) DCCP-Request (service=42) \n");
-    EXPECT_EQ(flat(print_packet(RAW, bad, opts(1, 1))), A + " (CCVal 0, CsCov 0, ) DCCP-Request (service=42) \n");
+    EXPECT_EQ(flat(print_packet(RAW, bad, opts().v().K())), A + " (CCVal 0, CsCov 0, ) DCCP-Request (service=42) \n");
     // More-fragments set (IP header checksum redone by hand).
     std::vector<uint8_t> frag = bad;
     frag[6] = 0x20;
     frag[10] = 0x46, frag[11] = 0xb2;
-    std::string line = print_packet(RAW, frag, opts(1));
+    std::string line = print_packet(RAW, frag, opts().v());
     EXPECT_NE(line.find("DCCP (CCVal 0, CsCov 0, ) DCCP-Request (service=42) "), std::string::npos) << line;
     // Not wholly captured: no checksum either.
-    line = flat(print_packet(RAW, hex_bytes(DATAACK), opts(1), hex_bytes(DATAACK).size() - 1));
+    line = flat(print_packet(RAW, hex_bytes(DATAACK), opts().v(), hex_bytes(DATAACK).size() - 1));
     EXPECT_NE(line.find("DCCP (CCVal 3, CsCov 1, ) DCCP-DataAck"), std::string::npos) << line;
 }
 
@@ -143,7 +135,7 @@ TEST(Dccp, Options)
         {"8009 0000", "CCID option 128 optlen goes past header length"},
     };
     for (const auto &c : cases) {
-        std::string line = print_packet(RAW, request(c.options), opts(2, 1));
+        std::string line = print_packet(RAW, request(c.options), opts().v(2).K());
         std::string expect = std::string("seq 1000 <") + c.expect + ">\n";
         EXPECT_EQ(line.substr(line.size() < expect.size() ? 0 : line.size() - expect.size()), expect)
             << c.options << ": " << line;
@@ -153,7 +145,7 @@ TEST(Dccp, Options)
 TEST(Dccp, TruncationSweep)
 {
     for (const char *hex : {REQUEST, ACK_SHORT, DATAACK, RESET}) {
-        auto lines = truncation_sweep(RAW, hex_bytes(hex), opts(2));
+        auto lines = truncation_sweep(RAW, hex_bytes(hex), opts().v(2));
         for (size_t n = 20; n < 32; n++)
             EXPECT_NE(lines[n].find("[Invalid packet|dccp]"), std::string::npos) << n << lines[n];
         EXPECT_EQ(lines.back().find("[|dccp]"), std::string::npos) << lines.back();
@@ -177,7 +169,7 @@ TEST(Dccp, OptionsCutBeforeTheyStart)
         {25, "DCCP-DataAck (ack=500) seq 1001 <nop, [|dccp]>\n"},
     };
     for (const auto &c : cases) {
-        std::string line = print_packet(RAW, p, opts(2), 20 + c.dccp_bytes);
+        std::string line = print_packet(RAW, p, opts().v(2), 20 + c.dccp_bytes);
         std::string expect = std::string("DCCP (CCVal 3, CsCov 1, ) ") + c.expect;
         EXPECT_EQ(line.substr(line.size() < expect.size() ? 0 : line.size() - expect.size()), expect)
             << c.dccp_bytes << ": " << line;
@@ -189,12 +181,12 @@ TEST(Dccp, Ipv6)
 {
     std::vector<uint8_t> p = hex_bytes("600000000018214020010db800000000000000000000000120010db8000000000000000000000002"
                                        "0401138906006fe611000000000003eb00000000000001f6");
-    std::string line = print_packet(RAW, p, opts(1));
+    std::string line = print_packet(RAW, p, opts().v());
     EXPECT_NE(line.find("2001:db8::1.1025 > 2001:db8::2.5001: DCCP (CCVal 0, CsCov 0, cksum 0x6fe6 (correct)) "
                         "DCCP-Sync (ack=502) \n"),
               std::string::npos)
         << line;
     p[47] ^= 1;
-    line = print_packet(RAW, p, opts(1));
+    line = print_packet(RAW, p, opts().v());
     EXPECT_NE(line.find("cksum 0x6fe7 (incorrect -> 0x6fe6)) DCCP-Sync"), std::string::npos) << line;
 }

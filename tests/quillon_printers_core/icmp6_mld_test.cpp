@@ -78,40 +78,40 @@ TEST(Mld, VersionOneAndTwo)
          "ICMP6, multicast listener querymax resp delay: 1000 addr: ff02::fb, length 24"},
         {"v1 report", v1_report, opts(),
          "ICMP6, multicast listener reportmax resp delay: 0 addr: ff02::fb, length 24"},
-        {"v1 done, -v", v1_done, opts(1),
+        {"v1 done, -v", v1_done, opts().v(),
          "ICMP6, multicast listener donemax resp delay: 0 addr: ff02::fb"},
         {"query of 26 bytes", odd, opts(),
          "ICMP6, multicast listener query unknown-version (len 26) , length 26"},
         {"v2 query", q, opts(),
          "ICMP6, multicast listener query v2 [gaddr ff02::fb, 2 source(s)], length 60"},
-        {"v2 query, -v", q, opts(1),
+        {"v2 query, -v", q, opts().v(),
          "ICMP6, multicast listener query v2 [max resp delay=32768] [gaddr ff02::fb sflag "
          "robustness=2 qqi=128, 2 source(s)]"},
-        {"v2 query, -vv", q, opts(2),
+        {"v2 query, -vv", q, opts().v(2),
          "ICMP6, multicast listener query v2 [max resp delay=32768] [gaddr ff02::fb sflag "
          "robustness=2 qqi=128 { 2001:db8::1 2001:db8::2 }]"},
-        {"v2 query, small codes", q_small, opts(1),
+        {"v2 query, small codes", q_small, opts().v(),
          "ICMP6, multicast listener query v2 [max resp delay=100] [gaddr ff02::fb qqi=125]"},
-        {"v2 query, sources past the length", q_bad, opts(1),
+        {"v2 query, sources past the length", q_bad, opts().v(),
          "ICMP6, multicast listener query v2 [max resp delay=100] [gaddr ff02::fb qqi=0 "
          "[invalid number of sources]]"},
-        {"v2 query, the last source one byte short", q_short, opts(1),
+        {"v2 query, the last source one byte short", q_short, opts().v(),
          "ICMP6, multicast listener query v2 [max resp delay=100] [gaddr ff02::fb qqi=0 "
          "[invalid number of sources]]"},
         {"v2 report", report, opts(), "ICMP6, multicast listener report v2, 2 group record(s), length 64"},
-        {"v2 report, -v", report, opts(1),
+        {"v2 report, -v", report, opts().v(),
          "ICMP6, multicast listener report v2, 2 group record(s) [gaddr ff02::fb to_ex, 0 source(s)]"
          " [gaddr ff02::fb is_in, 1 source(s)]"},
-        {"v2 report, -vv", report_srcs, opts(2),
+        {"v2 report, -vv", report_srcs, opts().v(2),
          "ICMP6, multicast listener report v2, 1 group record(s) [gaddr ff02::fb allow { 2001:db8::1 "
          "2001:db8::2 }]"},
-        {"v2 report, unknown record type", report_type9, opts(1),
+        {"v2 report, unknown record type", report_type9, opts().v(),
          "ICMP6, multicast listener report v2, 1 group record(s) [gaddr ff02::fb  [v2-report-#9], 0 "
          "source(s)]"},
-        {"v2 report, fewer records than counted", report_short, opts(1),
+        {"v2 report, fewer records than counted", report_short, opts().v(),
          "ICMP6, multicast listener report v2, 2 group record(s) [gaddr ff02::fb to_ex, 0 source(s)] "
          "[invalid number of groups]"},
-        {"v2 report, fewer sources than counted", report_bad_srcs, opts(1),
+        {"v2 report, fewer sources than counted", report_bad_srcs, opts().v(),
          "ICMP6, multicast listener report v2, 1 group record(s) [gaddr ff02::fb allow [invalid "
          "number of sources 2]"},
     };
@@ -121,13 +121,13 @@ TEST(Mld, VersionOneAndTwo)
     // A short v1 message prints nothing of its body.
     EXPECT_EQ(body6(v1_report, opts(), 40 + 23), "ICMP6, multicast listener report, length 24\n");
     // Truncated v2 fields end with the marker.
-    EXPECT_EQ(body6(q, opts(1), 40 + 27),
+    EXPECT_EQ(body6(q, opts().v(), 40 + 27),
               "ICMP6, multicast listener query v2 [max resp delay=32768] [gaddr ff02::fb sflag "
               "robustness=2 qqi=128[|icmp6]\n");
-    EXPECT_EQ(body6(q, opts(2), 40 + 50),
+    EXPECT_EQ(body6(q, opts().v(2), 40 + 50),
               "ICMP6, multicast listener query v2 [max resp delay=32768] [gaddr ff02::fb sflag "
               "robustness=2 qqi=128 { 2001:db8::1[|icmp6]\n");
-    EXPECT_EQ(body6(report, opts(1), 40 + 30),
+    EXPECT_EQ(body6(report, opts().v(), 40 + 30),
               "ICMP6, multicast listener report v2, 2 group record(s) [gaddr ff02::fb to_ex, 0 "
               "source(s)][|icmp6]\n");
 }
@@ -156,22 +156,22 @@ TEST(NodeInformation, Queries)
         {"DNS name subject", nodeinfo(139, 1, 2, 0, name), opts(),
          "ICMP6, who-are-you request node information query (DNS name, subject=DNS name, "
          "\"www.example.com.\"), length 33"},
-        {"DNS name subject, draft form, -v", nodeinfo(139, 1, 2, 0, draft), opts(1),
+        {"DNS name subject, draft form, -v", nodeinfo(139, 1, 2, 0, draft), opts().v(),
          "ICMP6, who-are-you request node information query (DNS name, subject=DNS name, 03 draft, "
          "\"host\")"},
         {"16 bytes", nodeinfo(139, 0, 2, 0, {}), opts(),
          "ICMP6, who-are-you request node information query (DNS name, 03 draft), length 16"},
-        {"noop", nodeinfo(139, 0, 0, 0, {}), opts(1),
+        {"noop", nodeinfo(139, 0, 0, 0, {}), opts().v(),
          "ICMP6, who-are-you request node information query (noop)"},
         {"supported qtypes with C", nodeinfo(139, 0, 1, 1, {}), opts(),
          "ICMP6, who-are-you request node information query (supported qtypes [C]), length 16"},
         {"supported qtypes, other flag", nodeinfo(139, 0, 1, 2, {}), opts(),
          "ICMP6, who-are-you request node information query (supported qtypes []), length 16"},
-        {"supported qtypes, long, -v", nodeinfo(139, 0, 1, 0, zeros(4)), opts(1),
+        {"supported qtypes, long, -v", nodeinfo(139, 0, 1, 0, zeros(4)), opts().v(),
          "ICMP6, who-are-you request node information query (supported qtypes, invalid len)"},
         {"unknown query type", nodeinfo(139, 0, 0x0300, 0, DB8_2), opts(),
          "ICMP6, who-are-you request node information query (unknown, subject=2001:db8::2), length 32"},
-        {"IPv6 subject of the wrong size, -v", nodeinfo(139, 0, 3, 0, cat({DB8_2, {0}})), opts(1),
+        {"IPv6 subject of the wrong size, -v", nodeinfo(139, 0, 3, 0, cat({DB8_2, {0}})), opts().v(),
          "ICMP6, who-are-you request node information query (node addresses, invalid subject len)"},
         {"IPv6 subject not all there", nodeinfo(139, 0, 3, 0, zeros(8)), opts(),
          "ICMP6, who-are-you request node information query (node addresses), length 24"},
@@ -197,20 +197,20 @@ TEST(NodeInformation, Replies)
     } cases[] = {
         {"DNS name with TTL", nodeinfo(140, 0, 2, 1, cat({be32(300), name})), opts(),
          "ICMP6, who-are-you reply node information reply (DNS name, \"host.\" [TTL=300]), length 26"},
-        {"DNS name, -v", nodeinfo(140, 0, 2, 0, cat({be32(300), name})), opts(1),
+        {"DNS name, -v", nodeinfo(140, 0, 2, 0, cat({be32(300), name})), opts().v(),
          "ICMP6, who-are-you reply node information reply (success, DNS name, \"host.\")"},
-        {"DNS name, draft form", nodeinfo(140, 0, 2, 0, cat({be32(0), {3, 'a', 'b', 'c'}})), opts(1),
+        {"DNS name, draft form", nodeinfo(140, 0, 2, 0, cat({be32(0), {3, 'a', 'b', 'c'}})), opts().v(),
          "ICMP6, who-are-you reply node information reply (success, DNS name, 03 draft, \"abc\")"},
         {"node addresses", nodeinfo(140, 0, 3, 0x0003, addrs), opts(),
          "ICMP6, who-are-you reply node information reply (node addresses 2001:db8::1(60) "
          "2001:db8::2(-1) [AT]), length 56"},
         {"supported qtypes", nodeinfo(140, 0, 1, 1, {}), opts(),
          "ICMP6, who-are-you reply node information reply (supported qtypes [C]), length 16"},
-        {"noop, -v, long", nodeinfo(140, 0, 0, 0, zeros(4)), opts(1),
+        {"noop, -v, long", nodeinfo(140, 0, 0, 0, zeros(4)), opts().v(),
          "ICMP6, who-are-you reply node information reply (success, noop, invalid length)"},
         {"refused", nodeinfo(140, 1, 3, 0, {}), opts(),
          "ICMP6, who-are-you reply node information reply (refused), length 16"},
-        {"unknown, -v, long", nodeinfo(140, 2, 3, 0, zeros(4)), opts(1),
+        {"unknown, -v, long", nodeinfo(140, 2, 3, 0, zeros(4)), opts().v(),
          "ICMP6, who-are-you reply node information reply (unknown, invalid length)"},
         {"unknown query type", nodeinfo(140, 0, 9, 0, {}), opts(),
          "ICMP6, who-are-you reply node information reply (unknown), length 16"},
@@ -271,15 +271,15 @@ TEST(RouterRenumbering, CommandsAndResults)
     } cases[] = {
         {"command, no use parts", rr(0, 0, 3, 0, {}), opts(),
          "ICMP6, router renumberingrouter renum: command, seq=7 match(add,2001:db8::/32), length 40"},
-        {"command, -v", rr(0, 0xf8, 3, 0, {}), opts(1),
+        {"command, -v", rr(0, 0xf8, 3, 0, {}), opts().v(),
          "ICMP6, router renumberingrouter renum: command, seq=7[TRASP,seg=1,maxdelay=100] "
          "match(add,ord=2,min=48,max=64,2001:db8::/32)"},
-        {"command with use parts, -v", rr(0, 0x80, 11, 0, cat({use, use_plain})), opts(1),
+        {"command with use parts, -v", rr(0, 0x80, 11, 0, cat({use, use_plain})), opts().v(),
          "ICMP6, router renumberingrouter renum: command, seq=7[T,seg=1,maxdelay=100] "
          "match(add,ord=2,min=48,max=64,2001:db8::/32) "
          "use(VP,mask=0x40,raflags=0xc0,vltime=infty,pltime=100,2001:db8:1::/48/32) "
          "use(mask=0x0,raflags=0x0,vltime=5,pltime=6,2001:db8:1::/48/32)"},
-        {"command with use parts, -vv", rr(0, 0, 7, 0, {use}), opts(2),
+        {"command with use parts, -vv", rr(0, 0, 7, 0, {use}), opts().v(2),
          "ICMP6, router renumberingrouter renum: command, seq=7[seg=1,maxdelay=100]\n\t"
          "match(add,ord=2,min=48,max=64,2001:db8::/32)\n\t"
          "use(VP,mask=0x40,raflags=0xc0,vltime=infty,pltime=100,2001:db8:1::/48/32)"},
@@ -290,7 +290,7 @@ TEST(RouterRenumbering, CommandsAndResults)
         {"use part not captured", rr(0, 0, 7, 0, {}), opts(),
          "ICMP6, router renumberingrouter renum: command, seq=7 match(add,2001:db8::/32)[|icmp6], "
          "length 40"},
-        {"result, reserved set, -v", rr(1, 0, 0, 9, {}), opts(1),
+        {"result, reserved set, -v", rr(1, 0, 0, 9, {}), opts().v(),
          "ICMP6, router renumberingrouter renum: result, seq=7[seg=1,maxdelay=100rsvd=0x9]"},
         {"sequence number reset", rr(255, 0, 0, 0, {}), opts(),
          "ICMP6, router renumberingrouter renum: sequence number reset, seq=7, length 16"},
@@ -300,7 +300,7 @@ TEST(RouterRenumbering, CommandsAndResults)
     for (const auto &k : cases)
         EXPECT_EQ(body6(k.pkt, k.o), k.expect + "\n") << k.what;
     bytes_t cmd = rr(0, 0, 3, 0, {});
-    EXPECT_EQ(body6(cmd, opts(1), 40 + 15), "ICMP6, router renumbering[|icmp6]\n");
+    EXPECT_EQ(body6(cmd, opts().v(), 40 + 15), "ICMP6, router renumbering[|icmp6]\n");
     EXPECT_EQ(body6(cmd, opts(), 40 + 39),
               "ICMP6, router renumberingrouter renum: command, seq=7[|icmp6], length 40\n");
 }
@@ -322,7 +322,7 @@ TEST(Icmp6Bodies, TruncationSweepsStayInsideTheCapture)
     };
     for (size_t i = 0; i < fixtures.size(); i++) {
         for (int v = 0; v <= 3; v++) {
-            packet_options o = opts(v);
+            packet_options o = opts().v(v);
             o.wire_length = (int64_t)fixtures[i].size();
             auto lines = truncation_sweep(RAW_IP, fixtures[i], o);
             EXPECT_EQ(lines.back(), print_packet(RAW_IP, fixtures[i], o)) << i;

@@ -112,7 +112,7 @@ TEST(Icmp6, ErrorMessages)
     EXPECT_EQ(dump.rfind("ICMP6, destination unreachable, unknown unreach code (5)\n\t0x0000:  0105 ", 0), 0u)
         << dump;
     EXPECT_EQ(dump.find("length"), std::string::npos) << dump;
-    EXPECT_EQ(body6(code5, opts(2)),
+    EXPECT_EQ(body6(code5, opts().v(2)),
               "[icmp6 sum ok] ICMP6, destination unreachable, unknown unreach code (5)\n");
 }
 
@@ -136,20 +136,20 @@ TEST(Icmp6, ChecksumWithVerboseAndWithoutVerification)
         packet_options o;
         std::string expect;
     } cases[] = {
-        {"good, -v", good, opts(1), "[icmp6 sum ok] " + text + "\n"},
-        {"bad, no -v", bad, opts(0), text + ", length 8\n"},
-        {"bad, -v", bad, opts(1), verdict + text + "\n"},
-        {"bad, -v -K", bad, opts(1, 1), text + "\n"},
-        {"good, -vv -K", good, opts(2, 1), text + "\n"},
+        {"good, -v", good, opts().v(), "[icmp6 sum ok] " + text + "\n"},
+        {"bad, no -v", bad, opts(), text + ", length 8\n"},
+        {"bad, -v", bad, opts().v(), verdict + text + "\n"},
+        {"bad, -v -K", bad, opts().v().K(), text + "\n"},
+        {"good, -vv -K", good, opts().v(2).K(), text + "\n"},
     };
     for (const auto &k : cases)
         EXPECT_EQ(body6(k.pkt, k.o), k.expect) << k.what;
-    std::string f = body6(frag, opts(1));
+    std::string f = body6(frag, opts().v());
     EXPECT_EQ(f.find("cksum"), std::string::npos) << f;
     EXPECT_EQ(f.find("sum ok"), std::string::npos) << f;
     EXPECT_NE(f.find(text), std::string::npos) << f;
     // A message not captured in full is not verified.
-    std::string part = body6(good, opts(1), good.size() - 1);
+    std::string part = body6(good, opts().v(), good.size() - 1);
     EXPECT_EQ(part.find("sum ok"), std::string::npos) << part;
 }
 
@@ -180,7 +180,7 @@ TEST(Icmp6, NeighbourDiscovery)
     };
     for (const auto &k : cases) {
         EXPECT_EQ(body6(k.pkt), k.plain + "\n") << k.what;
-        EXPECT_EQ(body6(k.pkt, opts(1)), "[icmp6 sum ok] " + k.verbose + "\n") << k.what;
+        EXPECT_EQ(body6(k.pkt, opts().v()), "[icmp6 sum ok] " + k.verbose + "\n") << k.what;
     }
 }
 
@@ -214,11 +214,11 @@ TEST(Icmp6, RouterAdvertisementWithEveryOption)
         "\t  rdnss option (25), length 24 (3):  lifetime 600s, addr: 2001:db8::2\n"
         "\t  rdnss option (25), length 40 (5):  lifetime 60s, addr: 2001:db8::2 addr: 2001:db8::3\n"
         "\t  dnssl option (31), length 16 (2):  lifetime 300s, domain(s): home.\n";
-    EXPECT_EQ(body6(ra, opts(1)), expect);
+    EXPECT_EQ(body6(ra, opts().v()), expect);
     EXPECT_EQ(body6(ra), "ICMP6, router advertisement, length 200\n");
 
     // -vv: every option's body follows it as hex.
-    std::string vv = body6(ra, opts(2));
+    std::string vv = body6(ra, opts().v(2));
     EXPECT_NE(vv.find("\t  mtu option (5), length 8 (1):  1500\n\t    0x0000:  0000 0000 05dc\n"),
               std::string::npos)
         << vv;
@@ -240,22 +240,22 @@ TEST(Icmp6, OptionWalkEdges)
         packet_options o;
         std::string expect;
     } cases[] = {
-        {"unknown option ends the walk", ns_with(cat({unknown6, LLADDR})), opts(1),
+        {"unknown option ends the walk", ns_with(cat({unknown6, LLADDR})), opts().v(),
          ns + "40, who has fe80::2\n\t  unknown option (6), length 8 (1): \n\t  0x0000:  1122 0000 0000\n"},
-        {"unknown option with -vv", ns_with(cat({unknown6, LLADDR})), opts(2),
+        {"unknown option with -vv", ns_with(cat({unknown6, LLADDR})), opts().v(2),
          ns + "40, who has fe80::2\n\t  unknown option (6), length 8 (1): \n\t    0x0000:  1122 0000 0000"
               "\n\t  source link-address option (1), length 8 (1): 02:00:00:00:00:01"
               "\n\t    0x0000:  0200 0000 0001\n"},
-        {"prefix info of length 3", ns_with(cat({badlen, zeros(8)})), opts(1),
+        {"prefix info of length 3", ns_with(cat({badlen, zeros(8)})), opts().v(),
          ns + "72, who has fe80::2\n\t  prefix info option (3), length 24 (3): "
               "::2001:db8:0:0/64badlen, Flags [onlink], valid time 10s, pref. time 5s\n\t  "
               "unknown option (32)"},
-        {"length 0", ns_with(zero_len), opts(1),
+        {"length 0", ns_with(zero_len), opts().v(),
          ns + "32, who has fe80::2[ndp opt]\n"},
-        {"option past the capture", ns_with(cat({LLADDR, {1, 2, 0, 0}})), opts(1),
+        {"option past the capture", ns_with(cat({LLADDR, {1, 2, 0, 0}})), opts().v(),
          ns + "36, who has fe80::2\n\t  source link-address option (1), length 8 (1): "
               "02:00:00:00:00:01[ndp opt]\n"},
-        {"route info of length 4", ns_with(ri4), opts(1),
+        {"route info of length 4", ns_with(ri4), opts().v(),
          ns + "56, who has fe80::2\n\t  route info option (24), length 32 (4): [ndp opt]\n"},
     };
     for (const auto &k : cases) {
@@ -307,13 +307,13 @@ TEST(Icmp6, HomeAgentMobilePrefixAndOtherTypes)
          "ICMP6, unknown icmp6 type (5), length 8\n\t0x0000:  0500 "},
     };
     for (const auto &k : cases) {
-        std::string plain = body6(k.pkt), verbose = body6(k.pkt, opts(1));
+        std::string plain = body6(k.pkt), verbose = body6(k.pkt, opts().v());
         if (k.plain.find("0x0000") != std::string::npos) {
             // The checksum bytes vary: compare up to them.
             EXPECT_EQ(plain.substr(0, k.plain.size()), k.plain) << k.what;
             EXPECT_EQ(verbose.substr(0, k.verbose.size() + 15), "[icmp6 sum ok] " + k.verbose)
                 << k.what;
-            EXPECT_EQ(body6(k.pkt, opts(2)).find("0x0000"), std::string::npos) << k.what;
+            EXPECT_EQ(body6(k.pkt, opts().v(2)).find("0x0000"), std::string::npos) << k.what;
         } else {
             EXPECT_EQ(plain, k.plain + "\n") << k.what;
             EXPECT_EQ(verbose, "[icmp6 sum ok] " + k.verbose + "\n") << k.what;
@@ -332,17 +332,17 @@ TEST(Icmp6, TruncationAtEachField)
         bytes_t pkt;
         packet_options o;
     } fixtures[] = {
-        {"unreach port", unreach(4, quoted6(0, cat({{17, 0, 1, 4, 0, 0, 0, 0}, UDP53}))), opts(1)},
-        {"neighbour solicitation", icmp6(135, 0, cat({zeros(4), ipv6_addr({2}), LLADDR, pi})), opts(2)},
+        {"unreach port", unreach(4, quoted6(0, cat({{17, 0, 1, 4, 0, 0, 0, 0}, UDP53}))), opts().v()},
+        {"neighbour solicitation", icmp6(135, 0, cat({zeros(4), ipv6_addr({2}), LLADDR, pi})), opts().v(2)},
         {"router advertisement",
          icmp6(134, 0, cat({{64, 0}, be16(1), be32(2), be32(3), pi,
                             ndopt(24, cat({{48, 0}, be32(1), DB8_2})),
                             ndopt(25, cat({zeros(2), be32(1), DB8_2}))})),
-         opts(1)},
-        {"redirect", icmp6(137, 0, cat({zeros(4), ipv6_addr({2}), DB8_3})), opts(0)},
-        {"ha reply", icmp6(145, 0, cat({{0, 1, 0, 0}, DB8_2, DB8_3})), opts(1)},
-        {"mobile advertisement", icmp6(147, 0, cat({{0, 1, 0x80, 0}, pi})), opts(1)},
-        {"packet too big", icmp6(2, 0, be32(1280)), opts(0)},
+         opts().v()},
+        {"redirect", icmp6(137, 0, cat({zeros(4), ipv6_addr({2}), DB8_3})), opts()},
+        {"ha reply", icmp6(145, 0, cat({{0, 1, 0, 0}, DB8_2, DB8_3})), opts().v()},
+        {"mobile advertisement", icmp6(147, 0, cat({{0, 1, 0x80, 0}, pi})), opts().v()},
+        {"packet too big", icmp6(2, 0, be32(1280)), opts()},
     };
     for (const auto &f : fixtures) {
         packet_options o = f.o;
@@ -373,7 +373,7 @@ TEST(Icmp6, TruncationAtEachField)
     bytes_t ns = icmp6(135, 0, cat({zeros(4), ipv6_addr({2})}));
     EXPECT_EQ(body6(ns, opts(), 40 + 23), "ICMP6, neighbor solicitation[|icmp6]\n");
     bytes_t ra = icmp6(134, 0, cat({{64, 0}, be16(1), be32(2), be32(3)}));
-    EXPECT_EQ(body6(ra, opts(1), 40 + 15), "ICMP6, router advertisement, length 16[|icmp6]\n");
+    EXPECT_EQ(body6(ra, opts().v(), 40 + 15), "ICMP6, router advertisement, length 16[|icmp6]\n");
 }
 
 TEST(Icmp6, EachPartIsPrintedUnderItsPrinterName)

@@ -128,8 +128,8 @@ TEST(IcmpLive, KernelTrafficPrintsWithRightChecksums)
 
     std::vector<std::string> lines, plain;
     for (const bytes_t &f : frames) {
-        lines.push_back(print_packet(1, f, opts(1)));
-        plain.push_back(print_packet(1, f, opts(0)));
+        lines.push_back(print_packet(1, f, opts().v()));
+        plain.push_back(print_packet(1, f, opts()));
     }
     std::string all;
     for (const auto &l : lines)

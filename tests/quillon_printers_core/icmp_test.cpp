@@ -143,12 +143,12 @@ TEST(Icmp, ChecksumWithVerboseAndWithoutVerification)
         packet_options o;
         std::string expect;
     } cases[] = {
-        {"good, -v", good, opts(1), v_line + text + "\n"},
-        {"bad, no -v", bad, opts(0), "IP " + text + "\n"},
-        {"bad, -v", bad, opts(1), v_line + text + " (wrong icmp cksum 1234 (->1927)!)\n"},
-        {"bad, -v -K", bad, opts(1, 1), v_line + text + "\n"},
-        {"bad, -vv -K", bad, opts(2, 1), v_line + text + "\n"},
-        {"bad fragment, -v", frag, opts(1),
+        {"good, -v", good, opts().v(), v_line + text + "\n"},
+        {"bad, no -v", bad, opts(), "IP " + text + "\n"},
+        {"bad, -v", bad, opts().v(), v_line + text + " (wrong icmp cksum 1234 (->1927)!)\n"},
+        {"bad, -v -K", bad, opts().v().K(), v_line + text + "\n"},
+        {"bad, -vv -K", bad, opts().v(2).K(), v_line + text + "\n"},
+        {"bad fragment, -v", frag, opts().v(),
          "IP (tos 0x0, ttl 64, id 1, offset 0, flags [+], proto ICMP (1), length 32)\n    " +
              text + "\n"},
     };
@@ -156,7 +156,7 @@ TEST(Icmp, ChecksumWithVerboseAndWithoutVerification)
         EXPECT_EQ(print4(k.pkt, k.o), k.expect) << k.what;
 
     // Not all of the message captured: no verdict.
-    packet_options o = opts(1);
+    packet_options o = opts().v();
     o.wire_length = (int64_t)bad.size();
     EXPECT_EQ(print_packet(RAW_IP, bad, o, bad.size() - 1),
               v_line + text + "\n");
@@ -166,7 +166,7 @@ TEST(Icmp, QuotedDatagramWithVerbose)
 {
     // The quoted datagram carries protocol 253, which no printer decodes.
     bytes_t err = ipv4(1, icmp(11, 0, 0, quoted(253)));
-    EXPECT_EQ(print4(err, opts(1)),
+    EXPECT_EQ(print4(err, opts().v()),
               "IP (tos 0x0, ttl 64, id 1, offset 0, flags [none], proto ICMP (1), length 56)\n"
               "    10.0.0.1 > 10.0.0.2: ICMP time exceeded in-transit, length 36\n"
               "\tIP (tos 0x0, ttl 1, id 9, offset 0, flags [none], proto unknown (253), length 28)\n"
@@ -176,7 +176,7 @@ TEST(Icmp, QuotedDatagramWithVerbose)
 
     // The quoted header cut before its total length.
     bytes_t cut = ipv4(1, icmp(4, 0, 0, {0x45, 0}));
-    EXPECT_EQ(print4(cut, opts(1)),
+    EXPECT_EQ(print4(cut, opts().v()),
               "IP (tos 0x0, ttl 64, id 1, offset 0, flags [none], proto ICMP (1), length 30)\n"
               "    10.0.0.1 > 10.0.0.2: ICMP source quench, length 10\n\t[|icmp]\n");
 }
@@ -187,7 +187,7 @@ TEST(Icmp, QuotedDatagramsNestOnlyToTheLimit)
     bytes_t pkt = quoted(253);
     for (int i = 0; i < 3 * PRINT_NESTING_LIMIT; i++)
         pkt = ipv4(1, icmp(3, 1, 0, pkt));
-    std::string out = print4(pkt, opts(1));
+    std::string out = print4(pkt, opts().v());
     size_t marker = out.find(nesting_marker);
     ASSERT_NE(marker, std::string::npos) << out;
     EXPECT_EQ(out.find(nesting_marker, marker + 1), std::string::npos);
@@ -204,7 +204,7 @@ TEST(Icmp, QuotedDatagramsNestOnlyToTheLimit)
     bytes_t shallow = quoted(253);
     for (int i = 0; i < 3; i++)
         shallow = ipv4(1, icmp(3, 1, 0, shallow));
-    std::string s = print4(shallow, opts(1));
+    std::string s = print4(shallow, opts().v());
     EXPECT_EQ(s.find(nesting_marker), std::string::npos);
     EXPECT_NE(s.find("10.0.0.2 > 10.0.0.3:  ip-proto-253 8\n"), std::string::npos) << s;
 }
@@ -243,7 +243,7 @@ TEST(Icmp, MplsExtensionObjects)
     bytes_t mpls = cat({be16(12), {1, 1}, be32(16005u << 12 | 5u << 9 | 1u << 8 | 1), be32(7)});
     bytes_t unknown = cat({be16(8), {3, 2}, {0xde, 0xad, 0xbe, 0xef}});
     bytes_t ext = ext_structure(cat({mpls, unknown}));
-    std::string out = print4(with_extensions(ext), opts(1));
+    std::string out = print4(with_extensions(ext), opts().v());
     uint16_t sum = (uint16_t)(ext[2] << 8 | ext[3]);
     char sumtext[8];
     snprintf(sumtext, sizeof sumtext, "%04x", sum);
@@ -259,18 +259,18 @@ TEST(Icmp, MplsExtensionObjects)
 
     // The same with a wrong checksum and a quoted length set: printed with
     // the verdict.
-    std::string bad = print4(with_extensions(ext_structure(cat({mpls, unknown}), false)), opts(1));
+    std::string bad = print4(with_extensions(ext_structure(cat({mpls, unknown}), false)), opts().v());
     EXPECT_NE(bad.find("(incorrect), length 24\n\t  MPLS Stack Entry"), std::string::npos) << bad;
     // No quoted length and a wrong checksum: taken as no extension at all.
     std::string none =
-        print4(with_extensions(ext_structure(cat({mpls, unknown}), false), 0), opts(1));
+        print4(with_extensions(ext_structure(cat({mpls, unknown}), false), 0), opts().v());
     EXPECT_EQ(none.substr(none.size() - QUOTED_LINE.size() - 1), QUOTED_LINE + "\n") << none;
     // No quoted length and a right checksum: decoded.
-    std::string zero_len = print4(with_extensions(ext, 0), opts(1));
+    std::string zero_len = print4(with_extensions(ext, 0), opts().v());
     EXPECT_NE(zero_len.find("(correct), length 24"), std::string::npos) << zero_len;
     // Other types never carry extensions; without -v none are printed.
-    EXPECT_EQ(print4(with_extensions(ext, 32, 5), opts(1)).find("MPLS"), std::string::npos);
-    EXPECT_EQ(print4(with_extensions(ext), opts(0)),
+    EXPECT_EQ(print4(with_extensions(ext, 32, 5), opts().v()).find("MPLS"), std::string::npos);
+    EXPECT_EQ(print4(with_extensions(ext), opts()),
               std::string(HDR) + "ICMP time exceeded in-transit, length 160\n");
 }
 
@@ -302,7 +302,7 @@ TEST(Icmp, ExtensionEdges)
          "\n\t  Extended Payload Object (2), Class-Type: 1, length 6\n\t    0x0000:  abcd"},
     };
     for (const auto &k : cases) {
-        std::string out = print4(k.pkt, opts(1));
+        std::string out = print4(k.pkt, opts().v());
         size_t q = out.find(QUOTED_LINE);
         ASSERT_NE(q, std::string::npos) << k.what << "\n" << out;
         std::string after = out.substr(q + QUOTED_LINE.size());
@@ -315,11 +315,11 @@ TEST(Icmp, ExtensionEdges)
 
     // 136 bytes of message: no extension line, whatever follows.
     bytes_t exact = ipv4(1, icmp(11, 0, 32u << 16, cat({quoted(253), zeros(100)})));
-    std::string out = print4(exact, opts(1));
+    std::string out = print4(exact, opts().v());
     EXPECT_EQ(out.find("MPLS"), std::string::npos) << out;
     // 137 to 140 bytes: the structure header is not all there.
     bytes_t short_ext = ipv4(1, icmp(11, 0, 32u << 16, cat({quoted(253), zeros(100), {0x20}})));
-    out = print4(short_ext, opts(1));
+    out = print4(short_ext, opts().v());
     EXPECT_EQ(out.substr(out.size() - 8), "[|icmp]\n") << out;
 }
 

@@ -2,6 +2,7 @@
 // the checksum under -v and -K, and truncation.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 
 namespace {
@@ -10,15 +11,6 @@ const int RAW = 12;
 
 const char *V3_QUERY = "45c00028000100000102cf100a000002e00000011180e773ef010203000000020a0101010a010102";
 const char *V3_REPORT = "45c00030000100000102cef30a000002e00000162200e8ea0000000201000001ef0102030a01010104000000ef040506";
-
-packet_options opts(int v, int q = 0, int k = 0)
-{
-    packet_options o;
-    o.verbose = v;
-    o.quiet = q;
-    o.no_checksum_verify = k;
-    return o;
-}
 
 // An IPv4 header (protocol 2, 10.0.0.2 > 224.0.0.1) in front of an IGMP
 // message given as hex; the IP checksum is left 0 (not checked without -v).
@@ -61,7 +53,7 @@ TEST(Igmp, MessageTypes)
          "IP 10.0.0.2 > 239.1.2.3: igmp v2 report 239.1.2.3"},
         {hex_bytes("4500001c000100000102cfdb0a000002e00000021714f7e6ef010203"), {},
          "IP 10.0.0.2 > 224.0.0.2: igmp leave 239.1.2.3"},
-        {hex_bytes("4500001c000100000102cfdc0a000002e00000011164ee9b00000000"), opts(1, 1), A + "igmp"},
+        {hex_bytes("4500001c000100000102cfdc0a000002e00000011164ee9b00000000"), opts().q().v(), A + "igmp"},
         {igmp("4200000000000000"), {}, A + "igmp-66"},
         // DVMRP and PIMv1 travel inside IGMP; a short DVMRP is not handed on.
         {igmp("130000000000"), {}, A + "igmp dvmrp [len 6]"},
@@ -86,7 +78,7 @@ TEST(Igmp, Version3QueriesAndReports)
     } cases[] = {
         // Code 0x80: 128 tenths; two sources counted, listed at -vv.
         {hex_bytes(V3_QUERY), {}, A + "igmp query v3 [max resp time 12.8s] [gaddr 239.1.2.3, 2 source(s)]"},
-        {hex_bytes(V3_QUERY), opts(2), A + "igmp query v3 [max resp time 12.8s] [gaddr 239.1.2.3 { 10.1.1.1 10.1.1.2 }]"},
+        {hex_bytes(V3_QUERY), opts().v(2), A + "igmp query v3 [max resp time 12.8s] [gaddr 239.1.2.3 { 10.1.1.1 10.1.1.2 }]"},
         // Code 0xff: 31744 tenths, as a relative time; group 0 ends the text.
         {hex_bytes("45c00020000100000102cf180a000002e000000111ffee000000000000000000"), {},
          A + "igmp query v3 [max resp time 52m54s]"},
@@ -96,15 +88,15 @@ TEST(Igmp, Version3QueriesAndReports)
         {igmp("110000000a0b0c0d0000 0003 01010101"), {},
          A + "igmp query v3 [max resp time 0.0s] [gaddr 10.11.12.13 [invalid number of sources]]"},
         {hex_bytes(V3_REPORT), {}, R + "igmp v3 report, 2 group record(s)"},
-        {hex_bytes(V3_REPORT), opts(1),
+        {hex_bytes(V3_REPORT), opts().v(),
          R + "igmp v3 report, 2 group record(s) [gaddr 239.1.2.3 is_in, 1 source(s)] [gaddr 239.4.5.6 to_ex, 0 source(s)]"},
-        {hex_bytes(V3_REPORT), opts(2),
+        {hex_bytes(V3_REPORT), opts().v(2),
          R + "igmp v3 report, 2 group record(s) [gaddr 239.1.2.3 is_in { 10.1.1.1 }] [gaddr 239.4.5.6 to_ex { }]"},
-        {igmp("22000000 00000003 09000000ef010203"), opts(1),
+        {igmp("22000000 00000003 09000000ef010203"), opts().v(),
          A + "igmp v3 report, 3 group record(s) [gaddr 239.1.2.3  [v3-report-#9], 0 source(s)] [invalid number of groups]"},
-        {igmp("22000000 00000001 01000005ef010203"), opts(1),
+        {igmp("22000000 00000001 01000005ef010203"), opts().v(),
          A + "igmp v3 report, 1 group record(s) [gaddr 239.1.2.3 is_in [invalid number of sources 5]"},
-        {igmp("22000000 0001"), opts(1), A + "igmp v3 report [invalid len 6]"},
+        {igmp("22000000 0001"), opts().v(), A + "igmp v3 report [invalid len 6]"},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -138,11 +130,11 @@ TEST(Igmp, ChecksumHonoursK)
     std::vector<uint8_t> bad = hex_bytes(good);
     bad[22] = 0x12, bad[23] = 0x34;
     auto has_bad = [](const std::string &s) { return s.find("bad igmp cksum") != std::string::npos; };
-    EXPECT_FALSE(has_bad(print_packet(RAW, hex_bytes(good), opts(1))));
-    std::string line = print_packet(RAW, bad, opts(1));
+    EXPECT_FALSE(has_bad(print_packet(RAW, hex_bytes(good), opts().v())));
+    std::string line = print_packet(RAW, bad, opts().v());
     EXPECT_NE(line.find("[gaddr 239.1.2.3] bad igmp cksum 1234!"), std::string::npos) << line;
-    EXPECT_FALSE(has_bad(print_packet(RAW, bad, opts(0))));
-    EXPECT_FALSE(has_bad(print_packet(RAW, bad, opts(1, 0, 1)))) << "-K";
+    EXPECT_FALSE(has_bad(print_packet(RAW, bad, opts())));
+    EXPECT_FALSE(has_bad(print_packet(RAW, bad, opts().v().K()))) << "-K";
 }
 
 // Every captured length of the longer forms: no read past the capture,
@@ -150,7 +142,7 @@ TEST(Igmp, ChecksumHonoursK)
 TEST(Igmp, TruncationSweep)
 {
     for (const char *hex : {V3_QUERY, V3_REPORT}) {
-        auto lines = truncation_sweep(RAW, hex_bytes(hex), opts(2));
+        auto lines = truncation_sweep(RAW, hex_bytes(hex), opts().v(2));
         for (size_t n = 21; n + 1 < lines.size(); n++)
             EXPECT_NE(lines[n].find("[|igmp]"), std::string::npos) << n << ": " << lines[n];
         EXPECT_EQ(lines.back().find("[|igmp]"), std::string::npos) << lines.back();

@@ -2,6 +2,7 @@
 // each extension header and its options, and the hand-on by next header.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printers/core/ip6.h"
 
@@ -29,13 +30,6 @@ std::vector<uint8_t> ip6(uint8_t nh, const std::string &body, int plen = -1,
     return p;
 }
 
-packet_options verbose(int v = 1)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
-}
-
 } // namespace
 
 TEST(Ipv6, FixedHeader)
@@ -49,12 +43,12 @@ TEST(Ipv6, FixedHeader)
         {"plain", ip6(253, "4142"), {}, "IP6 " + ADDRS + "ip-proto-253 2\n"},
         {"-e", ip6(253, "4142"), [] { packet_options o; o.print_link_header = 1; return o; }(),
          "ip: " + ADDRS + "ip-proto-253 2\n"},
-        {"-v, class and flow label", ip6(253, "4142", -1, "61212345"), verbose(),
+        {"-v, class and flow label", ip6(253, "4142", -1, "61212345"), opts().v(),
          "IP6 (class 0x12, flowlabel 0x12345, hlim 64, next-header unknown (253) payload length: 2) " +
              ADDRS + "ip-proto-253 2\n"},
-        {"-v, neither", ip6(59, "", -1), verbose(),
+        {"-v, neither", ip6(59, "", -1), opts().v(),
          "IP6 (hlim 64, next-header unknown (59) payload length: 0) " + ADDRS + "no next header\n"},
-        {"-v, named", ip6(44, "fd000000 00000000 4142", -1, "60000001"), verbose(),
+        {"-v, named", ip6(44, "fd000000 00000000 4142", -1, "60000001"), opts().v(),
          "IP6 (flowlabel 0x00001, hlim 64, next-header Fragment (44) payload length: 10) " + ADDRS +
              "frag (0x00000000:0|2) ip-proto-253 2\n"},
         {"bytes missing", ip6(253, "4142", 6), {}, "IP6 truncated-ip6 - 4 bytes missing!" + ADDRS + "ip-proto-253 6\n"},
@@ -122,7 +116,7 @@ TEST(Ipv6, OptionsHeaders)
     for (const auto &k : cases) {
         auto p = ip6(k.nh, k.body);
         EXPECT_EQ(print_packet(RAW, p, packet_options()), "IP6 " + ADDRS + k.plain + "\n") << k.what;
-        EXPECT_EQ(print_packet(RAW, p, verbose()),
+        EXPECT_EQ(print_packet(RAW, p, opts().v()),
                   "IP6 (hlim 64, next-header " + std::string(k.nh == 0 ? "Options" : "unknown") + " (" +
                       std::to_string(k.nh) + ") payload length: " + std::to_string(p.size() - 40) + ") " +
                       ADDRS + k.verbose + "\n")
@@ -158,7 +152,7 @@ TEST(Ipv6, RoutingHeader)
     for (const auto &k : cases)
         EXPECT_EQ(print_packet(RAW, ip6(43, k.body), k.o), "IP6 " + ADDRS + k.expect + "\n") << k.what;
     auto p = ip6(43, two);
-    std::string v = print_packet(RAW, p, verbose());
+    std::string v = print_packet(RAW, p, opts().v());
     EXPECT_NE(v.find("srcrt (len=4, type=0, segleft=2, rsv=0x0, [0]2001:db8::3, [1]"), std::string::npos) << v;
     // The second address cut short.
     EXPECT_EQ(print_packet(RAW, p, packet_options(), 40 + 8 + 16 + 15),
@@ -175,7 +169,7 @@ TEST(Ipv6, FragmentHeader)
         std::string expect;
     } cases[] = {
         {"first", "fd00 0001 00001234 4142", {}, "frag (0|2) ip-proto-253 2"},
-        {"first, -v", "fd00 0001 00001234 4142", verbose(), "frag (0x00001234:0|2) ip-proto-253 2"},
+        {"first, -v", "fd00 0001 00001234 4142", opts().v(), "frag (0x00001234:0|2) ip-proto-253 2"},
         {"later", "fd00 05a9 00001234 4142", {}, "frag (1448|2)"},
         {"nothing after it", "fd00 0000 00001234", {}, "frag (0|0) "},
         {"short", "fd00 0000 0000", {}, "[|frag]"},
@@ -201,7 +195,7 @@ TEST(Ipv6, TruncationSweep)
     for (int i = 0; i < 4; i++)
         for (int v = 0; v < 3; v++) {
             std::vector<uint8_t> p = ip6(nhs[i], bodies[i]);
-            auto lines = truncation_sweep(RAW, p, verbose(v));
+            auto lines = truncation_sweep(RAW, p, opts().v(v));
             ASSERT_EQ(lines.size(), chain_end[i] + 3);
             // A cut fixed header: the marker (with no byte, the version
             // is unknown: IP's) and no address.

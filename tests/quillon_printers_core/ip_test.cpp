@@ -7,6 +7,7 @@
 
 #include "engine/addrtoname.h"
 #include "engine/nesting.h"
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printers/core/ip.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 const int RAW = 12;
 const int ETHER = 1;
-
-packet_options verbose(int v = 1)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
-}
 
 // No test looks a name up in the DNS.
 int no_name(const uint8_t *, char *, size_t) { return 0; }
@@ -101,7 +95,7 @@ TEST(Ipv4, HeaderLine)
     } cases[] = {
         {"plain", {}, "IP " + ADDRS + " ip-proto-253 2\n"},
         {"names", [] { packet_options o; o.numeric = 0; return o; }(), "IP " + ADDRS + " exptest-253 2\n"},
-        {"-v", verbose(), VHEAD + "22)\n    " + ADDRS + " ip-proto-253 2\n"},
+        {"-v", opts().v(), VHEAD + "22)\n    " + ADDRS + " ip-proto-253 2\n"},
         {"-e", [] { packet_options o; o.print_link_header = 1; return o; }(),
          "ip: " + ADDRS + " ip-proto-253 2\n"},
     };
@@ -126,7 +120,7 @@ TEST(Ipv4, VerboseFields)
         {"bad_cksum", VHEAD + "22, bad cksum 1234 (->65e2)!)"},
     };
     for (const auto &k : cases) {
-        std::string got = print_packet(RAW, dg(k.name), verbose());
+        std::string got = print_packet(RAW, dg(k.name), opts().v());
         EXPECT_EQ(got.substr(0, got.find('\n')), k.expect) << k.name;
     }
 }
@@ -164,7 +158,7 @@ TEST(Ipv4, Options)
     };
     for (const auto &k : cases) {
         auto d = dg(k.name);
-        std::string got = print_packet(RAW, d, verbose());
+        std::string got = print_packet(RAW, d, opts().v());
         std::string expect = VHEAD + std::to_string(d.size()) + ", options (" + k.options + "))\n    " +
                              ADDRS + " ip-proto-253 2\n";
         EXPECT_EQ(got, expect) << k.name;
@@ -185,11 +179,11 @@ TEST(Ipv4, HeaderChecksum)
 
     auto o = dg("lsrr");
     o[10] ^= 0xff;
-    EXPECT_EQ(print_packet(RAW, o, verbose(), 21), VHEAD + "34, options (LSRR[|ip]))\n    " + ADDRS +
+    EXPECT_EQ(print_packet(RAW, o, opts().v(), 21), VHEAD + "34, options (LSRR[|ip]))\n    " + ADDRS +
                                                        " ip-proto-253 2\n");
     o[10] ^= 0xff;
     o[8] = 1; // ttl 1: the stored checksum no longer fits
-    std::string got = print_packet(RAW, o, verbose());
+    std::string got = print_packet(RAW, o, opts().v());
     EXPECT_NE(got.find(", bad cksum c7b6 (->6b7)!)"), std::string::npos) << got;
 }
 
@@ -253,7 +247,7 @@ TEST(Ipv4, ProtocolHandOn)
         {"hopopt", {}, "IP " + ADDRS + " ip-proto-0 2\n"},
         {"hopopt", [] { packet_options o; o.numeric = 0; return o; }(), "IP " + ADDRS + " hopopt 2\n"},
         {"ipip", {}, "IP " + ADDRS + "IP " + ADDRS + " ip-proto-253 2 (ipip-proto-4)\n"},
-        {"ipip", verbose(),
+        {"ipip", opts().v(),
          "IP (tos 0x0, ttl 64, id 7, offset 0, flags [none], proto IPIP (4), length 42)\n    " + ADDRS +
              VHEAD + "22)\n    " + ADDRS + " ip-proto-253 2\n"},
         {"ip6in4", {}, "IP " + ADDRS + "IP6 2001:db8::1 > 2001:db8::2: ip-proto-253 2\n"},
@@ -331,7 +325,7 @@ TEST(Ipv4, TruncationSweep)
         std::vector<uint8_t> d = hex_bytes(k.second);
         size_t header = (d[0] & 0x0f) * 4u;
         for (int v = 0; v < 3; v++) {
-            auto lines = truncation_sweep(RAW, d, verbose(v));
+            auto lines = truncation_sweep(RAW, d, opts().v(v));
             for (size_t n = 0; n < 20; n++) {
                 EXPECT_NE(lines[n].find("[|ip]"), std::string::npos) << k.first << " at " << n << ": " << lines[n];
                 EXPECT_EQ(lines[n].find("10.0.0."), std::string::npos) << k.first << " at " << n << ": " << lines[n];

@@ -2,6 +2,7 @@
 // the Ethernet printer.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printers/core/llc.h"
 
@@ -22,14 +23,6 @@ std::vector<uint8_t> frame(const std::string &llc)
     f.push_back((uint8_t)body.size());
     f.insert(f.end(), body.begin(), body.end());
     return f;
-}
-
-packet_options quiet(int e = 0)
-{
-    packet_options o;
-    o.quiet = 1; // no payload dumps
-    o.print_link_header = e;
-    return o;
 }
 
 } // namespace
@@ -68,7 +61,7 @@ TEST(Llc, FramesBySapAndControl)
         {"two bytes", "0404", "[|llc]\n"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(print_packet(ETHER, frame(k.llc), quiet()), k.expect) << k.what;
+        EXPECT_EQ(print_packet(ETHER, frame(k.llc), opts().q()), k.expect) << k.what;
 }
 
 TEST(Llc, LinkHeaderLines)
@@ -92,7 +85,7 @@ TEST(Llc, LinkHeaderLines)
         {"raw 802.3 IPX", "ffff 0030", E + "4: IPX 802.3: \n"},
     };
     for (const auto &k : cases) {
-        std::string got = print_packet(ETHER, frame(k.llc), quiet(1));
+        std::string got = print_packet(ETHER, frame(k.llc), opts().e().q());
         if (k.llc.rfind("ffff", 0) == 0 || k.llc.find("00000c") != std::string::npos)
             EXPECT_EQ(got.substr(0, k.expect.size() - 1), k.expect.substr(0, k.expect.size() - 1))
                 << k.what; // an IPX or CDP printer may follow
@@ -121,7 +114,7 @@ TEST(Llc, UndecodedPayloadIsDumpedFromTheLlcHeader)
 TEST(Llc, BridgedEthernet)
 {
     std::string inner = "001122334455 001b21010203 88b6 41424344";
-    packet_options o = quiet();
+    packet_options o = opts().q();
     EXPECT_EQ(print_packet(ETHER, frame("aaaa03 0080c2 0007 0000 " + inner), o),
               ADDRS + ", Unknown Ethertype (0x88b6), length 18: \n");
     o.print_link_header = 1;
@@ -131,7 +124,7 @@ TEST(Llc, BridgedEthernet)
                   ADDRS + ", Unknown Ethertype (0x88b6), length 18: \n");
     // One pad byte captured of two.
     auto f = frame("aaaa03 0080c2 0007 0000 " + inner);
-    EXPECT_EQ(print_packet(ETHER, f, quiet(), 14 + 8 + 1), "[|snap]\n");
+    EXPECT_EQ(print_packet(ETHER, f, opts().q(), 14 + 8 + 1), "[|snap]\n");
 }
 
 TEST(Llc, ReturnValues)

@@ -2,6 +2,7 @@
 // options and their length faults, and truncation.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "wrap.h"
 
@@ -15,13 +16,6 @@ std::vector<uint8_t> pgm(const char *type_and_options, const char *rest)
 {
     std::string s = std::string("13881770 ") + type_and_options + " 0000 010203040506 0007 " + rest;
     return ip4_around(113, s.c_str());
-}
-
-packet_options verbose(int v = 1)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
 }
 
 // The IP printer prints the addresses first, then PGM its own line.
@@ -38,24 +32,24 @@ TEST(Pgm, PacketTypes)
         std::string expect;
     } cases[] = {
         {pgm("0400", "00000064 0000005a 61626364656667"), {}, A},
-        {pgm("0400", "00000064 0000005a 61626364656667"), verbose(), V + "ODATA trail 90 seq 100 [31]"},
-        {pgm("0500", "00000064 0000005a"), verbose(), V + "RDATA trail 90 seq 100 [24]"},
-        {pgm("0000", "00000001 00000002 00000003 0001 0000 0a000009"), verbose(),
+        {pgm("0400", "00000064 0000005a 61626364656667"), opts().v(), V + "ODATA trail 90 seq 100 [31]"},
+        {pgm("0500", "00000064 0000005a"), opts().v(), V + "RDATA trail 90 seq 100 [24]"},
+        {pgm("0000", "00000001 00000002 00000003 0001 0000 0a000009"), opts().v(),
          V + "SPM seq 1 trail 2 lead 3 nla 10.0.0.9 [36]"},
-        {pgm("0000", "00000001 00000002 00000003 0002 0000 20010db8000000000000000000000009"), verbose(),
+        {pgm("0000", "00000001 00000002 00000003 0002 0000 20010db8000000000000000000000009"), opts().v(),
          V + "SPM seq 1 trail 2 lead 3 nla 2001:db8::9 [48]"},
-        {pgm("0000", "00000001 00000002 00000003 0003 0000 0a000009"), verbose(), V + "[|pgm]"},
-        {pgm("0100", "00000005 0002 0000"), verbose(), V + "POLL seq 5 round 2 [24]"},
-        {pgm("0200", "00000005 0002 0000 0001 0000 0a000009 00000010 deadbeef 0000ffff"), verbose(),
+        {pgm("0000", "00000001 00000002 00000003 0003 0000 0a000009"), opts().v(), V + "[|pgm]"},
+        {pgm("0100", "00000005 0002 0000"), opts().v(), V + "POLL seq 5 round 2 [24]"},
+        {pgm("0200", "00000005 0002 0000 0001 0000 0a000009 00000010 deadbeef 0000ffff"), opts().v(),
          V + "POLR seq 5 round 2 nla 10.0.0.9 ivl 16 rnd 0xdeadbeef mask 0x0000ffff [44]"},
-        {pgm("0800", "00000007 0001 0000 0a000001 0001 0000 e0010203"), verbose(),
+        {pgm("0800", "00000007 0001 0000 0a000001 0001 0000 e0010203"), opts().v(),
          V + "NAK (10.0.0.1 -> 224.1.2.3), seq 7 [36]"},
-        {pgm("0900", "00000007 0001 0000 0a000001 0002 0000 ff020000000000000000000000000001"), verbose(),
+        {pgm("0900", "00000007 0001 0000 0a000001 0002 0000 ff020000000000000000000000000001"), opts().v(),
          V + "NNAK (10.0.0.1 -> ff02::1), seq 7 [48]"},
-        {pgm("0a00", "00000007 0001 0000 0a000001 0001 0000 e00102"), verbose(), V + "[|pgm]"},
-        {pgm("0b00", "00000008 00000000"), verbose(), V + "ACK seq 8 [24]"},
-        {pgm("0c00", ""), verbose(), V + "SPMR [16]"},
-        {pgm("0d00", ""), verbose(), V + "UNKNOWN type 0x0d [16]"},
+        {pgm("0a00", "00000007 0001 0000 0a000001 0001 0000 e00102"), opts().v(), V + "[|pgm]"},
+        {pgm("0b00", "00000008 00000000"), opts().v(), V + "ACK seq 8 [24]"},
+        {pgm("0c00", ""), opts().v(), V + "SPMR [16]"},
+        {pgm("0d00", ""), opts().v(), V + "UNKNOWN type 0x0d [16]"},
         {ip4_around(113, "1388"), {}, "IP 10.0.0.1 > 10.0.0.2: 10.0.0.1 > 10.0.0.2: [|pgm]"},
         {ip4_around(113, "13881770 0400"), {}, "IP 10.0.0.1 > 10.0.0.2: 10.0.0.1.5000 > 10.0.0.2.6000: [|pgm]"},
     };
@@ -109,7 +103,7 @@ TEST(Pgm, Options)
         {"0004 0008 03020000", " OPTS LEN 8[Bad option, length 2 < 4] [32]"},
     };
     for (const auto &c : cases) {
-        std::string line = flat(print_packet(RAW, odata(c.options), verbose()));
+        std::string line = flat(print_packet(RAW, odata(c.options), opts().v()));
         std::string expect = O + c.expect;
         EXPECT_EQ(line.substr(0, expect.size()), expect) << c.options << ": " << line;
         bool ends = c.expect.find("[|") != std::string::npos || c.expect.back() == ']';
@@ -136,7 +130,7 @@ TEST(Pgm, TruncationSweep)
 {
     for (auto p : {pgm("0201", "00000005 0002 0000 0001 0000 0a000009 00000010 deadbeef 0000ffff 0004 000c 83080000 00000007"),
                    pgm("0801", "00000007 0001 0000 0a000001 0002 0000 ff020000000000000000000000000001 0004 0014 01100000 00000001 00000002 00000003")}) {
-        auto lines = truncation_sweep(RAW, p, verbose(2));
+        auto lines = truncation_sweep(RAW, p, opts().v(2));
         for (size_t n = 22; n + 1 < lines.size(); n++)
             EXPECT_NE(lines[n].find("[|"), std::string::npos) << n << ": " << lines[n];
         EXPECT_EQ(lines.back().find("[|"), std::string::npos) << lines.back();

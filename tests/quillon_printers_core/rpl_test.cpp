@@ -45,25 +45,25 @@ TEST(Rpl, MessagesAndBases)
         packet_options o;
         std::string expect;
     } cases[] = {
-        {"secured", rpl(0x81, zeros(4)), opts(1), "ICMP6, RPL, (SEC) [worktodo]"},
+        {"secured", rpl(0x81, zeros(4)), opts().v(), "ICMP6, RPL, (SEC) [worktodo]"},
         {"secured, plain", rpl(0x80, {}), opts(), "ICMP6, RPL, (SEC) [worktodo], length 4"},
         {"DIS", rpl(0, {0, 0}), opts(), "ICMP6, RPL, (CLR)DODAG Information Solicitation, length 6"},
-        {"DIS, -v", rpl(0, {0, 0}), opts(1), "ICMP6, RPL, (CLR)DODAG Information Solicitation"},
+        {"DIS, -v", rpl(0, {0, 0}), opts().v(), "ICMP6, RPL, (CLR)DODAG Information Solicitation"},
         {"DIO", dio(), opts(), "ICMP6, RPL, (CLR)DODAG Information Object, length 28"},
-        {"DIO, -v", dio(), opts(1),
+        {"DIO, -v", dio(), opts().v(),
          "ICMP6, RPL, (CLR)DODAG Information Object [dagid:2001:db8::1,seq:10,instance:1,rank:256,"
          "grounded,mop:storing,prf:3]"},
         // Without the D flag a DAO is 4 bytes: no identifier to wait for.
-        {"DAO without identifier", dao_plain, opts(1),
+        {"DAO without identifier", dao_plain, opts().v(),
          "ICMP6, RPL, (CLR)Destination Advertisement Object [dagid:<elided>,seq:5,instance:1,acK,80]"},
-        {"DAO with identifier", dao_d, opts(1),
+        {"DAO with identifier", dao_d, opts().v(),
          "ICMP6, RPL, (CLR)Destination Advertisement Object [dagid:2001:db8::1,seq:5,instance:1,acK,"
          "Dagid,c0]"},
         {"DAO, plain", dao_d, opts(), "ICMP6, RPL, (CLR)Destination Advertisement Object, length 24"},
-        {"DAO-ACK", ack, opts(1),
+        {"DAO-ACK", ack, opts().v(),
          "ICMP6, RPL, (CLR)Destination Advertisement Object Ack [dagid:<elided>,seq:5,instance:1,"
          "status:0]"},
-        {"DAO-ACK with identifier", ack_d, opts(1),
+        {"DAO-ACK with identifier", ack_d, opts().v(),
          "ICMP6, RPL, (CLR)Destination Advertisement Object Ack [dagid:2001:db8::1,seq:5,instance:1,"
          "status:2]"},
         {"unknown code", rpl(0x7f, {}), opts(), "ICMP6, RPL, (CLR)RPL message, unknown code 127, length 4"},
@@ -90,7 +90,7 @@ TEST(Rpl, MessagesAndBases)
          "ICMP6, RPL, (CLR)Destination Advertisement Object Ack [|dao-truncated]"},
     };
     for (const auto &k : cuts)
-        EXPECT_EQ(body6(k.pkt, opts(1), 40 + 4 + k.body_bytes), k.expect + "\n") << k.what;
+        EXPECT_EQ(body6(k.pkt, opts().v(), 40 + 4 + k.body_bytes), k.expect + "\n") << k.what;
     EXPECT_EQ(body6(dio(), opts(), 40 + 1), "[|icmp6]\n");
 }
 
@@ -113,14 +113,14 @@ TEST(Rpl, Options)
         {"DAO-ACK options", rpl(3, cat({{1, 0x80, 5, 0}, DAGID, opt7})), 2, " opt:subopt:7 len:4 "},
     };
     for (const auto &k : cases) {
-        std::string out = body6(k.pkt, opts(k.verbose));
+        std::string out = body6(k.pkt, opts().v(k.verbose));
         size_t base = out.find(']');
         ASSERT_NE(base, std::string::npos) << k.what << ": " << out;
         EXPECT_EQ(out.substr(base + 1), k.options + "\n") << k.what;
     }
     // -vvv: the data of an option in hex.
     bytes_t long_opt = dio({9, 4, 1, 2, 3, 4});
-    std::string out = body6(long_opt, opts(3));
+    std::string out = body6(long_opt, opts().v(3));
     EXPECT_NE(out.find(" opt:rpltargetdesc len:6  0x0000:  0102 0304\n"), std::string::npos) << out;
 }
 
@@ -133,7 +133,7 @@ TEST(Rpl, TruncationSweep)
     };
     for (const auto &f : fixtures) {
         for (int v = 0; v <= 3; v++) {
-            packet_options o = opts(v);
+            packet_options o = opts().v(v);
             o.wire_length = (int64_t)f.size();
             auto lines = truncation_sweep(RAW_IP, f, o);
             EXPECT_EQ(lines.back(), print_packet(RAW_IP, f, o));

@@ -2,6 +2,7 @@
 // ForCES marks, length faults, padding and truncation.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "wrap.h"
 
@@ -13,13 +14,6 @@ const char *INIT = "4500003400010000408466430a0000010a0000021388177000000000b276
 const char *DATA = "4500003c000100004084663b0a0000010a0000021388177000000001107d1a7c00030015000003e8000100020000002e68656c6c6f0000000b000004";
 const char *SACK = "4500003c000100004084663b0a0000010a00000213881770000000010b8070380300001c000003e800001000000200010002000300050009000003e7";
 const char *HB6 = "600000000010844020010db800000000000000000000000120010db80000000000000000000000021388177000000001050cdde504000004";
-
-packet_options verbose(int v)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
-}
 
 std::vector<uint8_t> sctp(const char *packet) { return ip4_around(132, packet); }
 
@@ -38,7 +32,7 @@ TEST(Sctp, Chunks)
         {hex_bytes(INIT), {},
          A + " (1) [INIT] [init tag: 287454020] [rwnd: 65535] [OS: 10] [MIS: 11] [init TSN: 1000] "},
         {hex_bytes(DATA), {}, A + " (1) [DATA] (B)(E) [TSN: 1000] [SID: 1] [SSEQ 2] [PPID 0x2e] , (2) [COOKIE ACK] "},
-        {hex_bytes(DATA), verbose(2),
+        {hex_bytes(DATA), opts().v(2),
          A + "\n\t1) [DATA] (B)(E) [TSN: 1000] [SID: 1] [SSEQ 2] [PPID 0x2e] [Payload:\n\t0x0000:  6865 6c6c 6f                             hello]"
              "\n\t2) [COOKIE ACK] "},
         {hex_bytes(SACK), {},
@@ -94,7 +88,7 @@ TEST(Sctp, PaddingPastTheEndEndsTheWalk)
 TEST(Sctp, ForcesChannels)
 {
     std::string line = flat(print_packet(
-        RAW, sctp("1a301770 00000000 00000000 00030014 00000001 00010002 00000000 01020304"), verbose(2)));
+        RAW, sctp("1a301770 00000000 00000000 00030014 00000001 00010002 00000000 01020304"), opts().v(2)));
     EXPECT_EQ(line.rfind("IP 10.0.0.1.6704 > 10.0.0.2.6000: sctp[ForCES HP]\n\t1) [DATA] (B)(E) [TSN: 1] "
                          "[SID: 1] [SSEQ 2] [PPID 0x0] ",
                          0),
@@ -108,7 +102,7 @@ TEST(Sctp, ForcesChannels)
 TEST(Sctp, TruncationSweep)
 {
     for (const char *hex : {INIT, DATA, SACK, HB6}) {
-        auto lines = truncation_sweep(RAW, hex_bytes(hex), verbose(2));
+        auto lines = truncation_sweep(RAW, hex_bytes(hex), opts().v(2));
         std::string whole = lines.back();
         for (size_t n = 0; n + 1 < lines.size(); n++)
             EXPECT_NE(lines[n], whole) << n;

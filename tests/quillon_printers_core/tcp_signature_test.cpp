@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "printer_support/capture.h"
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printers/core/tcp-signature.h"
 #include "segments.h"
@@ -23,14 +24,6 @@ const char *const MD5_V6 = "600000000034004020010db80000000000000000000000012001
                            "0600010400000000"
                            "0bb89c40000003e8000007d0a0180200000000001312 f5537efba3ca08b4b82e3dfb73f10fbc 0101 64617461";
 
-packet_options secret(const char *s)
-{
-    packet_options o;
-    o.absolute_tcp_seq = 1;
-    o.sig_secret = s;
-    return o;
-}
-
 } // namespace
 
 TEST(TcpMd5, VerdictsOnIndependentVectors)
@@ -44,12 +37,12 @@ TEST(TcpMd5, VerdictsOnIndependentVectors)
         size_t cut;
         std::string expect;
     } cases[] = {
-        {"right secret", secret("s3cret"), 0, "valid"},
-        {"wrong secret", secret("s3cre7"), 0, "invalid"},
-        {"empty secret", secret(""), 0, "invalid"},
-        {"no secret", secret(nullptr), 0,
+        {"right secret", opts().S().M("s3cret"), 0, "valid"},
+        {"wrong secret", opts().S().M("s3cre7"), 0, "invalid"},
+        {"empty secret", opts().S().M(""), 0, "invalid"},
+        {"no secret", opts().S(), 0,
          std::string("shared secret not supplied with -M, can't check - ") + SIG_V4},
-        {"payload cut", secret("s3cret"), 1, std::string("snaplen too short, can't check - ") + SIG_V4},
+        {"payload cut", opts().S().M("s3cret"), 1, std::string("snaplen too short, can't check - ") + SIG_V4},
     };
     for (const auto &k : cases)
         EXPECT_EQ(print_packet(RAW, d, k.o, d.size() - k.cut), head + k.expect + tail) << k.what;
@@ -59,11 +52,11 @@ TEST(TcpMd5, VerdictsOnIndependentVectors)
     auto eol = hex_bytes(MD5_V4);
     eol[eol.size() - 6] = 0;
     eol[eol.size() - 5] = 0;
-    EXPECT_EQ(print_packet(RAW, eol, secret("s3cret")), head + "valid,eol], length 4\n");
+    EXPECT_EQ(print_packet(RAW, eol, opts().S().M("s3cret")), head + "valid,eol], length 4\n");
     // The payload is.
     auto changed = d;
     changed.back() ^= 1;
-    EXPECT_EQ(print_packet(RAW, changed, secret("s3cret")),
+    EXPECT_EQ(print_packet(RAW, changed, opts().S().M("s3cret")),
               head + "invalid" + tail);
 }
 
@@ -71,9 +64,9 @@ TEST(TcpMd5, VerdictsOnIndependentVectors)
 // payload length, which also counts the 8-byte hop-by-hop header.
 TEST(TcpMd5, Ipv6UsesTheSegmentLength)
 {
-    std::string line = print_packet(RAW, hex_bytes(MD5_V6), secret("s3cret"));
+    std::string line = print_packet(RAW, hex_bytes(MD5_V6), opts().S().M("s3cret"));
     EXPECT_NE(line.find("options [md5 valid,nop,nop], length 4"), std::string::npos) << line;
-    line = print_packet(RAW, hex_bytes(MD5_V6), secret("other"));
+    line = print_packet(RAW, hex_bytes(MD5_V6), opts().S().M("other"));
     EXPECT_NE(line.find("options [md5 invalid,nop,nop], length 4"), std::string::npos) << line;
 }
 

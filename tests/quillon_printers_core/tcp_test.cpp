@@ -5,19 +5,13 @@
 
 #include "engine/transport-hooks.h"
 #include "printer_support/capture.h"
+#include "printer_support/options.h"
 #include "printers/core/tcp.h"
 #include "printers/core/tcp-signature.h"
 #include "printer_support/packet.h"
 #include "segments.h"
 
 namespace {
-
-packet_options absolute()
-{
-    packet_options o;
-    o.absolute_tcp_seq = 1;
-    return o;
-}
 
 } // namespace
 
@@ -49,7 +43,7 @@ TEST(TcpSequence, HandshakeAndDataBothWays)
         {seg(true, 0x10, 1001, 5001), {}, C + "Flags [.], ack 1, win 512, length 0\n"},
         {seg(true, 0x18, 1001, 5001, "hello"), {}, C + "Flags [P.], seq 1:6, ack 1, win 512, length 5\n"},
         {seg(false, 0x18, 5001, 1006, "hi"), {}, S + "Flags [P.], seq 1:3, ack 6, win 512, length 2\n"},
-        {seg(false, 0x18, 5001, 1006, "hi"), absolute(),
+        {seg(false, 0x18, 5001, 1006, "hi"), opts().S(),
          S + "Flags [P.], seq 5001:5003, ack 1006, win 512, length 2\n"},
         {seg(false, 0x10, 5003, 1006, "", "0101050a000003f3000003fd"), {},
          S + "Flags [.], ack 6, win 512, options [nop,nop,sack 1 {11:21}], length 0\n"},
@@ -192,7 +186,7 @@ TEST(TcpOptions, EachKind)
     for (const auto &k : cases) {
         tcp_fields f;
         f.net = 4, f.seq = 1, f.ack = 2, f.options = k.hex;
-        EXPECT_EQ(print_packet(RAW, tcp4(f), absolute()),
+        EXPECT_EQ(print_packet(RAW, tcp4(f), opts().S()),
                   std::string("IP 10.9.4.1.1025 > 10.9.4.2.2000: Flags [.], ack 2, win 512, options [") +
                       k.expect + "\n")
             << k.hex;
@@ -205,14 +199,14 @@ TEST(TcpOptions, MptcpHandOff)
 {
     tcp_fields f;
     f.net = 4, f.flags = 0x02, f.options = "1e0c0081 0102030405060708";
-    std::string line = print_packet(RAW, tcp4(f), absolute());
+    std::string line = print_packet(RAW, tcp4(f), opts().S());
     const std::string head = "IP 10.9.4.1.1025 > 10.9.4.2.2000: Flags [S], seq 0, win 512, options [mptcp";
     if (find_mptcp_option_printer() == nullptr) {
         EXPECT_EQ(line, head + " 0x00810102030405060708], length 0\n");
     } else {
         EXPECT_EQ(line, head + " capable csum {0x102030405060708}], length 0\n");
         f.flags = 0x10; // capable of length 12 needs SYN
-        EXPECT_EQ(print_packet(RAW, tcp4(f), absolute()),
+        EXPECT_EQ(print_packet(RAW, tcp4(f), opts().S()),
                   "IP 10.9.4.1.1025 > 10.9.4.2.2000: Flags [.], ack 0, win 512, options [mptcp capable[bad opt]\n");
     }
 }
@@ -230,7 +224,7 @@ TEST(TcpHeader, LengthChecksAndQuiet)
               "IP 10.9.6.1.1025 > 10.9.6.2.2000:  tcp 9 [bad hdr length 16 - too short, < 20]\n");
     tcp_fields l = f;
     l.data_offset = 15, l.payload = "";
-    EXPECT_EQ(print_packet(RAW, tcp4(l), absolute()),
+    EXPECT_EQ(print_packet(RAW, tcp4(l), opts().S()),
               "IP 10.9.6.1.1025 > 10.9.6.2.2000: Flags [.] [bad hdr length 60 - too long, > 20]\n");
     EXPECT_EQ(print_packet(RAW, tcp4(l), q),
               "IP 10.9.6.1.1025 > 10.9.6.2.2000: tcp -40 [bad hdr length 60 - too long, > 20]\n");
@@ -251,7 +245,7 @@ TEST(TcpChecksum, VerboseAndK)
     const char *bad = "4500002d00010000400666c60a0100010a010002040107d00000000700000009501800641234000068656c6c6f";
     const char *good6 = "600000000019064020010db800000000000000000000000120010db8000000000000000000000002"
                         "040107d0000000070000000950180064043c000068656c6c6f";
-    packet_options v = absolute();
+    packet_options v = opts().S();
     v.verbose = 1;
     packet_options k = v;
     k.no_checksum_verify = 1;
@@ -280,7 +274,7 @@ TEST(TcpChecksum, VerboseAndK)
 // "+" when there were more, "!RST" when not all is captured.
 TEST(TcpReset, DataUnderVerbose)
 {
-    packet_options v = absolute();
+    packet_options v = opts().S();
     v.verbose = 1;
     v.no_checksum_verify = 1;
     tcp_fields f;
@@ -295,7 +289,7 @@ TEST(TcpReset, DataUnderVerbose)
     line = print_packet(RAW, tcp4(f), v);
     EXPECT_NE(line.find("length 6 [RST reset\\0x01]\n"), std::string::npos) << line;
     // Without -v the data is not printed.
-    EXPECT_EQ(print_packet(RAW, tcp4(f), absolute()),
+    EXPECT_EQ(print_packet(RAW, tcp4(f), opts().S()),
               "IP 10.9.5.1.1025 > 10.9.5.2.2000: Flags [R], seq 0:6, win 512, length 6\n");
 }
 
@@ -305,15 +299,15 @@ TEST(TcpDispatch, WhoisAndPacketTypes)
 {
     tcp_fields f;
     f.net = 7, f.dport = 43, f.flags = 0x18, f.payload = "example.com\r\n";
-    std::string line = print_packet(RAW, tcp4(f), absolute());
+    std::string line = print_packet(RAW, tcp4(f), opts().S());
     const std::string head = "IP 10.9.7.1.1025 > 10.9.7.2.43: Flags [P.], seq 0:13, ack 0, win 512, length 13";
     EXPECT_EQ(line, head + ": WHOIS: example.com\n");
-    packet_options t = absolute();
+    packet_options t = opts().S();
     t.packet_type = PACKET_TYPE_RTP;
     EXPECT_EQ(print_packet(RAW, tcp4(f), t), head + "\n");
     // No printer on the port: the segment ends with its length.
     f.dport = 2000;
-    EXPECT_EQ(print_packet(RAW, tcp4(f), absolute()),
+    EXPECT_EQ(print_packet(RAW, tcp4(f), opts().S()),
               "IP 10.9.7.1.1025 > 10.9.7.2.2000: Flags [P.], seq 0:13, ack 0, win 512, length 13\n");
 }
 
@@ -326,7 +320,7 @@ TEST(TcpTruncation, Sweep)
     f.options = "020405b4 0101050a0000000100000002 1312000102030405060708090a0b0c0d0e0f 0101";
     f.payload = "resetdata";
     auto d = tcp4(f);
-    packet_options v = absolute();
+    packet_options v = opts().S();
     v.verbose = 2;
     auto lines = truncation_sweep(RAW, d, v);
     size_t hdr_end = 20 + 20 + 36;

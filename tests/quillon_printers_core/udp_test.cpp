@@ -3,20 +3,13 @@
 // vat port and the default length line.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "segments.h"
 
 namespace {
 
 const std::string ADDR = "IP 10.9.0.1.1025 > 10.9.0.2.2000: ";
-
-packet_options typed(int type, int verbose = 0)
-{
-    packet_options o;
-    o.packet_type = type;
-    o.verbose = verbose;
-    return o;
-}
 
 // The line with a verbose IP header line taken off: "IP " and the rest.
 std::string without_ip_line(const std::string &line)
@@ -103,16 +96,16 @@ TEST(Udp, Vat)
 {
     auto vat = hex_bytes("02830005 000003e8 61626364");
     auto vt = hex_bytes("10050000");
-    EXPECT_EQ(print_packet(RAW, udp4(1025, 2000, vat), typed(PACKET_TYPE_VAT)),
+    EXPECT_EQ(print_packet(RAW, udp4(1025, 2000, vat), opts().T(PACKET_TYPE_VAT)),
               ADDR + "udp/vat 4 c5 1000* f3 s2\n");
-    EXPECT_EQ(print_packet(RAW, udp4(1025, 2000, vt), typed(PACKET_TYPE_VAT)), ADDR + "udp/vt 4 5 / 4\n");
+    EXPECT_EQ(print_packet(RAW, udp4(1025, 2000, vt), opts().T(PACKET_TYPE_VAT)), ADDR + "udp/vt 4 5 / 4\n");
     // Port 3456 takes vat only as the destination.
     EXPECT_EQ(print_packet(RAW, udp4(1025, 3456, vat), {}),
               "IP 10.9.0.1.1025 > 10.9.0.2.3456: udp/vat 4 c5 1000* f3 s2\n");
     EXPECT_EQ(print_packet(RAW, udp4(3456, 2000, vat), {}),
               "IP 10.9.0.1.3456 > 10.9.0.2.2000: UDP, length 12\n");
     auto d = udp4(1025, 2000, vat);
-    EXPECT_EQ(print_packet(RAW, d, typed(PACKET_TYPE_VAT), d.size() - 5), ADDR + " [|vat]\n");
+    EXPECT_EQ(print_packet(RAW, d, opts().T(PACKET_TYPE_VAT), d.size() - 5), ADDR + " [|vat]\n");
 }
 
 TEST(Udp, Rtp)
@@ -134,7 +127,7 @@ TEST(Udp, Rtp)
         {"80601234 000000a0", 1, "udp/rtp -4 c96  4660 160 [|rtp]"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(print_typed(udp4(1025, 2000, hex_bytes(k.hex)), typed(PACKET_TYPE_RTP, k.verbose)),
+        EXPECT_EQ(print_typed(udp4(1025, 2000, hex_bytes(k.hex)), opts().T(PACKET_TYPE_RTP).v(k.verbose)),
                   ADDR + k.expect + "\n")
             << k.hex << " -v " << k.verbose;
 }
@@ -161,7 +154,7 @@ TEST(Udp, RtcpCompound)
         {"81c9000700000001 0000", 0, " rr [|rtcp]"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(print_typed(udp4(1025, 2000, hex_bytes(k.hex.c_str())), typed(PACKET_TYPE_RTCP, k.verbose)),
+        EXPECT_EQ(print_typed(udp4(1025, 2000, hex_bytes(k.hex.c_str())), opts().T(PACKET_TYPE_RTCP).v(k.verbose)),
                   ADDR + k.expect + "\n")
             << k.hex;
 }
@@ -171,17 +164,17 @@ TEST(Udp, RtcpCompound)
 TEST(Udp, SilentAndPendingTypes)
 {
     auto d = udp4(1025, 2000, hex_bytes("0000000100000000 61626364"));
-    EXPECT_EQ(print_packet(RAW, d, typed(PACKET_TYPE_CARP)), "IP \n");
-    EXPECT_EQ(print_packet(RAW, d, typed(PACKET_TYPE_ZMTP1)), "IP \n");
-    EXPECT_EQ(print_packet(RAW, d, typed(PACKET_TYPE_RESP)), "IP \n");
+    EXPECT_EQ(print_packet(RAW, d, opts().T(PACKET_TYPE_CARP)), "IP \n");
+    EXPECT_EQ(print_packet(RAW, d, opts().T(PACKET_TYPE_ZMTP1)), "IP \n");
+    EXPECT_EQ(print_packet(RAW, d, opts().T(PACKET_TYPE_RESP)), "IP \n");
     auto shortrpc = udp4(1025, 2000, hex_bytes("00000001"));
-    EXPECT_EQ(print_packet(RAW, shortrpc, typed(PACKET_TYPE_RPC)), ADDR + " [|udp]\n");
+    EXPECT_EQ(print_packet(RAW, shortrpc, opts().T(PACKET_TYPE_RPC)), ADDR + " [|udp]\n");
 }
 
 TEST(Udp, TruncationSweep)
 {
     auto rtp = udp4(1025, 2000, hex_bytes("90e01234 000000a0 deadbeef bede0001 11223344 55667788"));
-    auto lines = truncation_sweep(RAW, rtp, typed(PACKET_TYPE_RTP, 1));
+    auto lines = truncation_sweep(RAW, rtp, opts().T(PACKET_TYPE_RTP).v());
     for (std::string &l : lines)
         l = without_ip_line(l);
     for (size_t n = 20; n < 24; n++)
@@ -195,7 +188,7 @@ TEST(Udp, TruncationSweep)
     auto rtcp = udp4(1025, 2000,
                      hex_bytes("81c8000c 11111111 00000002 80000000 000003e8 0000000a 000007d0"
                                "22222222 05000003 000002bc 00000009 00018000 00004000"));
-    lines = truncation_sweep(RAW, rtcp, typed(PACKET_TYPE_RTCP, 1));
+    lines = truncation_sweep(RAW, rtcp, opts().T(PACKET_TYPE_RTCP).v());
     for (std::string &l : lines)
         l = without_ip_line(l);
     for (size_t n = 29; n < rtcp.size(); n++)

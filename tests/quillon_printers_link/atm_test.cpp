@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/link.h"
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printers/link/juniper.h"
 
@@ -15,22 +16,14 @@ const int ATM_RFC1483 = 11;
 const int ATM_CLIP = 19;
 const int SUNATM = 123;
 
-packet_options opts(int e, int v = 0)
-{
-    packet_options o;
-    o.print_link_header = e;
-    o.verbose = v;
-    return o;
-}
-
 link_result run_link(int link_type, const std::string &hex, int e = 0, int v = 0)
 {
-    return run_link(link_type, hex, opts(e, v));
+    return run_link(link_type, hex, opts().e(e).v(v));
 }
 
 std::string line(int link_type, const std::string &hex, int e = 0, int v = 0)
 {
-    std::string s = print_packet(link_type, hex_bytes(hex.c_str()), opts(e, v));
+    std::string s = print_packet(link_type, hex_bytes(hex.c_str()), opts().e(e).v(v));
     if (!s.empty() && s.back() == '\n')
         s.pop_back();
     return s;
@@ -103,8 +96,8 @@ TEST(Atm, Rfc1483Frames)
     EXPECT_EQ(line(ATM_RFC1483, "aa"), "[|atm]");
     EXPECT_EQ(line(ATM_RFC1483, "00 01 02 03"), "[|atm]");
     EXPECT_EQ(run_link(ATM_RFC1483, "00 01 02 03").header_length, 4u);
-    sweep(ATM_RFC1483, mac802_6 + snap, opts(1));
-    sweep(ATM_RFC1483, "03cc" + IP_UDP, opts(1));
+    sweep(ATM_RFC1483, mac802_6 + snap, opts().e());
+    sweep(ATM_RFC1483, "03cc" + IP_UDP, opts().e());
 }
 
 TEST(Atm, ClassicalIp)
@@ -116,10 +109,10 @@ TEST(Atm, ClassicalIp)
     EXPECT_EQ(run_link(ATM_CLIP, IP_UDP).header_length, 0u);
     // A 4-byte capture compares only 4 bytes of the SNAP prefix.
     std::vector<uint8_t> frame = hex_bytes((LLC_SNAP_IP + IP_UDP).c_str());
-    EXPECT_EQ(print_packet(ATM_CLIP, frame, opts(0), 4), "[|snap]\n");
-    EXPECT_EQ(print_packet(ATM_CLIP, hex_bytes(("aaaa03000001" + IP_UDP).c_str()), opts(0), 4), "[|snap]\n");
+    EXPECT_EQ(print_packet(ATM_CLIP, frame, opts(), 4), "[|snap]\n");
+    EXPECT_EQ(print_packet(ATM_CLIP, hex_bytes(("aaaa03000001" + IP_UDP).c_str()), opts(), 4), "[|snap]\n");
     EXPECT_EQ(run_link(ATM_CLIP, "").text, "[|cip]");
-    sweep(ATM_CLIP, LLC_SNAP_IP + IP_UDP, opts(1));
+    sweep(ATM_CLIP, LLC_SNAP_IP + IP_UDP, opts().e());
 }
 
 TEST(Atm, SunAtmSignallingIlmiAndLane)
@@ -156,9 +149,9 @@ TEST(Atm, SunAtmSignallingIlmiAndLane)
     EXPECT_EQ(line(SUNATM, "01 01 0020 ff00 01"), "[|lane]");
     EXPECT_EQ(line(SUNATM, "01 01 00"), "[|atm]");
     for (int e = 0; e <= 1; e++) {
-        sweep(SUNATM, "01 01 0020 0005" + ETHER_IP, opts(e));
-        sweep(SUNATM, "02 00 0005 09 03 800001 05 80 0000", opts(e));
-        sweep(SUNATM, "02 00 0010" + SNMP_GET, opts(e, 1));
+        sweep(SUNATM, "01 01 0020 0005" + ETHER_IP, opts().e(e));
+        sweep(SUNATM, "02 00 0005 09 03 800001 05 80 0000", opts().e(e));
+        sweep(SUNATM, "02 00 0010" + SNMP_GET, opts().e(e).v());
     }
 }
 
@@ -187,7 +180,7 @@ TEST(Atm, OamCells)
     EXPECT_EQ(cut.substr(cut.size() - 6), "[|oam]");
     cut = line(SUNATM, f4.substr(0, f4.size() - 2), 0, 1);
     EXPECT_EQ(cut.substr(cut.size() - 6), "[|oam]");
-    sweep(SUNATM, f4, opts(1, 1));
+    sweep(SUNATM, f4, opts().e().v());
 }
 
 namespace {
@@ -255,8 +248,8 @@ TEST(Juniper, CaptureHeaderFlagsAndExtensions)
     EXPECT_EQ(line(J_ETHER, MGC + "02 00000000 0102"), "no IP-hdr found!");
     EXPECT_EQ(line(J_ETHER, MGC + "02 000000"), "[|juniper_hdr], length 7");
     for (int e = 0; e <= 2; e++) {
-        sweep(J_ETHER, ext, opts(e, 2));
-        sweep(J_ETHER, MGC + "02 00000000" + IP_UDP, opts(e));
+        sweep(J_ETHER, ext, opts().e(e).v(2));
+        sweep(J_ETHER, MGC + "02 00000000" + IP_UDP, opts().e(e));
     }
 }
 
@@ -403,8 +396,8 @@ TEST(Juniper, CookiesAndLinkTypes)
         {J_CHDLC, MGC + "80 0006 0304 01000000 0f000800" + IP_UDP},
     };
     for (const auto &f : all) {
-        sweep(f.first, f.second, opts(1));
-        sweep(f.first, f.second, opts(2, 2));
+        sweep(f.first, f.second, opts().e());
+        sweep(f.first, f.second, opts().e(2).v(2));
     }
 }
 

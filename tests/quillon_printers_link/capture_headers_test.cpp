@@ -40,10 +40,10 @@ TEST(Ppi, InnerLinkType)
 {
     std::vector<uint8_t> f = hex_bytes(vec::ppi);
     EXPECT_EQ(print_packet(DLT_PPI, f, {}), ACK_TEXT);
-    EXPECT_EQ(print_packet(DLT_PPI, f, opts(1)),
+    EXPECT_EQ(print_packet(DLT_PPI, f, opts().e()),
               std::string("V.0 DLT IEEE802_11 (105) len 28, length 38: RA:66:77:88:99:aa:bb "
                           "Acknowledgment\n"));
-    EXPECT_EQ(print_packet(DLT_PPI, f, opts(1, 0, 1)),
+    EXPECT_EQ(print_packet(DLT_PPI, f, opts().e().q()),
               "IEEE802_11, length 38: RA:66:77:88:99:aa:bb Acknowledgment\n");
     // A header that ends where the capture does.
     EXPECT_EQ(print_packet(DLT_PPI, frame({"0000 0a00 39300000 abcd"}), {}),
@@ -82,7 +82,7 @@ TEST(Ppi, NestingIsBounded)
         mixed += pktap("01000000", "c0000000") + "0000 0800 02010000 ";
     mixed += ACK;
     EXPECT_EQ(print_packet(DLT_PKTAP_DARWIN, hex_bytes(mixed.c_str()), {}), "[|nesting too deep]\n");
-    std::string lines = print_packet(DLT_PPI, hex_bytes(ppi_chain(100, ACK).c_str()), opts(1, 0, 1));
+    std::string lines = print_packet(DLT_PPI, hex_bytes(ppi_chain(100, ACK).c_str()), opts().e().q());
     EXPECT_NE(lines.find("PPI, length 810: PPI, length 802: "), std::string::npos) << lines.substr(0, 80);
     EXPECT_NE(lines.find("[|nesting too deep]"), std::string::npos);
 }
@@ -91,9 +91,9 @@ TEST(Pktap, Records)
 {
     std::string packet = pktap("01000000", "69000000") + ACK;
     EXPECT_EQ(print_packet(DLT_PKTAP, hex_bytes(packet.c_str()), {}), ACK_TEXT);
-    EXPECT_EQ(print_packet(DLT_PKTAP_DARWIN, hex_bytes(packet.c_str()), opts(1)),
+    EXPECT_EQ(print_packet(DLT_PKTAP_DARWIN, hex_bytes(packet.c_str()), opts().e()),
               "DLT IEEE802_11 (105) len 108, length 118: RA:66:77:88:99:aa:bb Acknowledgment\n");
-    EXPECT_EQ(print_packet(DLT_PKTAP, hex_bytes(packet.c_str()), opts(1, 0, 1)),
+    EXPECT_EQ(print_packet(DLT_PKTAP, hex_bytes(packet.c_str()), opts().e().q()),
               "IEEE802_11, length 118: RA:66:77:88:99:aa:bb Acknowledgment\n");
     EXPECT_EQ(print_packet(DLT_PKTAP, hex_bytes((pktap("00000000", "69000000") + ACK).c_str()), {}),
               "no data\n");
@@ -136,9 +136,9 @@ TEST(Nflog, TlvWalk)
     // 16 header bytes taken: the dump starts at the IPv6 header.
     EXPECT_EQ(print_packet(DLT_NFLOG, f, x).find("\n\t0x0000:  6000 0000 0000 3b40"),
               ip6_line.size() - 1);
-    EXPECT_EQ(print_packet(DLT_NFLOG, f, opts(1)).rfind("version 0, resource ID 1, family IPv6 (10), length 56: ", 0),
+    EXPECT_EQ(print_packet(DLT_NFLOG, f, opts().e()).rfind("version 0, resource ID 1, family IPv6 (10), length 56: ", 0),
               0u);
-    EXPECT_EQ(print_packet(DLT_NFLOG, f, opts(1, 0, 1)).rfind("version 0, resource ID 1, IPv6, length 56: ", 0),
+    EXPECT_EQ(print_packet(DLT_NFLOG, f, opts().e().q()).rfind("version 0, resource ID 1, IPv6, length 56: ", 0),
               0u);
     // Family 2 without a packet TLV: the IPv4 printer over nothing.
     std::string ip_empty = print_packet(DLT_NFLOG, frame({"02000000", "0800 0100 00000000"}), {});
@@ -150,7 +150,7 @@ TEST(Nflog, TlvWalk)
     EXPECT_EQ(print_packet(DLT_NFLOG, frame({"07000000", "0800 0900 abcd 1234"}), {}),
               "version 0, resource ID 0, family Unknown (7), length 8: \n\t0x0000:  abcd 1234"
               "                                ...4\n");
-    EXPECT_EQ(print_packet(DLT_NFLOG, frame({"07000000", "0800 0900 abcd 1234"}), opts(1, 0, 1)),
+    EXPECT_EQ(print_packet(DLT_NFLOG, frame({"07000000", "0800 0900 abcd 1234"}), opts().e().q()),
               "version 0, resource ID 0, Unknown NFLOG (0x07), length 12: \n");
     struct {
         const char *hex;
@@ -172,7 +172,7 @@ TEST(Nflog, TlvWalk)
 TEST(Ipnet, Families)
 {
     const char *hdr6 = "011a0000 00000028 00000000 00000000 01000000 02000000";
-    std::string line = print_packet(DLT_IPNET, frame({hdr6, IP6_NONE}), opts(1));
+    std::string line = print_packet(DLT_IPNET, frame({hdr6, IP6_NONE}), opts().e());
     EXPECT_EQ(line.rfind("1 > 2, family IPv6 (26), length 64: ", 0), 0u) << line;
     EXPECT_NE(line.find("::1 > ::2"), std::string::npos) << line;
     EXPECT_EQ(print_packet(DLT_IPNET, frame({"01020000 00000020 00000000 00000000 01000000 02000000", IP4_UDP}), {}),
@@ -181,7 +181,7 @@ TEST(Ipnet, Families)
               "-1 > 2, family Unknown (7), length 26: \n\t0x0000:  abcd"
               "                                     ..\n");
     EXPECT_EQ(print_packet(DLT_IPNET, frame({"01070000 00000000 00000000 00000000 ffffffff 02000000 abcd"}),
-                           opts(1, 0, 1)),
+                           opts().e().q()),
               "-1 > 2, Unknown Ethertype (0x0007), length 26: \n");
     packet_options x;
     x.hex_dump = 1;
@@ -192,7 +192,7 @@ TEST(Symantec, Ethertypes)
 {
     std::string hdr = "000000000000 0800" + std::string(72, '0');
     EXPECT_EQ(print_packet(DLT_SYMANTEC_FIREWALL, frame({hdr.c_str(), IP4_UDP}), {}), IP4_TEXT);
-    EXPECT_EQ(print_packet(DLT_SYMANTEC_FIREWALL, frame({hdr.c_str(), IP4_UDP}), opts(1)),
+    EXPECT_EQ(print_packet(DLT_SYMANTEC_FIREWALL, frame({hdr.c_str(), IP4_UDP}), opts().e()),
               std::string("ethertype IPv4 (0x0800), length 76: ") +
                   "10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 4\n");
     std::string len = "000000000000 05dc" + std::string(72, '0');
@@ -200,7 +200,7 @@ TEST(Symantec, Ethertypes)
               "invalid ethertype 1500, length 46: \n\t0x0000:  abcd"
               "                                     ..\n");
     std::string unknown = "000000000000 88b5" + std::string(72, '0');
-    EXPECT_EQ(print_packet(DLT_SYMANTEC_FIREWALL, frame({unknown.c_str(), "abcd"}), opts(0, 0, 1)),
+    EXPECT_EQ(print_packet(DLT_SYMANTEC_FIREWALL, frame({unknown.c_str(), "abcd"}), opts().q()),
               "Unknown Ethertype (0x88b5), length 46: \n");
     EXPECT_EQ(print_packet(DLT_SYMANTEC_FIREWALL, frame({unknown.c_str(), "abcd"}), {}),
               "ethertype Unknown (0x88b5), length 46: \n\t0x0000:  abcd"
@@ -211,11 +211,11 @@ TEST(Symantec, Ethertypes)
 TEST(BluetoothH4, Direction)
 {
     std::vector<uint8_t> f = hex_bytes(vec::h4);
-    EXPECT_EQ(print_packet(DLT_BLUETOOTH_HCI_H4_WITH_PHDR, f, opts(1)),
+    EXPECT_EQ(print_packet(DLT_BLUETOOTH_HCI_H4_WITH_PHDR, f, opts().e()),
               "hci length 4, direction in, \n\t0x0000:  0100 0000"
               "                                ....\n");
     f[3] = 0;
-    EXPECT_EQ(print_packet(DLT_BLUETOOTH_HCI_H4_WITH_PHDR, f, opts(1, 0, 1)),
+    EXPECT_EQ(print_packet(DLT_BLUETOOTH_HCI_H4_WITH_PHDR, f, opts().e().q()),
               "hci length 4, direction out, \n");
     EXPECT_EQ(print_packet(DLT_BLUETOOTH_HCI_H4_WITH_PHDR, f, {}, 3), "[|bt]\n");
 }

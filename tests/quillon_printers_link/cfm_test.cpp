@@ -27,7 +27,7 @@ const char *CCM_LINES = "\n\tFirst TLV offset 70, Flags [CCM Interval 4, RDI]"
 
 std::string cfm_text(const std::string &pdu, int v)
 {
-    std::string s = print_packet(DLT_EN10MB, cfm(pdu), verbosity(v));
+    std::string s = print_packet(DLT_EN10MB, cfm(pdu), opts().v(v));
     return s.substr(0, s.size() - 1);
 }
 
@@ -181,5 +181,5 @@ TEST(Cfm, TruncationSweep)
     sweep_rule r;
     r.markers = {"[|", "\n\t\t packet exceeded snapshot"};
     for (int v = 0; v < 3; v++)
-        expect_sweep(DLT_EN10MB, cfm(pdu), verbosity(v), r);
+        expect_sweep(DLT_EN10MB, cfm(pdu), opts().v(v), r);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/timestamp.h"
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
 #include "printers/link/fr.h"
@@ -13,15 +14,6 @@ namespace {
 
 const int FRELAY = 107;
 const int MFR = 182;
-
-packet_options opts(int e, int v, int q = 0)
-{
-    packet_options o;
-    o.print_link_header = e;
-    o.verbose = v;
-    o.quiet = q;
-    return o;
-}
 
 std::string line(int link_type, const std::string &hex, const packet_options &o)
 {
@@ -33,7 +25,7 @@ std::string line(int link_type, const std::string &hex, const packet_options &o)
 
 std::string fr(const std::string &hex, int e = 0, int v = 0, int q = 0)
 {
-    return line(FRELAY, hex, opts(e, v, q));
+    return line(FRELAY, hex, opts().e(e).q(q).v(v));
 }
 
 const char IP_UDP[] = "4500001c00010000401166ce0a0000010a00000203e807d00008e023";
@@ -167,9 +159,9 @@ TEST(FrameRelay, Frf16)
 {
     const std::string ts = "05 0a 0000000a 00000005"; // 10.000005 s
     const std::string control = "e1 00 01 0106 61626300 0204 7879 0306 11223344 " + ts;
-    EXPECT_EQ(line(MFR, control, opts(0, 0)),
+    EXPECT_EQ(line(MFR, control, opts()),
               "FRF.16 Control, Flags [Begin, End, Control], Add Link, length 29");
-    packet_options o = opts(0, 1);
+    packet_options o = opts().v();
     o.timestamp_mode = 2;
     EXPECT_EQ(line(MFR, control, o),
               "0.000000 FRF.16 Control, Flags [Begin, End, Control], Add Link, length 29"
@@ -179,15 +171,15 @@ TEST(FrameRelay, Frf16)
               "\n\tIE Timestamp (5), length 10: 10.000005 ");
     // Unknown IEs are dumped at -v, every IE at -vv; an IE length of 2 or
     // less ends the walk.
-    EXPECT_EQ(line(MFR, "e1 00 09 0904 aabb 0102 00", opts(0, 1)),
+    EXPECT_EQ(line(MFR, "e1 00 09 0904 aabb 0102 00", opts().v()),
               "FRF.16 Control, Flags [Begin, End, Control], Unknown Message (0x09), length 10"
               "\n\tIE Unknown (9), length 4: \n\t  0x0000:  aabb"
               "\n\tIE Bundle ID (1), length 2: ");
     // Fragments.
-    EXPECT_EQ(line(MFR, std::string("8005 1841 03cc") + IP_UDP, opts(0, 0)),
+    EXPECT_EQ(line(MFR, std::string("8005 1841 03cc") + IP_UDP, opts()),
               "FRF.16 Frag, seq 5, Flags [Begin], IP " + UDP);
-    EXPECT_EQ(line(MFR, "0006 aabb", opts(0, 0)), "FRF.16 Frag, seq 6, Flags [none]\n\t0x0000:  0006 aabb");
-    EXPECT_EQ(line(MFR, "e100", opts(0, 0)), "[|mfr]");
+    EXPECT_EQ(line(MFR, "0006 aabb", opts()), "FRF.16 Frag, seq 6, Flags [none]\n\t0x0000:  0006 aabb");
+    EXPECT_EQ(line(MFR, "e100", opts()), "[|mfr]");
 }
 
 TEST(FrameRelay, Frf16TimestampLeavesTheRunsTimesAlone)
@@ -211,7 +203,7 @@ TEST(FrameRelay, Frf16TimestampLeavesTheRunsTimesAlone)
     };
     for (const auto &c : cases) {
         ts_reset_delta_base();
-        packet_options o = opts(0, 1);
+        packet_options o = opts().v();
         o.timestamp_mode = c.mode;
         o.ts_seconds = 1000;
         EXPECT_EQ(line(MFR, control, o), c.first) << c.mode;
@@ -228,7 +220,7 @@ TEST(FrameRelay, TruncationSweeps)
                                   FR_INVARP, FR_SNAP_IP,
                                   "0001 0308 00 7d 510100 5302 0504 5703 06a082 5705 0008 01 8282",
                                   "0001 0308 00 75 95 010101 0302 0504", "1841 03b1 c123"};
-    packet_options o[] = {opts(1, 0), opts(0, 1), opts(1, 2)};
+    packet_options o[] = {opts().e(), opts().v(), opts().e().v(2)};
     for (const std::string &f : frames)
         for (const packet_options &opt : o) {
             std::vector<std::string> lines = truncation_sweep(FRELAY, hex_bytes(f.c_str()), opt);

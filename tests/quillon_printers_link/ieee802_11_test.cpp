@@ -79,21 +79,21 @@ TEST(Ieee80211, AuthenticationStatusOnlyInResponses)
 
 TEST(Ieee80211, HeaderLineAndFlags)
 {
-    EXPECT_EQ(print80211(vec::beacon, opts(1)),
+    EXPECT_EQ(print80211(vec::beacon, opts().e()),
               std::string(BSSHDR_E) + "Beacon (home) [1.0* 2.0* 5.5 11.0 Mbit] ESS CH: 6, PRIVACY\n");
     // -e -v: the set flags in their order, then the duration.
-    EXPECT_EQ(print80211(vec::data_flags, opts(1, 1)).rfind(
+    EXPECT_EQ(print80211(vec::data_flags, opts().e().v()).rfind(
                   "More Data Pwr Mgmt Retry Strictly Ordered 14849us CF Ack DA:00:11:22:33:44:55 "
                   "SA:66:77:88:99:aa:bb BSSID:00:11:22:33:44:55 LLC, ",
                   0),
               0u);
     // More Fragments and Protected (a protected management frame shows the IV).
-    EXPECT_EQ(print_packet(DLT_IEEE802_11, mgmt("8044", "01020340 00000000"), opts(1, 1)),
+    EXPECT_EQ(print_packet(DLT_IEEE802_11, mgmt("8044", "01020340 00000000"), opts().e().v()),
               "More Fragments Protected 0us BSSID:00:11:22:33:44:55 DA:66:77:88:99:aa:bb "
               "SA:00:11:22:33:44:55 Beacon IV:30201 Pad 0 KeyID 1\n");
     // With -e deauthentication and action frames drop the source.
-    EXPECT_NE(print80211(vec::deauth, opts(1)).find("DeAuthentication: Deauth"), std::string::npos);
-    EXPECT_NE(print80211(vec::action_ba, opts(1)).find("SA:00:11:22:33:44:55 Action: BA Act#5\n"),
+    EXPECT_NE(print80211(vec::deauth, opts().e()).find("DeAuthentication: Deauth"), std::string::npos);
+    EXPECT_NE(print80211(vec::action_ba, opts().e()).find("SA:00:11:22:33:44:55 Action: BA Act#5\n"),
               std::string::npos);
 }
 
@@ -123,12 +123,12 @@ TEST(Ieee80211, ControlFrames)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(print80211(c.hex), c.plain) << c.hex;
-        EXPECT_EQ(print80211(c.hex, opts(1)), c.with_e) << c.hex;
+        EXPECT_EQ(print80211(c.hex, opts().e()), c.with_e) << c.hex;
     }
     // A PS-Poll header line has no duration, the others have.
-    EXPECT_EQ(print80211(vec::ctrl_10, opts(1, 1)),
+    EXPECT_EQ(print80211(vec::ctrl_10, opts().e().v()),
               "BSSID:66:77:88:99:aa:bb TA:00:11:22:33:44:55 Power Save-Poll AID(3412)\n");
-    EXPECT_EQ(print80211(vec::ctrl_13, opts(1, 1)), "13330us RA:66:77:88:99:aa:bb Acknowledgment\n");
+    EXPECT_EQ(print80211(vec::ctrl_13, opts().e().v()), "13330us RA:66:77:88:99:aa:bb Acknowledgment\n");
 }
 
 TEST(Ieee80211, ShortFrames)
@@ -195,19 +195,19 @@ TEST(Ieee80211, DataFrames)
 {
     const char *udp = "IP 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 4\n";
     EXPECT_EQ(print80211(vec::data_tods), udp);
-    EXPECT_EQ(print80211(vec::data_tods, opts(1)),
+    EXPECT_EQ(print80211(vec::data_tods, opts().e()),
               "BSSID:00:11:22:33:44:55 SA:66:77:88:99:aa:bb DA:00:aa:bb:cc:dd:ee LLC, dsap SNAP "
               "(0xaa) Individual, ssap SNAP (0xaa) Command, ctrl 0x03: oui Ethernet (0x000000), "
               "ethertype IPv4 (0x0800), length 32: 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 4\n");
     // Both DS bits and QoS: a 32-byte header and the four-address line.
     EXPECT_EQ(print80211(vec::data_wds_qos), udp);
-    EXPECT_NE(print80211(vec::data_wds_qos, opts(1))
+    EXPECT_NE(print80211(vec::data_wds_qos, opts().e())
                   .find("CF +QoS RA:00:11:22:33:44:55 TA:66:77:88:99:aa:bb DA:00:aa:bb:cc:dd:ee "
                         "SA:00:01:02:03:04:05 LLC"),
               std::string::npos);
     // Null frames print nothing of their own.
     EXPECT_EQ(print80211(vec::data_null), "\n");
-    EXPECT_EQ(print80211(vec::data_qos_null, opts(1)),
+    EXPECT_EQ(print80211(vec::data_qos_null, opts().e()),
               "CF +QoS DA:00:11:22:33:44:55 SA:66:77:88:99:aa:bb BSSID:00:11:22:33:44:55 \n");
     EXPECT_EQ(print80211(vec::data_wep), "Data IV:30201 Pad 0 KeyID 2\n");
     // -x after the header: null data takes 24 (26 with QoS) header bytes.
@@ -237,7 +237,7 @@ TEST(Ieee80211, FcsNeverReachesTheLlcPrinter)
     EXPECT_NE(line.find("6364 8cba\n\t0x0030:  7f1f"), std::string::npos) << line;
     // The UDP length and IP length come out whole: the LLC length is 36,
     // not 40.
-    EXPECT_NE(print80211(vec::data_fcs, opts(1)).find("length 36: "), std::string::npos);
+    EXPECT_NE(print80211(vec::data_fcs, opts().e()).find("length 36: "), std::string::npos);
 }
 
 TEST(Ieee80211, MeshControl)
@@ -247,7 +247,7 @@ TEST(Ieee80211, MeshControl)
                                     "02 05 04030201 0a0b0c0d0e0f 1a1b1c1d1e1f",
                                     "aaaa03000000 0800",
                                     "4500002000010000401166ca0a0000010a00000203e807d0000c1b5561626364"});
-    packet_options h = opts(1);
+    packet_options h = opts().e();
     h.mesh_header = 1;
     EXPECT_EQ(print_packet(DLT_IEEE802_11, f, h),
               "MeshData (AE 2 TTL 5 seq 16909060 A4:0a:0b:0c:0d:0e:0f A5:1a:1b:1c:1d:1e:1f) CF "
@@ -256,7 +256,7 @@ TEST(Ieee80211, MeshControl)
               "(0x000000), ethertype IPv4 (0x0800), length 32: 10.0.0.1.1000 > 10.0.0.2.2000: UDP, "
               "length 4\n");
     // Without -H the mesh bytes are LLC bytes.
-    EXPECT_EQ(print_packet(DLT_IEEE802_11, f, opts(1)).find("MeshData"), std::string::npos);
+    EXPECT_EQ(print_packet(DLT_IEEE802_11, f, opts().e()).find("MeshData"), std::string::npos);
     // A flags byte of 4 or more is no mesh control; one past the capture
     // is none either.
     f[26] = 4;
@@ -335,7 +335,7 @@ TEST(Ieee80211, NameTables)
         {"8001", "Reserved(128) Act#1"},
     };
     for (const auto &c : actions)
-        EXPECT_EQ(print_packet(DLT_IEEE802_11, mgmt("d000", c.body), opts(1)),
+        EXPECT_EQ(print_packet(DLT_IEEE802_11, mgmt("d000", c.body), opts().e()),
                   std::string("BSSID:00:11:22:33:44:55 DA:66:77:88:99:aa:bb SA:00:11:22:33:44:55 "
                               "Action: ") +
                       c.text + "\n")

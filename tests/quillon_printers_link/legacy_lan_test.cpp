@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/link.h"
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
 #include "printers/link/legacy-lan.h"
@@ -25,14 +26,6 @@ const int AP1394 = 138;
 const int WPAN = 195;
 const int WPAN_NOFCS = 230;
 
-packet_options opts(int e, int v = 0)
-{
-    packet_options o;
-    o.print_link_header = e;
-    o.verbose = v;
-    return o;
-}
-
 std::string line(int link_type, const std::vector<uint8_t> &frame, const packet_options &o)
 {
     std::string s = print_packet(link_type, frame, o);
@@ -43,7 +36,7 @@ std::string line(int link_type, const std::vector<uint8_t> &frame, const packet_
 
 std::string line(int link_type, const std::string &hex, int e = 0, int v = 0)
 {
-    return line(link_type, hex_bytes(hex.c_str()), opts(e, v));
+    return line(link_type, hex_bytes(hex.c_str()), opts().e(e).v(v));
 }
 
 void sweep(int link_type, const std::string &hex, const packet_options &o)
@@ -78,11 +71,11 @@ TEST(Fddi, AddressesFrameControlAndPayload)
     EXPECT_EQ(line(FDDI, FDDI_IP), UDP_LINE);
     EXPECT_EQ(line(FDDI, FDDI_IP, 1),
               "async0 00:1b:21:01:02:03 > 01:00:00:00:00:80, length 49: " + SNAP_E + UDP_LINE.substr(3));
-    packet_options q = opts(1);
+    packet_options q = opts().e();
     q.quiet = 1;
     EXPECT_EQ(line(FDDI, hex_bytes(FDDI_IP.c_str()), q),
               "00:1b:21:01:02:03 > 01:00:00:00:00:80, length 49: " + SNAP_E + UDP_LINE.substr(3));
-    EXPECT_EQ(run_link(FDDI, FDDI_IP, opts(0)).header_length, 21u);
+    EXPECT_EQ(run_link(FDDI, FDDI_IP, opts()).header_length, 21u);
 
     // Frame-control texts: the named values, the nibble forms, the rest.
     struct { const char *fc; const char *text; } fcs[] = {
@@ -92,7 +85,7 @@ TEST(Fddi, AddressesFrameControlAndPayload)
         {"f1", "f1 "},
     };
     for (const auto &c : fcs) {
-        std::string text = run_link(FDDI, std::string(c.fc) + FDDI_ADDRS + "0102", opts(1)).text;
+        std::string text = run_link(FDDI, std::string(c.fc) + FDDI_ADDRS + "0102", opts().e()).text;
         EXPECT_EQ(text.substr(0, strlen(c.text)), c.text) << c.fc;
     }
     // SMT frames are named only; others get the header line and a dump.
@@ -109,7 +102,7 @@ TEST(TokenRing, RoutingFieldAndPayload)
     EXPECT_EQ(line(TOKEN, plain), UDP_LINE);
     EXPECT_EQ(line(TOKEN, plain, 1),
               "10 40 00:1b:21:01:02:03 > 40:00:00:00:00:01, length 50: " + SNAP_E + UDP_LINE.substr(3));
-    EXPECT_EQ(run_link(TOKEN, plain, opts(0)).header_length, 22u);
+    EXPECT_EQ(run_link(TOKEN, plain, opts()).header_length, 22u);
 
     // Source-routed: bit 0x80 of the source cleared in the text; RIF of 6
     // bytes (all-routes, backward, 1500) with two segments, LLC at byte 20.
@@ -119,7 +112,7 @@ TEST(TokenRing, RoutingFieldAndPayload)
     EXPECT_EQ(line(TOKEN, routed, 1, 0),
               "10 40 00:1b:21:01:02:03 > 40:00:00:00:00:01, length 56: rt = 8690:121:350 (1500) " + SNAP_E +
                   UDP_LINE.substr(3));
-    EXPECT_EQ(run_link(TOKEN, routed, opts(0)).header_length, 28u);
+    EXPECT_EQ(run_link(TOKEN, routed, opts()).header_length, 28u);
     // Broadcast names by the top three bits; largest-frame names by bits 4-6.
     EXPECT_EQ(line(TOKEN, "1000 400000000001 801b21010203 0270", 0, 1), "Non-Broadcast Forward (?\?) "
               "10 00 00:1b:21:01:02:03 > 40:00:00:00:00:01, length 16: ");
@@ -131,7 +124,7 @@ TEST(TokenRing, RoutingFieldAndPayload)
     // Cut headers and routing fields.
     EXPECT_EQ(line(TOKEN, "1040 400000000001 001b2101"), "[|token-ring]");
     EXPECT_EQ(line(TOKEN, "1040 400000000001 801b21010203 06"), "[|token-ring]");
-    EXPECT_EQ(run_link(TOKEN, "1040 400000000001 801b21010203 0600 01", opts(0)).header_length, 20u);
+    EXPECT_EQ(run_link(TOKEN, "1040 400000000001 801b21010203 0600 01", opts()).header_length, 20u);
 }
 
 TEST(Bridged, TokenRingAndFddiInsideSnap)
@@ -173,8 +166,8 @@ TEST(Bridged, TokenRingAndFddiInsideSnap)
             token_print(&c.ctx, p, 14, (uint32_t)f.size());
         EXPECT_NE(c.text.find(": [|llc]"), std::string::npos) << c.text;
     }
-    sweep(ETHER, frame("000a", "000000", fddi), opts(1));
-    sweep(ETHER, frame("0009", "0000", token), opts(1, 1));
+    sweep(ETHER, frame("000a", "000000", fddi), opts().e());
+    sweep(ETHER, frame("0009", "0000", token), opts().e().v());
 }
 
 TEST(Arcnet, BsdAndLinuxHeaders)
@@ -185,13 +178,13 @@ TEST(Arcnet, BsdAndLinuxHeaders)
     EXPECT_EQ(line(ARCNET, "01 02 d4 03 1234" + IP_UDP, 1),
               "01 02 ip seqid 1234 (first of 3 fragments) 34: " + UDP_LINE.substr(3));
     EXPECT_EQ(line(ARCNET, "01 02 d4 02 1234" + IP_UDP, 1), "01 02 ip seqid 1234 (fragment 2) 34: ");
-    EXPECT_EQ(run_link(ARCNET, "01 02 d4 02 1234" + IP_UDP, opts(0)).header_length, 6u);
+    EXPECT_EQ(run_link(ARCNET, "01 02 d4 02 1234" + IP_UDP, opts()).header_length, 6u);
     EXPECT_EQ(line(ARCNET, "01 02 d4 ff 0000 00 00 5678" + IP_UDP, 1), "01 02 ip seqid 5678 38: " + UDP_LINE.substr(3));
-    EXPECT_EQ(run_link(ARCNET, "01 02 d4 ff 0000 00 00 5678" + IP_UDP, opts(0)).header_length, 10u);
+    EXPECT_EQ(run_link(ARCNET, "01 02 d4 ff 0000 00 00 5678" + IP_UDP, opts()).header_length, 10u);
     EXPECT_EQ(line(ARCNET, "01 02 d5 00 0001" + ARP_REQ), "ARP, Request who-has 10.0.0.2 tell 10.0.0.1, length 28");
     // Unknown to the printers: the header and a dump, even under -q.
     EXPECT_EQ(line(ARCNET, "01 02 f7 00 0001 aabb", 1), "01 02 banyan seqid 0001 8: \n\t0x0000:  aabb                                     ..");
-    packet_options q = opts(1);
+    packet_options q = opts().e();
     q.quiet = 1;
     EXPECT_EQ(line(ARCNET, hex_bytes("01 02 f7 00 0001 aabb"), q), "01 02 8: \n\t0x0000:  aabb                                     ..");
     EXPECT_EQ(line(ARCNET, "01 02 77 00 0001 aabb", 1).substr(0, 25), "01 02 77 seqid 0001 8: \n\t");
@@ -203,7 +196,7 @@ TEST(Arcnet, BsdAndLinuxHeaders)
     // Linux: offset word, system code at byte 4.
     EXPECT_EQ(line(ARCNET_LINUX, "01 02 0000 d4 00 0000" + IP_UDP, 1), "01 02 ip 36: " + UDP_LINE.substr(3));
     EXPECT_EQ(line(ARCNET_LINUX, "01 02 0000 f0" + IP_UDP, 0), UDP_LINE);
-    EXPECT_EQ(run_link(ARCNET_LINUX, "01 02 0000 d4 00 0000" + IP_UDP, opts(0)).header_length, 8u);
+    EXPECT_EQ(run_link(ARCNET_LINUX, "01 02 0000 d4 00 0000" + IP_UDP, opts()).header_length, 8u);
     EXPECT_EQ(line(ARCNET_LINUX, "01 02 0000 d4 00"), "[|arcnet]");
     EXPECT_EQ(line(ARCNET_LINUX, "01 02 00"), "[|arcnet]");
 }
@@ -213,7 +206,7 @@ TEST(IpfcAndIeee1394, HeadersAndPayloads)
     const std::string ipfc = "1000 400000000001 1000 001b21010203" + LLC_SNAP_IP + IP_UDP;
     EXPECT_EQ(line(IPFC, ipfc), UDP_LINE);
     EXPECT_EQ(line(IPFC, ipfc, 1), "00:1b:21:01:02:03 > 40:00:00:00:00:01, length 52: " + SNAP_E + UDP_LINE.substr(3));
-    EXPECT_EQ(run_link(IPFC, ipfc, opts(0)).header_length, 24u);
+    EXPECT_EQ(run_link(IPFC, ipfc, opts()).header_length, 24u);
     EXPECT_EQ(line(IPFC, "1000 400000000001 1000 001b21"), "[|ipfc]");
 
     const std::string fw = "0011223344556677 8899aabbccddeeff ";
@@ -223,23 +216,23 @@ TEST(IpfcAndIeee1394, HeadersAndPayloads)
     EXPECT_EQ(line(AP1394, fw + "88b5 0102"),
               "88:99:aa:bb:cc:dd:ee:ff > 00:11:22:33:44:55:66:77, ethertype Unknown (0x88b5), length 20: "
               "\n\t0x0000:  0102                                     ..");
-    packet_options q = opts(1);
+    packet_options q = opts().e();
     q.quiet = 1;
     EXPECT_EQ(line(AP1394, hex_bytes((fw + "88b5 0102").c_str()), q),
               "88:99:aa:bb:cc:dd:ee:ff > 00:11:22:33:44:55:66:77, Unknown Ethertype (0x88b5), length 20: ");
     EXPECT_EQ(line(AP1394, fw + "08"), "[|ap1394]");
-    EXPECT_EQ(run_link(AP1394, fw + "08", opts(0)).header_length, 18u);
+    EXPECT_EQ(run_link(AP1394, fw + "08", opts()).header_length, 18u);
 }
 
 TEST(LegacyLans, TruncationSweeps)
 {
     for (int v = 0; v <= 1; v++) {
-        sweep(FDDI, FDDI_IP, opts(1, v));
-        sweep(TOKEN, "1040 400000000001 801b21010203 8690 0121 0350" + LLC_SNAP_IP + IP_UDP, opts(1, v));
-        sweep(ARCNET, "01 02 d4 ff 0000 00 03 5678" + IP_UDP, opts(1, v));
-        sweep(ARCNET_LINUX, "01 02 0000 d4 00 0000" + IP_UDP, opts(1, v));
-        sweep(IPFC, "1000 400000000001 1000 001b21010203" + LLC_SNAP_IP + IP_UDP, opts(1, v));
-        sweep(AP1394, "0011223344556677 8899aabbccddeeff 0800" + IP_UDP, opts(1, v));
+        sweep(FDDI, FDDI_IP, opts().e().v(v));
+        sweep(TOKEN, "1040 400000000001 801b21010203 8690 0121 0350" + LLC_SNAP_IP + IP_UDP, opts().e().v(v));
+        sweep(ARCNET, "01 02 d4 ff 0000 00 03 5678" + IP_UDP, opts().e().v(v));
+        sweep(ARCNET_LINUX, "01 02 0000 d4 00 0000" + IP_UDP, opts().e().v(v));
+        sweep(IPFC, "1000 400000000001 1000 001b21010203" + LLC_SNAP_IP + IP_UDP, opts().e().v(v));
+        sweep(AP1394, "0011223344556677 8899aabbccddeeff 0800" + IP_UDP, opts().e().v(v));
     }
 }
 
@@ -278,17 +271,10 @@ std::string utcp_chdr(const std::string &ip, int conn)
     return h;
 }
 
-packet_options slip_opts(int numeric)
-{
-    packet_options o = opts(1);
-    o.numeric = numeric;
-    return o;
-}
-
 // The SLIP header text: what comes before the IP line.
 std::string slip_header(const std::string &hex, int numeric = 0)
 {
-    std::string s = line(SLIP, hex_bytes(hex.c_str()), slip_opts(numeric));
+    std::string s = line(SLIP, hex_bytes(hex.c_str()), opts().e().n(numeric));
     size_t at = s.find("10.0.0.1.");
     return at == std::string::npos ? s : s.substr(0, at);
 }
@@ -351,7 +337,7 @@ TEST(Slip, PlainAndUncompressedAndCompressedHeaders)
                                        long_deltas}) {
             sweep_rule r;
             r.whole_unmarked = hex != long_deltas; // its deltas run past the copied bytes
-            expect_sweep(SLIP, hex_bytes(hex.c_str()), slip_opts(numeric), r);
+            expect_sweep(SLIP, hex_bytes(hex.c_str()), opts().e().n(numeric), r);
         }
     }
     EXPECT_EQ(slip_last_length[0][5], 100u);
@@ -423,7 +409,7 @@ TEST(Ieee802154, AddressingModesAndFrameTypes)
 {
     auto check = [](const wpan_row &row) {
         for (int link : {WPAN, WPAN_NOFCS}) {
-            link_result r = run_link(link, row.frame, opts(0, 1));
+            link_result r = run_link(link, row.frame, opts().v());
             std::string text = text_without_dump(r.text);
             if (!text.empty() && text.back() == '\n')
                 text.pop_back();
@@ -435,12 +421,12 @@ TEST(Ieee802154, AddressingModesAndFrameTypes)
                 EXPECT_NE(r.text.find("\n\t0x0000:"), std::string::npos) << row.frame;
             }
             // Without -v, only the frame type.
-            std::string quiet = text_without_dump(run_link(link, row.frame, opts(0, 0)).text);
+            std::string quiet = text_without_dump(run_link(link, row.frame, opts()).text);
             EXPECT_EQ(quiet.substr(0, 14), "IEEE 802.15.4 ") << row.frame;
             EXPECT_EQ(quiet.find(':'), std::string::npos) << row.frame;
             sweep_rule cut;
             cut.whole_unmarked = std::string(row.text).find("[|") == std::string::npos;
-            expect_sweep(link, hex_bytes(row.frame), opts(0, 1), cut);
+            expect_sweep(link, hex_bytes(row.frame), opts().v(), cut);
         }
     };
     for (const wpan_row &row : wpan_rows)
@@ -449,10 +435,10 @@ TEST(Ieee802154, AddressingModesAndFrameTypes)
         check(row);
 
     // Reserved modes: the destination's stops at 3, the source's returns 0.
-    link_result r = run_link(WPAN, "0104 42 aabb", opts(0, 1));
+    link_result r = run_link(WPAN, "0104 42 aabb", opts().v());
     EXPECT_EQ(r.text, "IEEE 802.15.4 Data packet seq 42 reserved destination addressing mode");
     EXPECT_EQ(r.header_length, 3u);
-    r = run_link(WPAN, "0148 42 3412 ffff aabb", opts(0, 1));
+    r = run_link(WPAN, "0148 42 3412 ffff aabb", opts().v());
     EXPECT_EQ(r.text, "IEEE 802.15.4 Data packet seq 42 1234:ffff < reserved source addressing mode");
     EXPECT_EQ(r.header_length, 0u);
     // Cut addresses: how far the header got.
@@ -461,11 +447,11 @@ TEST(Ieee802154, AddressingModesAndFrameTypes)
         {"0188 42 3412 ffff 78", 7}, {"0188 42 3412 ffff 7856 01", 9}, {"41c8 42 3412 ffff 1817", 7},
     };
     for (const auto &c : cuts) {
-        r = run_link(WPAN, c.hex, opts(0, 1));
+        r = run_link(WPAN, c.hex, opts().v());
         EXPECT_EQ(r.header_length, c.hlen) << c.hex;
         EXPECT_EQ(r.text.substr(r.text.size() - 11), "[|802.15.4]") << c.hex;
     }
-    r = run_link(WPAN, "0100", opts(0, 1));
+    r = run_link(WPAN, "0100", opts().v());
     EXPECT_EQ(r.text, "[|802.15.4]");
     EXPECT_EQ(r.header_length, 2u);
 }

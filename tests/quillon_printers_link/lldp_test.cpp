@@ -14,7 +14,7 @@ const std::string CHASSIS = lldp_tlv(1, "04 001122334455");
 
 std::string print_lldp(const std::vector<uint8_t> &f, int v)
 {
-    return print_packet(DLT_EN10MB, f, verbosity(v));
+    return print_packet(DLT_EN10MB, f, opts().v(v));
 }
 
 // The text an organisation TLV prints after its OUI line at -v (with the
@@ -174,7 +174,7 @@ TEST(Lldp, LongResolvedNameIsWhole)
 {
     name_resolver fake = {long_name_v4, no_name_v6};
     name_resolver old = set_name_resolver(&fake);
-    packet_options o = verbosity(1);
+    packet_options o = opts().v();
     o.numeric = 0;
     std::string line = print_packet(DLT_EN10MB, lldp_frame({lldp_tlv(8, "05 01 0a000001 02 00000003")}), o);
     set_name_resolver(&old);
@@ -433,5 +433,5 @@ TEST(Lldp, TruncationSweep)
          lldp_tlv(127, "001b21 02 0411 0000e000 01234567 0a141e28323c4650 08 0a02abcd"),
          lldp_tlv(127, "0012bb 03 02 09 02 5553 0302 4e59 0601 41"), lldp_tlv(127, "00005e 01 68747470")});
     for (int v = 0; v < 3; v++)
-        expect_sweep(DLT_EN10MB, f, verbosity(v));
+        expect_sweep(DLT_EN10MB, f, opts().v(v));
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
 
@@ -15,14 +16,6 @@ const int PPP = 9;
 const int PPP_BSDOS = 16;
 const int PPP_SERIAL = 50;
 const int PPP_ETHER = 51;
-
-packet_options opts(int e, int v)
-{
-    packet_options o;
-    o.print_link_header = e;
-    o.verbose = v;
-    return o;
-}
 
 // The printed text without the packet's closing newline.
 std::string line(int link_type, const std::vector<uint8_t> &frame, const packet_options &o)
@@ -35,7 +28,7 @@ std::string line(int link_type, const std::vector<uint8_t> &frame, const packet_
 
 std::string ppp(const char *hex, int e = 0, int v = 0)
 {
-    return line(PPP, hex_bytes(hex), opts(e, v));
+    return line(PPP, hex_bytes(hex), opts().e(e).v(v));
 }
 
 // (scapy) fixtures
@@ -89,25 +82,25 @@ TEST(Ppp, FramingAndLinkTypes)
     EXPECT_EQ(ppp("ff03 00fd 0102"), "compressed PPP data");
     // Too short for the link printer, or for a protocol field.
     EXPECT_EQ(ppp("ff03 21"), "[|ppp]");
-    EXPECT_EQ(line(PPP_BSDOS, hex_bytes(IP_UDP), opts(0, 0)), "");
+    EXPECT_EQ(line(PPP_BSDOS, hex_bytes(IP_UDP), opts()), "");
 
     // Link type 50: the PPP address, an unknown address, truncation.
-    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("ff03 c021 09030008 deadbeef"), opts(1, 0)),
+    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("ff03 c021 09030008 deadbeef"), opts().e()),
               "ff 03 12 LCP: LCP, Echo-Request (0x09), id 3, length 10");
     EXPECT_EQ(line(PPP_SERIAL, hex_bytes("ff03 0021 4500001c00010000401166ce0a0000010a00000203e807d00008e023"),
-                           opts(0, 0)),
+                           opts()),
               "IP: " + UDP_LINE);
-    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("0103 abcd"), opts(0, 0)),
+    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("0103 abcd"), opts()),
               "unknown addr 01; ctrl 03");
-    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("0103 abcd"), opts(1, 0)),
+    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("0103 abcd"), opts().e()),
               "01 03 4 unknown addr 01; ctrl 03");
-    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("ff03 c0"), opts(0, 0)), "[|ppp]");
+    EXPECT_EQ(line(PPP_SERIAL, hex_bytes("ff03 c0"), opts()), "[|ppp]");
 
     // PPP inside Ethernet: nothing for an empty payload, else ": " first.
     EXPECT_EQ(line(ETHER, hex_bytes(std::string("ffffffffffff 001122334455 880b ").append(IP_UDP).c_str()),
-                           opts(0, 0)),
+                           opts()),
               ": " + UDP_LINE);
-    EXPECT_EQ(line(ETHER, hex_bytes("ffffffffffff 001122334455 880b"), opts(0, 0)), "");
+    EXPECT_EQ(line(ETHER, hex_bytes("ffffffffffff 001122334455 880b"), opts()), "");
 }
 
 TEST(Ppp, HdlcUnstuffingAndMultilink)
@@ -124,7 +117,7 @@ TEST(Ppp, HdlcUnstuffingAndMultilink)
     EXPECT_EQ(ppp("7eff7d23c0217d"), "LCP, [|LCP]");
     EXPECT_EQ(ppp("7eff7d23c07d"), "[|ppp]");
     // The copy never exceeds what is captured, whatever the wire length.
-    packet_options big = opts(0, 1);
+    packet_options big = opts().v();
     big.wire_length = 1 << 30;
     EXPECT_EQ(line(PPP, hex_bytes(STUFFED_LCP), big),
               "LCP, Echo-Reply (0x0a), id 125, length 11\n\tencoded length 8 (=Option(s) length 4)"
@@ -143,7 +136,7 @@ TEST(Ppp, FlagsNestedPastTheLimitStopWithTheMarker)
     // shorter; the nesting limit stops it early, in little time and memory.
     std::vector<uint8_t> frame(200000, 0x7e);
     auto start = std::chrono::steady_clock::now();
-    std::string text = line(PPP, frame, opts(0, 0));
+    std::string text = line(PPP, frame, opts());
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(text, "[|nesting too deep]");
     EXPECT_LT(ms.count(), 2000);
@@ -463,7 +456,7 @@ TEST(PppControl, OptionLengthsAndPacketLength)
     for (const auto &c : packets)
         EXPECT_EQ(ppp(c.hex, 0, 1), c.expect) << c.hex;
     // A password cut by the capture ends in the truncation mark.
-    EXPECT_EQ(print_packet(PPP, hex_bytes(PAP_REQ), opts(0, 1), 18),
+    EXPECT_EQ(print_packet(PPP, hex_bytes(PAP_REQ), opts().v(), 18),
               "PAP, Auth-Req (0x01), id 2, Peer alice, Name sec[|pap]\n");
 }
 
@@ -501,14 +494,14 @@ TEST(Pppoe, DiscoveryAndSession)
         {hex_bytes(SESSION), "PPPoE  [ses 0x1234] " + UDP_LINE},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(line(ETHER, c.frame, opts(0, 0)), c.expect);
+        EXPECT_EQ(line(ETHER, c.frame, opts()), c.expect);
 
     // A payload length past the frame is cut to it.
     std::vector<uint8_t> s = hex_bytes("1100 0001 07d0 c021 0901 000a deadbeef");
     s.resize(60, 0);
-    EXPECT_EQ(line(PPP_ETHER, s, opts(0, 0)),
+    EXPECT_EQ(line(PPP_ETHER, s, opts()),
               "PPPoE  [len 2000 > 54!] [ses 0x1] LCP, Echo-Request (0x09), id 1, length 54");
-    EXPECT_EQ(line(PPP_ETHER, hex_bytes("11000001"), opts(0, 0)), "truncated-pppoe 4");
+    EXPECT_EQ(line(PPP_ETHER, hex_bytes("11000001"), opts()), "truncated-pppoe 4");
 }
 
 TEST(Ppp, TruncationSweeps)
@@ -518,7 +511,7 @@ TEST(Ppp, TruncationSweeps)
                               IP_UDP, IP6CP, CCP, BACP, VENDOR_EXT, IDENT, TIME_REM,
                               STUFFED_IP, STUFFED_LCP, MLPPP};
     const size_t every_byte_read = 14;
-    packet_options o[] = {opts(1, 0), opts(0, 1), opts(1, 2)};
+    packet_options o[] = {opts().e(), opts().v(), opts().e().v(2)};
     for (size_t i = 0; i < sizeof fixtures / sizeof fixtures[0]; i++) {
         const char *f = fixtures[i];
         std::vector<uint8_t> frame = hex_bytes(f);

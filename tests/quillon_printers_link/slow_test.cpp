@@ -32,7 +32,7 @@ void check(const std::vector<text_case> &cases)
 {
     int n = 0;
     for (const auto &c : cases)
-        EXPECT_EQ(print_packet(DLT_EN10MB, c.f, verbosity(c.v)), c.expect + "\n") << "case " << n++;
+        EXPECT_EQ(print_packet(DLT_EN10MB, c.f, opts().v(c.v)), c.expect + "\n") << "case " << n++;
 }
 
 const char *OAM_INFO_TLV = "01 10 01 0001 05 1f 05ee 00120f 01020304";
@@ -42,7 +42,7 @@ const char *OAM_INFO_TLV = "01 10 01 0001 05 1f 05ee 00120f 01020304";
 TEST(Slow, LacpAndMarker)
 {
     EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::lacp), {}), "LACPv1, length 110\n");
-    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::lacp), verbosity(1)),
+    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::lacp), opts().v()),
               "LACPv1, length 110"
               "\n\tActor Information TLV (0x01), length 20"
               "\n\t  System 00:11:22:33:44:55, System Priority 32768, Key 13, Port 1, Port Priority 255"
@@ -52,7 +52,7 @@ TEST(Slow, LacpAndMarker)
               "\n\t  State Flags [Activity, Timeout, Aggregation, Synchronization, Collecting, Distributing]"
               "\n\tCollector Information TLV (0x03), length 16\n\t  Max Delay 5"
               "\n\tTerminator TLV (0x00), length 0\n");
-    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::marker), verbosity(1)),
+    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::marker), opts().v()),
               "MARKERv1, length 110\n\tMarker Information TLV (0x01), length 16"
               "\n\t  Request System 00:11:22:33:44:55, Request Port 7, Request Transaction ID 0x01020304"
               "\n\tTerminator TLV (0x00), length 0\n");
@@ -76,7 +76,7 @@ TEST(Slow, LacpAndMarker)
         {ether("8809", "0101 0508 abcd"), 1, "LACPv1, length 6\n\tUnknown TLV (0x05), length 8\n\t\t packet is too short"},
     });
     // Cut in the actor TLV: exceeded.
-    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::lacp), verbosity(1), 14 + 10),
+    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::lacp), opts().v(), 14 + 10),
               "LACPv1, length 110\n\tActor Information TLV (0x01), length 20\n\t\t packet exceeded snapshot\n");
     EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::lacp), {}, 14 + 1), " (packet exceeded snapshot)\n");
     EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::lacp), {}, 14), " (packet exceeded snapshot)\n");
@@ -144,11 +144,11 @@ TEST(Slow, Oam)
 
 TEST(CiscoVlan, Vtp)
 {
-    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::vtp_summary), verbosity(1)),
+    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::vtp_summary), opts().v()),
               "VTPv1, Message Summary advertisement (0x01), length 72\n\tDomain name: lab1, Followers: 1"
               "\n\t  Config Rev 5, Updater 10.0.0.1, Timestamp 0x39333033 0x30313030 0x30303030, MD5 digest: "
               "01010101010101010101010101010101\n");
-    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::vtp_subset), verbosity(1)),
+    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::vtp_subset), opts().v()),
               "VTPv1, Message Subset advertisement (0x02), length 60\n\tDomain name: lab1, Seq number: 1, "
               "Config Rev 5\n\tVLAN info status Operational, type Ethernet, VLAN-id 10, MTU 1500, SAID "
               "0x0100000a, Name vlan10\n");
@@ -193,11 +193,11 @@ TEST(CiscoVlan, Vtp)
 
 TEST(CiscoVlan, DtpUdldVqp)
 {
-    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::dtp), verbosity(1)),
+    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::dtp), opts().v()),
               "DTPv1, length 30\n\tDomain TLV (0x0001) TLV, length 9, lab1\n\tStatus TLV (0x0002) TLV, length 5, "
               "0x3\n\tDTP type TLV (0x0003) TLV, length 5, 0xa5\n\tNeighbor TLV (0x0004) TLV, length 10, "
               "00:11:22:33:44:55\n");
-    EXPECT_NE(print_packet(DLT_EN10MB, hex_bytes(vec::vqp), verbosity(1)).find(
+    EXPECT_NE(print_packet(DLT_EN10MB, hex_bytes(vec::vqp), opts().v()).find(
                   std::string("\n\tVQPv1, Request, Join Port Message, error-code No error (0), seq 0x00000007, items 3, "
                           "length 41\n\t  Client IP Address Object (0x00000c01), length 4, value: 10.0.0.9 "
                           "(0x0a000009)\n\t  Port Name Object (0x00000c02), length 5, value: Fa0/1\n\t  MAC Address "
@@ -255,7 +255,7 @@ TEST(CiscoVlan, DtpUdldVqp)
         uint16_t total = (uint16_t)(frame.size() - 14);
         frame[16] = (uint8_t)(total >> 8);
         frame[17] = (uint8_t)total;
-        packet_options o = verbosity(1);
+        packet_options o = opts().v();
         o.no_checksum_verify = 1;
         std::string line = print_packet(DLT_EN10MB, frame, o);
         EXPECT_EQ(line.substr(line.size() - strlen(c.tail)), c.tail) << line;
@@ -331,5 +331,5 @@ TEST(SwitchSweep, SlowAndCisco)
     r.markers = {"[|", " (packet exceeded snapshot)", "\n\t\t packet exceeded snapshot"};
     for (const auto &f : frames)
         for (int v = 0; v < 3; v++)
-            expect_sweep(DLT_EN10MB, f, verbosity(v), r);
+            expect_sweep(DLT_EN10MB, f, opts().v(v), r);
 }

@@ -78,7 +78,7 @@ TEST(StpLive, KernelBridgeConfigBpdu)
     run_shell("ip link del br0; ip link del sp0");
     ASSERT_FALSE(f.empty()) << "no BPDU from the bridge";
     // The bridge is its own root; flags depend on the port's state.
-    std::string line = print_packet(DLT_EN10MB, f, verbosity(1));
+    std::string line = print_packet(DLT_EN10MB, f, opts().v());
     EXPECT_EQ(line.rfind("STP 802.1d, Config, Flags [", 0), 0u) << line;
     EXPECT_NE(line.find("], bridge-id 8000.02:00:00:00:00:10.8001, length 35\n"
                         "\tmessage-age 0.00s, max-age 20.00s, hello-time 1.00s, forwarding-delay 4.00s\n"

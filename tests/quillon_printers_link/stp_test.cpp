@@ -57,7 +57,7 @@ TEST(Stp, BpduForms)
     const char *config_text =
         "STP 802.1d, Config, Flags [Topology change], bridge-id 8001.00:aa:bb:cc:dd:ee.8002, length 35";
     EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::stp_config), {}), std::string(config_text) + "\n");
-    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::stp_config), verbosity(1)),
+    EXPECT_EQ(print_packet(DLT_EN10MB, hex_bytes(vec::stp_config), opts().v()),
               std::string(config_text) +
                   "\n\tmessage-age 1.00s, max-age 20.00s, hello-time 2.00s, forwarding-delay 15.00s"
                   "\n\troot-id 8000.00:11:22:33:44:55, root-pathcost 4\n");
@@ -118,7 +118,7 @@ TEST(Stp, BpduForms)
          "STP 802.1aq, Rapid STP, CIST Flags [Learn, Forward, Agreement], length 189"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(print_packet(DLT_EN10MB, stp_frame(c.bpdu), verbosity(c.v)), c.expect + "\n") << c.bpdu;
+        EXPECT_EQ(print_packet(DLT_EN10MB, stp_frame(c.bpdu), opts().v(c.v)), c.expect + "\n") << c.bpdu;
 }
 
 TEST(Stp, OnlyUiFramesAndSnap)
@@ -135,7 +135,7 @@ TEST(Cdp, Tlvs)
 {
     std::vector<uint8_t> f = hex_bytes(vec::cdp);
     EXPECT_EQ(print_packet(DLT_EN10MB, f, {}), "CDPv2, ttl: 180s, Device-ID 'router1', length 132\n");
-    EXPECT_EQ(print_packet(DLT_EN10MB, f, verbosity(1)),
+    EXPECT_EQ(print_packet(DLT_EN10MB, f, opts().v()),
               "CDPv2, ttl: 180s, checksum: 0xf016 (unverified), length 132"
               "\n\tDevice-ID (0x01), value length: 7 bytes: 'router1'"
               "\n\tAddress (0x02), value length: 41 bytes: IPv4 (2) 10.0.0.1 IPv6 (1) 2001:db8::1"
@@ -223,7 +223,7 @@ TEST(Cdp, LengthsAndLists)
          "bytes: [|cdp]"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(print_packet(DLT_EN10MB, cdp_frame(c.tlvs), verbosity(c.v)), std::string(c.expect) + "\n")
+        EXPECT_EQ(print_packet(DLT_EN10MB, cdp_frame(c.tlvs), opts().v(c.v)), std::string(c.expect) + "\n")
             << c.tlvs;
 }
 
@@ -236,5 +236,5 @@ TEST(SwitchSweep, EveryCapturedLength)
     };
     for (const auto &f : frames)
         for (int v = 0; v < 3; v++)
-            expect_sweep(DLT_EN10MB, f, verbosity(v));
+            expect_sweep(DLT_EN10MB, f, opts().v(v));
 }

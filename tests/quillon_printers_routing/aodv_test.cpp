@@ -36,7 +36,7 @@ std::string from(const std::string &out, const char *what)
     return at == std::string::npos ? "(not found) " + out : out.substr(at);
 }
 
-std::string print4(const bytes_t &p, int verbose) { return print_packet(RAW_IP, p, opts(verbose)); }
+std::string print4(const bytes_t &p, int verbose) { return print_packet(RAW_IP, p, opts().v(verbose)); }
 
 const bytes_t RREQ = cat({{1, 0x98, 0, 3}, be32(0x11), {10, 0, 0, 9}, be32(7), {10, 0, 0, 1}, be32(8)});
 const bytes_t RREP = cat({{2, 0x40, 0x18, 2}, {10, 0, 0, 9}, be32(7), {10, 0, 0, 1}, be32(3000)});
@@ -83,7 +83,7 @@ TEST(Aodv, Messages)
     bytes_t rerr6 = cat({{18, 0, 0, 1}, addr6(9), be32(5)});
     EXPECT_EQ(from(print4(udp6(654, 654, rerr6), 0), " aodv"), " aodv rerr  [items 1] [24]: {2001::9}(5)\n");
     // -T aodv on another port.
-    packet_options o = opts(0);
+    packet_options o = opts();
     o.packet_type = PACKET_TYPE_AODV;
     EXPECT_NE(print_packet(RAW_IP, udp4(40000, 40001, RREP), o).find(" aodv rrep 20 [A] prefix 24"), std::string::npos);
 }
@@ -174,7 +174,7 @@ TEST(Manet, TruncationSweeps)
     };
     for (const bytes_t &p : packets)
         for (int verbose = 0; verbose <= 2; verbose++) {
-            auto lines = truncation_sweep(RAW_IP, p, opts(verbose));
+            auto lines = truncation_sweep(RAW_IP, p, opts().v(verbose));
             EXPECT_EQ(lines.back().find("[|"), std::string::npos) << lines.back();
         }
 }
@@ -261,6 +261,6 @@ TEST(Olsr, Messages)
                      "10.7.0.0/16, 10.8.0.0/16\n\t    10.9.0.0/16\n"),
               std::string::npos)
         << h;
-    auto lines = truncation_sweep(RAW_IP, olsr4(cat({hello, hna, tc_lq, names})), opts(1));
+    auto lines = truncation_sweep(RAW_IP, olsr4(cat({hello, hna, tc_lq, names})), opts().v());
     EXPECT_EQ(lines.back().find("[|"), std::string::npos);
 }

@@ -24,7 +24,7 @@ bytes_t tlv(uint8_t type, const bytes_t &body) { return cat({{type, (uint8_t)bod
 
 std::string text(const bytes_t &p, int verbose)
 {
-    std::string out = print_packet(RAW_IP, p, opts(verbose));
+    std::string out = print_packet(RAW_IP, p, opts().v(verbose));
     size_t at = out.find("babel");
     return at == std::string::npos ? "(no babel) " + out : out.substr(at);
 }
@@ -199,7 +199,7 @@ TEST(Babel, TruncationSweep)
 {
     bytes_t p = babel(cat({HELLO, IHU, RID, UPDATE_DEFAULT, UPDATE_OMITTED}));
     for (int verbose = 0; verbose <= 1; verbose++) {
-        auto lines = truncation_sweep(RAW_IP, p, opts(verbose));
+        auto lines = truncation_sweep(RAW_IP, p, opts().v(verbose));
         for (size_t n = 48 + 4; n < p.size(); n++)
             EXPECT_NE(lines[n].find("[|babel]"), std::string::npos) << n << ": " << lines[n];
         EXPECT_EQ(lines.back().find("[|"), std::string::npos);

@@ -22,7 +22,7 @@ bytes_t vector(const char *name) { return named_vector(VECTORS, name); }
 
 std::string text_of(const bytes_t &p, int verbose)
 {
-    return print_packet(RAW_IP, p, opts(verbose));
+    return print_packet(RAW_IP, p, opts().v(verbose));
 }
 
 std::string text(const char *name, int verbose) { return text_of(vector(name), verbose); }
@@ -226,7 +226,7 @@ TEST(RtProtocols, TruncationSweeps)
 {
     for (const char *name : {"bfd_v1_md5", "bfd_v1_password", "msdp_sa_data", "rtr_session", "rtr_error"})
         for (int verbose = 0; verbose <= 2; verbose++) {
-            auto lines = truncation_sweep(RAW_IP, vector(name), opts(verbose));
+            auto lines = truncation_sweep(RAW_IP, vector(name), opts().v(verbose));
             EXPECT_EQ(lines.back().find("[|"), std::string::npos) << name << " -v" << verbose << lines.back();
         }
 }

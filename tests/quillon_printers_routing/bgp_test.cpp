@@ -39,7 +39,7 @@ bytes_t segment(const bytes_t &payload)
 // What follows the TCP text: ": BGP" and the messages.
 std::string print(const bytes_t &payload, int verbose = 1, int asdot = 0, size_t cut = 0)
 {
-    packet_options o = opts(verbose);
+    packet_options o = opts().v(verbose);
     o.absolute_tcp_seq = 1;
     (void)asdot;
     bytes_t pkt = segment(payload);
@@ -337,7 +337,7 @@ TEST(Bgp, TruncationSweep)
 {
     for (const char *hex : {OPEN, UPDATE, MP_REACH_V6}) {
         bytes_t pkt = segment(msg(hex));
-        packet_options o = opts(1);
+        packet_options o = opts().v();
         o.absolute_tcp_seq = 1;
         for (int v = 1; v <= 2; v++) {
             o.verbose = v;

@@ -41,7 +41,7 @@ bytes_t tlv(uint16_t type, const bytes_t &value)
 
 std::string print(const bytes_t &pkt, int verbose)
 {
-    return print_packet(RAW_IP, pkt, opts(verbose));
+    return print_packet(RAW_IP, pkt, opts().v(verbose));
 }
 
 } // namespace
@@ -278,7 +278,7 @@ TEST(Eigrp, TruncationSweep)
         bytes_t pkt = hex_bytes(hex);
         size_t ip_header = pkt[0] == 0x45 ? 20 : 40;
         for (int v = 1; v < 3; v++) {
-            auto lines = truncation_sweep(RAW_IP, pkt, opts(v));
+            auto lines = truncation_sweep(RAW_IP, pkt, opts().v(v));
             for (size_t n = ip_header; n < pkt.size(); n++) {
                 const std::string &l = lines[n];
                 EXPECT_NE(l.find("\t\t packet exceeded snapshot"), std::string::npos)

@@ -24,7 +24,7 @@ bytes_t tlv(uint16_t type, const bytes_t &body)
 
 std::string text(const bytes_t &tlvs, int verbose)
 {
-    std::string out = print_packet(RAW_IP, hncp_udp(tlvs), opts(verbose));
+    std::string out = print_packet(RAW_IP, hncp_udp(tlvs), opts().v(verbose));
     size_t at = out.find("hncp (");
     return at == std::string::npos ? "(no hncp) " + out : out.substr(at);
 }
@@ -176,8 +176,8 @@ TEST(Hncp, DeepNesting)
     EXPECT_NE(out.find("External-Connection"), std::string::npos);
     EXPECT_EQ(out.find("Network state"), std::string::npos) << out;
     EXPECT_NE(out.find(nesting_marker), std::string::npos) << out;
-    auto lines = truncation_sweep(RAW_IP, hncp_udp(p), opts(3));
-    EXPECT_EQ(lines.back(), print_packet(RAW_IP, hncp_udp(p), opts(3)));
+    auto lines = truncation_sweep(RAW_IP, hncp_udp(p), opts().v(3));
+    EXPECT_EQ(lines.back(), print_packet(RAW_IP, hncp_udp(p), opts().v(3)));
 }
 
 TEST(Hncp, TruncationSweep)
@@ -185,7 +185,7 @@ TEST(Hncp, TruncationSweep)
     bytes_t p = cat({NET_STATE, node_state(tlv(36, cat({be32(5), MAPPED_V4}))),
                      tlv(37, cat({{119, 6}, {4, 'h', 'o', 'm', 'e', 0}}))});
     for (int verbose = 0; verbose <= 3; verbose++) {
-        auto lines = truncation_sweep(RAW_IP, hncp_udp(p), opts(verbose));
+        auto lines = truncation_sweep(RAW_IP, hncp_udp(p), opts().v(verbose));
         for (size_t n = 48 + 4; n < lines.size() - 1; n++)
             EXPECT_NE(lines[n].find("[|hncp]"), std::string::npos) << verbose << " at " << n << ": " << lines[n];
         EXPECT_EQ(lines.back().find("[|"), std::string::npos);

@@ -37,7 +37,7 @@ bytes_t egp(uint8_t type, uint8_t code, uint8_t status, const bytes_t &rest, uin
 
 std::string print(uint8_t proto, const bytes_t &body, int verbose = 0)
 {
-    return print_packet(RAW_IP, ipv4(proto, body), opts(verbose));
+    return print_packet(RAW_IP, ipv4(proto, body), opts().v(verbose));
 }
 
 } // namespace
@@ -177,7 +177,7 @@ TEST(Egp, UpdateCutShort)
     EXPECT_NE(text.find(" int 10.1.2.3 (d3: 10.0.0.0[|]\n"), std::string::npos) << text;
     bytes_t pkt = ipv4(8, egp(1, 0, 1, cat({{1, 1}, {10, 0, 0, 0}, {0, 0, 1}, {1, 1, 1, 20},
                                              {0, 0, 2}, {1, 4, 1, 30}})));
-    auto lines = truncation_sweep(RAW_IP, pkt, opts(1));
+    auto lines = truncation_sweep(RAW_IP, pkt, opts().v());
     for (size_t n = 36; n < pkt.size(); n++)
         EXPECT_NE(lines[n].find("[|]\n"), std::string::npos) << n << "\n" << lines[n];
     for (size_t n = 20; n < 36; n++)

@@ -2,27 +2,19 @@
 // vectors/make_isis_vectors.py, which also signs them with the key "secret".
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 
 namespace {
 
 const int CHDLC = 104;
 
-packet_options opts(int e, int v, const char *secret = nullptr)
-{
-    packet_options o;
-    o.print_link_header = e;
-    o.verbose = v;
-    o.sig_secret = secret;
-    return o;
-}
-
 // A PDU behind Cisco HDLC's OSI type.
 std::vector<uint8_t> frame(const std::string &pdu) { return hex_bytes(("0f00fefe" + pdu).c_str()); }
 
 std::string isis(const std::string &pdu, int e = 0, int v = 0, const char *secret = nullptr)
 {
-    std::string s = print_packet(CHDLC, frame(pdu), opts(e, v, secret));
+    std::string s = print_packet(CHDLC, frame(pdu), opts().e(e).v(v).M(secret));
     if (!s.empty() && s.back() == '\n')
         s.pop_back();
     return s;
@@ -410,7 +402,7 @@ TEST(Isis, SubTlvMinimumsAtTheirLimits)
 
 TEST(Isis, TruncationSweeps)
 {
-    packet_options o[] = {opts(1, 0), opts(0, 1), opts(1, 2, "secret")};
+    packet_options o[] = {opts().e(), opts().v(), opts().e().v(2).M("secret")};
     for (const char *pdu : {LAN_HELLO, LSP, LSP_SIGNED, P2P_HELLO, CSNP, PSNP})
         for (const packet_options &opt : o) {
             std::vector<std::string> lines = truncation_sweep(CHDLC, frame(pdu), opt);

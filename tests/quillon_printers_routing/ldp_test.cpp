@@ -38,7 +38,7 @@ bytes_t tcp(const bytes_t &payload)
 // The LDP text of a datagram: what follows the UDP line.
 std::string print_udp(const bytes_t &pdus, int verbose = 1)
 {
-    std::string s = print_packet(RAW_IP, udp(pdus), opts(verbose));
+    std::string s = print_packet(RAW_IP, udp(pdus), opts().v(verbose));
     size_t at = s.find("LDP");
     if (at == std::string::npos)
         return "(no LDP) " + s;
@@ -112,7 +112,7 @@ TEST(Ldp, MessagesOfEachType)
                   "Flags: [ignore and don't forward if unknown]\n\t      Hold Time: 15s, Flags: "
                   "[Targeted Hello]\n\t  0x0000:  0400 0004 000f 8000\n");
     // Over TCP as over UDP.
-    packet_options o = opts(1);
+    packet_options o = opts().v();
     o.absolute_tcp_seq = 1;
     std::string t = print_packet(RAW_IP, tcp(hex_bytes(KEEPALIVE)), o);
     EXPECT_NE(t.find("length 18\n\tLDP, Label-Space-ID: 10.0.0.1:0, pdu-length: 14\n\t  Keepalive"),
@@ -265,7 +265,7 @@ TEST(Ldp, TruncationSweep)
 {
     bytes_t pkt = udp(cat({hex_bytes(HELLO), hex_bytes(LABEL_MAPPING), hex_bytes(NOTIFICATION)}));
     for (int v = 1; v <= 2; v++) {
-        auto lines = truncation_sweep(RAW_IP, pkt, opts(v));
+        auto lines = truncation_sweep(RAW_IP, pkt, opts().v(v));
         // The Status TLV's last 2 bytes (the message type) are not read.
         for (size_t n = 28; n < pkt.size() - 2; n++)
             EXPECT_NE(lines[n].find("packet exceeded snapshot"), std::string::npos) << n << "\n" << lines[n];

@@ -27,7 +27,7 @@ bytes_t message(uint8_t type, const bytes_t &objects, uint8_t flags = 0, int len
 // What LMP printed of a datagram from port 701.
 std::string print(const bytes_t &msg, int verbose = 1, int packet_type = 0, uint16_t port = 701)
 {
-    packet_options o = opts(verbose);
+    packet_options o = opts().v(verbose);
     o.packet_type = packet_type;
     std::string s = print_packet(RAW_IP, udp(msg, port), o);
     size_t at = s.find("LMP");
@@ -214,7 +214,7 @@ TEST(Lmp, TruncationSweep)
     bytes_t subs = cat({{1, 12, 51, 2}, be32(0x4cee6b28), be32(0x4d6e6b28), {2, 8, 0, 0}, be32(1550)});
     bytes_t pkt = udp(message(1, cat({object(1, 1, be32(7)), object(5, 1, be32(1)), object(2, 1, {10, 0, 0, 1}),
                                       object(6, 1, cat({be16(10), be16(40)})), object(12, 1, cat({ids, subs}))})));
-    auto lines = truncation_sweep(RAW_IP, pkt, opts(1));
+    auto lines = truncation_sweep(RAW_IP, pkt, opts().v());
     for (size_t n = 28; n < pkt.size(); n++)
         EXPECT_NE(lines[n].find("packet exceeded snapshot"), std::string::npos) << n << "\n" << lines[n];
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
 #include "printers/link/mpls.h"
@@ -17,14 +18,6 @@ const int ETHER = 1;
 const int PPP = 9;
 const int CHDLC = 104;
 
-packet_options opts(int e, int v)
-{
-    packet_options o;
-    o.print_link_header = e;
-    o.verbose = v;
-    return o;
-}
-
 std::string line(int link_type, const std::string &hex, const packet_options &o)
 {
     std::string s = print_packet(link_type, hex_bytes(hex.c_str()), o);
@@ -36,7 +29,7 @@ std::string line(int link_type, const std::string &hex, const packet_options &o)
 // An OSI PDU behind Cisco HDLC's 0xfefe and its pad byte.
 std::string osi(const char *pdu, int e = 0, int v = 0)
 {
-    return line(CHDLC, std::string("0f00fefe00") + pdu, opts(e, v));
+    return line(CHDLC, std::string("0f00fefe00") + pdu, opts().e(e).v(v));
 }
 
 const char CLNP_DATA[] = "811f011f1c00236fb40a490001111111111111000a4900012222222222220061626364";
@@ -246,12 +239,12 @@ TEST(Esis, Pdus)
 TEST(Osi, NlpidDemultiplexer)
 {
     // Through the Ethernet type, whose first payload byte is skipped.
-    EXPECT_EQ(line(ETHER, std::string(ETH) + "fefe 00" + ESIS_ISH, opts(0, 0)), "ES-IS, ISH, length 20");
-    EXPECT_EQ(line(ETHER, std::string(ETH) + "fefe", opts(0, 0)), " [|osi]");
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "fefe 00" + ESIS_ISH, opts()), "ES-IS, ISH, length 20");
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "fefe", opts()), " [|osi]");
     // Through LLC with SAP 0xfe.
-    EXPECT_EQ(line(ETHER, std::string(ETH) + "0017 fefe03" + ESIS_ISH, opts(0, 0)), "ES-IS, ISH, length 20");
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "0017 fefe03" + ESIS_ISH, opts()), "ES-IS, ISH, length 20");
     // Through PPP.
-    EXPECT_EQ(line(PPP, std::string("ff030023") + ESIS_ISH, opts(0, 0)), "ES-IS, ISH, length 20");
+    EXPECT_EQ(line(PPP, std::string("ff030023") + ESIS_ISH, opts()), "ES-IS, ISH, length 20");
 
     struct {
         const char *pdu;
@@ -267,7 +260,7 @@ TEST(Osi, NlpidDemultiplexer)
         {"cf 0021 4500001c00010000401166ce0a0000010a00000203e807d00008e023", 0, UDP_LINE},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(line(PPP, std::string("ff030023") + c.pdu, opts(c.e, 0)), c.expect) << c.pdu;
+        EXPECT_EQ(line(PPP, std::string("ff030023") + c.pdu, opts().e(c.e)), c.expect) << c.pdu;
 }
 
 TEST(Osi, CyclesStopAtTheNestingLimit)
@@ -277,7 +270,7 @@ TEST(Osi, CyclesStopAtTheNestingLimit)
     for (int i = 0; i < 20000; i++)
         frame += "cf0023";
     auto start = std::chrono::steady_clock::now();
-    std::string text = line(PPP, frame, opts(0, 0));
+    std::string text = line(PPP, frame, opts());
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(text, "[|nesting too deep]");
     EXPECT_LT(ms.count(), 2000);
@@ -326,9 +319,9 @@ TEST(Chdlc, FramesAndSlarp)
         {"0f00", 0, 0, "[|chdlc]"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(line(CHDLC, c.hex, opts(c.e, c.v)), c.expect) << c.hex;
+        EXPECT_EQ(line(CHDLC, c.hex, opts().e(c.e).v(c.v)), c.expect) << c.hex;
     // Cisco HDLC inside link type 50.
-    EXPECT_EQ(line(50, SLARP_REPLY, opts(0, 0)), "SLARP (length: 14), reply 10.1.1.1/255.255.255.252");
+    EXPECT_EQ(line(50, SLARP_REPLY, opts()), "SLARP (length: 14), reply 10.1.1.1/255.255.255.252");
 }
 
 TEST(Mpls, Stacks)
@@ -360,9 +353,9 @@ TEST(Mpls, Stacks)
         {"00010140 0001", 1, "MPLS (label 16, exp 0, [S], ttl 64)\n\t0x0000:  0001                                     .."},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(line(ETHER, std::string(ETH) + "8847" + c.hex, opts(0, c.v)), c.expect) << c.hex;
+        EXPECT_EQ(line(ETHER, std::string(ETH) + "8847" + c.hex, opts().v(c.v)), c.expect) << c.hex;
     // A quiet run prints no payload dump.
-    packet_options q = opts(0, 0);
+    packet_options q = opts();
     q.quiet = 1;
     EXPECT_EQ(line(ETHER, std::string(ETH) + "8848 00064140 0001", q), "MPLS (label 100, exp 0, [S], ttl 64)");
     // A stack entry that passes the frame length.
@@ -403,16 +396,16 @@ TEST(Medsa, Tags)
         std::string frame = std::string(ETH) + "dada" + c.tag;
         if (std::string(c.tag).size() > 12)
             frame += IP_UDP;
-        std::string text = line(ETHER, frame, opts(c.e, 0));
+        std::string text = line(ETHER, frame, opts().e(c.e));
         if (c.e) // the Ethernet header line comes first
             text = text.substr(text.find(": ") + 2);
         EXPECT_EQ(text, c.expect) << c.tag;
     }
     // A tag of 7 bytes, and of 8 that ends the frame.
-    EXPECT_EQ(line(ETHER, std::string(ETH) + "dada 0000 232b600a 08", opts(0, 0)), "[|MEDSA]");
-    EXPECT_EQ(line(ETHER, std::string(ETH) + "dada 0000 232b600a 0800", opts(0, 0)), "MEDSA 3.5:10: [|ip]");
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "dada 0000 232b600a 08", opts()), "[|MEDSA]");
+    EXPECT_EQ(line(ETHER, std::string(ETH) + "dada 0000 232b600a 0800", opts()), "MEDSA 3.5:10: [|ip]");
     // Type 2 under -e: the tag and frame dumped, then the frame printed.
-    std::string t2 = line(ETHER, std::string(ETH) + "dada 0000 832b600a 0800" + IP_UDP, opts(1, 0));
+    std::string t2 = line(ETHER, std::string(ETH) + "dada 0000 832b600a 0800" + IP_UDP, opts().e());
     EXPECT_NE(t2.find("Unknown (2)"), std::string::npos);
     EXPECT_NE(t2.find("0x0000:  0000 832b 600a 0800"), std::string::npos);
     EXPECT_NE(t2.find("ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000"), std::string::npos);
@@ -427,7 +420,7 @@ TEST(Medsa, Tags)
 
 TEST(Osi, TruncationSweeps)
 {
-    packet_options o[] = {opts(1, 0), opts(0, 1), opts(1, 2)};
+    packet_options o[] = {opts().e(), opts().v(), opts().e().v(2)};
     sweep_rule r; // a cut PDU's checksum is not verified
     r.unsure = {"[udp sum ok] ", "(correct)", "(unverified)"};
     for (const char *pdu : {CLNP_DATA, CLNP_OPTIONS, CLNP_ERROR, ESIS_ESH, ESIS_ISH, ESIS_REDIRECT})

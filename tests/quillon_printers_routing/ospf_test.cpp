@@ -48,12 +48,12 @@ std::string ospf_text(const std::string &out)
 
 std::string text(const char *name, int verbose)
 {
-    return ospf_text(print_packet(RAW_IP, vector(name), opts(verbose)));
+    return ospf_text(print_packet(RAW_IP, vector(name), opts().v(verbose)));
 }
 
 std::string text_of(const bytes_t &p, int verbose)
 {
-    return ospf_text(print_packet(RAW_IP, p, opts(verbose)));
+    return ospf_text(print_packet(RAW_IP, p, opts().v(verbose)));
 }
 
 // Each part found in the text, each after the one before.
@@ -304,7 +304,7 @@ TEST(Ospf2, TruncationSweeps)
     for (const char *name : {"hello_md5_lls", "lsupd", "dd"}) {
         bytes_t p = vector(name);
         for (int verbose = 1; verbose <= 2; verbose++) {
-            auto lines = truncation_sweep(RAW_IP, p, opts(verbose));
+            auto lines = truncation_sweep(RAW_IP, p, opts().v(verbose));
             // A Database Description's list of headers ends quietly at a
             // cut header; everything else shows the marker.
             size_t marked_to = std::string(name) == "dd" ? 20 + 32 : p.size();
@@ -472,7 +472,7 @@ TEST(Ospf3, TruncationSweeps)
 {
     for (const char *name : {"v3_hello_lls_at", "v3_lsupd"}) {
         bytes_t p = vector(name);
-        auto lines = truncation_sweep(RAW_IP, p, opts(2));
+        auto lines = truncation_sweep(RAW_IP, p, opts().v(2));
         for (size_t n = 40; n < p.size(); n++)
             EXPECT_NE(lines[n].find(" [|ospf3]"), std::string::npos) << name << " at " << n << ": " << lines[n];
         EXPECT_EQ(lines.back().find("[|"), std::string::npos) << name;

@@ -60,17 +60,17 @@ bytes_t enc_group(std::initializer_list<uint8_t> a, uint8_t mask = 32, uint8_t f
 TEST(Pimv2, HelloAndJoinPruneFromScapy)
 {
     EXPECT_EQ(print_packet(RAW_IP, vector("hello4"), opts()), "IP 10.0.0.1 > 224.0.0.13: PIMv2, Hello, length 42\n");
-    EXPECT_EQ(body(print_packet(RAW_IP, vector("hello4"), opts(1))), with_sum(HELLO, 0x0dea));
+    EXPECT_EQ(body(print_packet(RAW_IP, vector("hello4"), opts().v())), with_sum(HELLO, 0x0dea));
     // IPv6: the checksum covers the pseudo-header.
-    EXPECT_EQ(body(print_packet(RAW_IP, vector("hello6"), opts(1))), with_sum(HELLO, 0x0fc7));
-    EXPECT_EQ(body(print_packet(RAW_IP, vector("join4"), opts(1))),
+    EXPECT_EQ(body(print_packet(RAW_IP, vector("hello6"), opts().v())), with_sum(HELLO, 0x0fc7));
+    EXPECT_EQ(body(print_packet(RAW_IP, vector("join4"), opts().v())),
               "\tJoin / Prune, cksum 0xbdb3 (correct), upstream-neighbor: 10.0.0.9"
               "\n\t  1 group(s), holdtime: 3m30s"
               "\n\t    group #1: 239.1.1.1, joined sources: 1, pruned sources: 1"
               "\n\t      joined source #1: 10.0.0.5(SWR)"
               "\n\t      pruned source #1: 10.0.0.6(SR)\n");
     // -vv dumps each option's value after its text.
-    std::string vv = body(print_packet(RAW_IP, vector("hello4"), opts(2)));
+    std::string vv = body(print_packet(RAW_IP, vector("hello4"), opts().v(2)));
     EXPECT_NE(vv.find("Value: 1m45s\n\t    0x0000:  0069\n"), std::string::npos) << vv;
 }
 
@@ -88,7 +88,7 @@ TEST(Pimv2, HelloOptionLengthsAtTheirLimits)
     for (const auto &o : options)
         for (size_t len : {o.need - 1, o.need + 1}) {
             bytes_t m = cat({be16(o.type), be16((uint16_t)len), bytes_t(len, 0x11), holdtime});
-            std::string text = body(print_packet(RAW_IP, pim4(0, m), opts(1)));
+            std::string text = body(print_packet(RAW_IP, pim4(0, m), opts().v()));
             char expect[160];
             snprintf(expect, sizeof expect,
                      "\n\t  %s Option (%u), length %zu, Value: ERROR: Option Length != %zu Bytes (%zu)"
@@ -109,24 +109,24 @@ TEST(Pimv2, ChecksumVerdicts)
         size_t open = at == std::string::npos ? at : line.find('(', at);
         return open == std::string::npos ? line : line.substr(open, line.find(')', open) - open + 1);
     };
-    EXPECT_EQ(verdict_of(print_packet(RAW_IP, bad, opts(1))), "(incorrect)") << field;
+    EXPECT_EQ(verdict_of(print_packet(RAW_IP, bad, opts().v())), "(incorrect)") << field;
     // -K: no verdict; a fragment: none either; a zero field: none.
-    EXPECT_EQ(verdict_of(print_packet(RAW_IP, bad, opts(1, 1))), "(unverified)");
+    EXPECT_EQ(verdict_of(print_packet(RAW_IP, bad, opts().v().K())), "(unverified)");
     bytes_t fragment = bad;
     fragment[6] = 0x20;
     fragment[10] = fragment[11] = 0;
     put16(fragment, 10, ones_sum(bytes_t(fragment.begin(), fragment.begin() + 20)));
-    EXPECT_EQ(verdict_of(print_packet(RAW_IP, fragment, opts(1))), "(unverified)");
+    EXPECT_EQ(verdict_of(print_packet(RAW_IP, fragment, opts().v())), "(unverified)");
     bytes_t zero = hello;
     zero[22] = zero[23] = 0;
-    EXPECT_EQ(verdict_of(print_packet(RAW_IP, zero, opts(1))), "(unverified)");
+    EXPECT_EQ(verdict_of(print_packet(RAW_IP, zero, opts().v())), "(unverified)");
     // A Register sums its first 8 bytes: the inner packet does not count.
     bytes_t inner = ipv4(17, cat({be16(1), be16(2), be16(8), be16(0)}), {10, 1, 1, 1}, {10, 2, 2, 2});
     bytes_t reg = pim4(1, cat({be32(0), inner}), 0, 8);
-    EXPECT_EQ(verdict_of(print_packet(RAW_IP, reg, opts(1))), "(correct)");
+    EXPECT_EQ(verdict_of(print_packet(RAW_IP, reg, opts().v())), "(correct)");
     // The eighth byte is summed, the ninth is not.
     bytes_t reg_low = pim4(1, cat({be32(0x00000001), inner}), 0, 8);
-    EXPECT_EQ(verdict_of(print_packet(RAW_IP, reg_low, opts(1))), "(correct)");
+    EXPECT_EQ(verdict_of(print_packet(RAW_IP, reg_low, opts().v())), "(correct)");
 }
 
 TEST(Pimv2, MessageTypes)
@@ -165,19 +165,19 @@ TEST(Pimv2, MessageTypes)
         {"RFC 2117 with 4", pim4(2, cat({{0, 24, 239, 1, 1, 1}, {10, 0, 0, 5}}), 4), " group=239.1.1.1/24 source=10.0.0.5"},
     };
     for (const auto &k : cases) {
-        std::string line = print_packet(RAW_IP, k.packet, opts(1));
+        std::string line = print_packet(RAW_IP, k.packet, opts().v());
         size_t at = line.find("(correct)");
         if (at == std::string::npos)
             at = line.find("(incorrect)") != std::string::npos ? line.find("(incorrect)") + 2 : std::string::npos;
         ASSERT_NE(at, std::string::npos) << k.what << ": " << line;
         EXPECT_EQ(line.substr(at + 9), k.expect + "\n") << k.what;
     }
-    EXPECT_NE(print_packet(RAW_IP, pim4(2, zeros(12), 8), opts(1)).find(", RFC2117-encoding, cksum"), std::string::npos);
+    EXPECT_NE(print_packet(RAW_IP, pim4(2, zeros(12), 8), opts().v()).find(", RFC2117-encoding, cksum"), std::string::npos);
     // Register in Register in ...: the nesting guard ends it.
     bytes_t nest = inner;
     for (int i = 0; i < 40; i++)
         nest = pim4(1, cat({be32(0), nest}));
-    std::string deep = print_packet(RAW_IP, nest, opts(1));
+    std::string deep = print_packet(RAW_IP, nest, opts().v());
     EXPECT_NE(deep.find("[|nesting too deep]"), std::string::npos) << deep.substr(0, 300);
 }
 
@@ -228,14 +228,14 @@ TEST(Pimv1, CodesAndCapturedFields)
         {pimv1(0, {0x10}), 1, " Query Sparse-mode[|pim]"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(after_pimv1(print_packet(RAW_IP, k.packet, opts(k.verbose))), k.expect + "\n");
+        EXPECT_EQ(after_pimv1(print_packet(RAW_IP, k.packet, opts().v(k.verbose))), k.expect + "\n");
     // The long form: -v stops after the hold time, -vv lists the groups.
     bytes_t jp_long = jp_short;
     jp_long[21] = 2; // two joined sources
     jp_long = cat({jp_long, {1, 24, 10, 0, 1, 0}});
     bytes_t p = pimv1(3, jp_long);
-    EXPECT_EQ(after_pimv1(print_packet(RAW_IP, p, opts(1))), " Join/Prune Upstream Nbr: 10.0.0.9 Hold time: 3m\n");
-    EXPECT_EQ(after_pimv1(print_packet(RAW_IP, p, opts(2))),
+    EXPECT_EQ(after_pimv1(print_packet(RAW_IP, p, opts().v())), " Join/Prune Upstream Nbr: 10.0.0.9 Hold time: 3m\n");
+    EXPECT_EQ(after_pimv1(print_packet(RAW_IP, p, opts().v(2))),
               " Join/Prune\n Upstream Nbr: 10.0.0.9\n Hold time: 3m\n\tGroup: 239.1.1.1 joined: 2 pruned: 0"
               "\n\tJoin  Sparse WC RP 10.0.0.5/32\n\tJoin  Sparse SPT 10.0.1.0/24\n");
 }
@@ -263,7 +263,7 @@ TEST(Pim, TruncationSweep)
     for (const vector_row &v : VECTORS) {
         bytes_t p = hex_bytes(v.hex);
         size_t start = p[0] == 0x45 ? 20 : 40;
-        auto lines = truncation_sweep(RAW_IP, p, opts(1));
+        auto lines = truncation_sweep(RAW_IP, p, opts().v());
         for (size_t n = start; n + 1 < p.size(); n++)
             EXPECT_NE(lines[n].find("[|pim]"), std::string::npos) << v.name << " at " << n << ": " << lines[n];
         EXPECT_EQ(lines.back().find("[|"), std::string::npos) << v.name;

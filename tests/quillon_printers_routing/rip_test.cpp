@@ -62,9 +62,9 @@ TEST(Rip, VersionsCommandsAndEntries)
         {"v1_request", 1, " \n\tRIPv1, Request, length: 24, routes: 1\n\t  AFI 0, 0.0.0.0, metric: 16"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(rip_text(print_packet(RAW_IP, vector(k.name), opts(k.verbose))), k.expect + "\n") << k.name;
+        EXPECT_EQ(rip_text(print_packet(RAW_IP, vector(k.name), opts().v(k.verbose))), k.expect + "\n") << k.name;
     // -vv adds the whole message.
-    std::string vv = rip_text(print_packet(RAW_IP, vector("v1_request"), opts(2)));
+    std::string vv = rip_text(print_packet(RAW_IP, vector("v1_request"), opts().v(2)));
     EXPECT_NE(vv.find("\n\tRIPv1, Request, length: 24, routes: 1\n\t  AFI 0, 0.0.0.0, metric: 16"
                       "\n\t0x0000:  0101 0000 0000 0000 0000 0000 0000 0000\n\t0x0010:  0000 0000 0000 0010\n"),
               std::string::npos)
@@ -77,11 +77,11 @@ TEST(Rip, TailsVersionZeroAndTheTrailerDump)
     bytes_t payload(v2.begin() + 28, v2.end());
     // Two routes and a 4-byte tail.
     bytes_t tail = cat({payload, {1, 2, 3, 4}});
-    EXPECT_EQ(rip_text(print_packet(RAW_IP, with_rip_payload(tail), opts(1))),
+    EXPECT_EQ(rip_text(print_packet(RAW_IP, with_rip_payload(tail), opts().v())),
               " \n\tRIPv2, Response, length: 48, routes: 2 or less" + ENTRY_A + ENTRY_B + "[|rip]\n");
     // A tail one byte short of an entry.
     bytes_t tail19 = cat({payload, bytes_t(19, 0)});
-    EXPECT_EQ(rip_text(print_packet(RAW_IP, with_rip_payload(tail19), opts(1))),
+    EXPECT_EQ(rip_text(print_packet(RAW_IP, with_rip_payload(tail19), opts().v())),
               " \n\tRIPv2, Response, length: 63, routes: 3 or less" + ENTRY_A + ENTRY_B + "[|rip]\n");
     // Version 0: dumped without -v.
     EXPECT_EQ(rip_text(print_packet(RAW_IP, with_rip_payload({2, 0, 0, 0, 0xab, 0xcd}), opts())),
@@ -91,7 +91,7 @@ TEST(Rip, TailsVersionZeroAndTheTrailerDump)
     // datagram's end.
     bytes_t md5 = vector("v2_md5_auth");
     bytes_t rip(md5.begin() + 28, md5.end());
-    std::string line = rip_text(print_packet(RAW_IP, with_rip_payload(rip, 4), opts(1)));
+    std::string line = rip_text(print_packet(RAW_IP, with_rip_payload(rip, 4), opts().v()));
     EXPECT_NE(line.find("\n\t  Auth trailer:\n\t  0x0000:  1111 1111 1111 1111 1111 1111 1111 1111\n"),
               std::string::npos)
         << line;
@@ -102,7 +102,7 @@ TEST(Ripng, RequestsAndResponses)
 {
     bytes_t resp = vector("ripng_response");
     EXPECT_EQ(rip_text(print_packet(RAW_IP, resp, opts())), "  ripng-resp 2: 2001:db8::/32 (1) 2001:db8:1::/48 [5]\n");
-    EXPECT_NE(rip_text(print_packet(RAW_IP, resp, opts(2))).find(" ripng-resp 2:\n\t2001:db8::/32 (1)\n\t2001:db8:1::/48 [5]\n"),
+    EXPECT_NE(rip_text(print_packet(RAW_IP, resp, opts().v(2))).find(" ripng-resp 2:\n\t2001:db8::/32 (1)\n\t2001:db8:1::/48 [5]\n"),
               std::string::npos);
     EXPECT_EQ(rip_text(print_packet(RAW_IP, vector("ripng_dump_request"), opts())), "  ripng-req dump\n");
     // 30 bytes: one entry, then 6 left over.
@@ -129,7 +129,7 @@ TEST(Rip, TruncationSweep)
     for (const vector_row &v : VECTORS) {
         bytes_t p = hex_bytes(v.hex);
         size_t udp_end = p[0] == 0x45 ? 28 : 48;
-        auto lines = truncation_sweep(RAW_IP, p, opts(1));
+        auto lines = truncation_sweep(RAW_IP, p, opts().v());
         // RIP reads whole entries of what is captured: a cut inside the
         // header or an entry shows the marker. RIPng goes by the UDP
         // length: every cut shows it.

@@ -20,7 +20,7 @@ const char DIGEST[] = "594627418de8f8469e0691b4b83e7221";
 
 std::string print(const bytes_t &msg, int verbose = 1, const char *secret = nullptr)
 {
-    packet_options o = opts(verbose);
+    packet_options o = opts().v(verbose);
     o.sig_secret = secret;
     std::string s = print_packet(RAW_IP, ipv4(46, msg), o);
     size_t at = s.find("RSVPv");
@@ -392,14 +392,14 @@ TEST(Rsvp, BodiesOneWordShort)
 TEST(Rsvp, TruncationSweepAndIpv6)
 {
     bytes_t pkt = ipv4(46, hex_bytes(PATH));
-    auto lines = truncation_sweep(RAW_IP, pkt, opts(1));
+    auto lines = truncation_sweep(RAW_IP, pkt, opts().v());
     for (size_t n = 20; n < 28; n++)
         EXPECT_NE(lines[n].find(" [|rsvp]"), std::string::npos) << n << "\n" << lines[n];
     // Past the header a cut object ends the walk without text: the text
     // grows with the length and never repeats a line.
     for (size_t n = 28; n < pkt.size(); n++)
         EXPECT_LE(lines[n].size(), lines[pkt.size()].size()) << n;
-    packet_options o = opts(0);
+    packet_options o = opts();
     EXPECT_NE(print_packet(RAW_IP, ipv6(46, hex_bytes(PATH)), o).find("RSVPv1 Path Message, length: 112"),
               std::string::npos);
 }

@@ -24,13 +24,6 @@ std::string after(const std::string &line, const std::string &text)
     return at == std::string::npos ? "(no " + text + ") " + line : line.substr(at + text.size());
 }
 
-packet_options carp(int verbose = 0, int no_checksum_verify = 0)
-{
-    packet_options o = opts(verbose, no_checksum_verify);
-    o.packet_type = PACKET_TYPE_CARP;
-    return o;
-}
-
 // The IP header's checksum made right again after a change.
 bytes_t fix_ip_sum(bytes_t p)
 {
@@ -63,9 +56,9 @@ TEST(Vrrp, VersionsVerbosityAndAuthentication)
         {"vrrp3", 1, "VRRPv3, Advertisement, vrid 9, prio 150, intvl 100cs, length 12, addrs: 10.0.0.102"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(after(print_packet(RAW_IP, vector(k.name), opts(k.verbose)), to), k.expect + "\n") << k.name;
+        EXPECT_EQ(after(print_packet(RAW_IP, vector(k.name), opts().v(k.verbose)), to), k.expect + "\n") << k.name;
     // -v prints the hosts first.
-    EXPECT_NE(print_packet(RAW_IP, vector("vrrp3"), opts(1)).find("vrrp 10.0.0.1 > 224.0.0.18: VRRPv3"),
+    EXPECT_NE(print_packet(RAW_IP, vector("vrrp3"), opts().v()).find("vrrp 10.0.0.1 > 224.0.0.18: VRRPv3"),
               std::string::npos);
     // An authentication type without a name.
     bytes_t seven = vector("vrrp2_one");
@@ -81,13 +74,13 @@ TEST(Vrrp, ChecksumsHonourKAndFragments)
         uint16_t field = (uint16_t)(bad[26] << 8 | bad[27]);
         char note[40];
         snprintf(note, sizeof note, ", (bad vrrp cksum %x)", field);
-        EXPECT_NE(print_packet(RAW_IP, bad, opts(1)).find(note), std::string::npos) << name;
-        EXPECT_EQ(print_packet(RAW_IP, vector(name), opts(1)).find("bad vrrp cksum"), std::string::npos) << name;
+        EXPECT_NE(print_packet(RAW_IP, bad, opts().v()).find(note), std::string::npos) << name;
+        EXPECT_EQ(print_packet(RAW_IP, vector(name), opts().v()).find("bad vrrp cksum"), std::string::npos) << name;
         // -K: not verified; nor is a fragment.
-        EXPECT_EQ(print_packet(RAW_IP, bad, opts(1, 1)).find("cksum"), std::string::npos) << name;
+        EXPECT_EQ(print_packet(RAW_IP, bad, opts().v().K()).find("cksum"), std::string::npos) << name;
         bytes_t fragment = bad;
         fragment[6] = 0x20; // more fragments
-        EXPECT_EQ(print_packet(RAW_IP, fix_ip_sum(fragment), opts(1)).find("cksum"), std::string::npos) << name;
+        EXPECT_EQ(print_packet(RAW_IP, fix_ip_sum(fragment), opts().v()).find("cksum"), std::string::npos) << name;
         // Without -v: no verdict.
         EXPECT_EQ(print_packet(RAW_IP, bad, opts()).find("cksum"), std::string::npos) << name;
     }
@@ -97,9 +90,9 @@ TEST(Carp, OnlyWithTCarp)
 {
     bytes_t p = vector("carp");
     const std::string to = "224.0.0.18: ";
-    EXPECT_EQ(after(print_packet(RAW_IP, p, carp()), to),
+    EXPECT_EQ(after(print_packet(RAW_IP, p, opts().T(PACKET_TYPE_CARP)), to),
               "CARPv2-advertise 36: vhid=3 advbase=1 advskew=10 authlen=0 counter=4294967298\n");
-    EXPECT_NE(print_packet(RAW_IP, p, carp(1)).find("carp 10.0.0.1 > 224.0.0.18: CARPv2"), std::string::npos);
+    EXPECT_NE(print_packet(RAW_IP, p, opts().T(PACKET_TYPE_CARP).v()).find("carp 10.0.0.1 > 224.0.0.18: CARPv2"), std::string::npos);
     // Without -T carp the same packet is VRRP.
     EXPECT_NE(print_packet(RAW_IP, p, opts()).find(": VRRPv2, Advertisement, vrid 3"), std::string::npos);
     bytes_t bad = p;
@@ -107,12 +100,12 @@ TEST(Carp, OnlyWithTCarp)
     uint16_t field = (uint16_t)(bad[26] << 8 | bad[27]);
     char note[40];
     snprintf(note, sizeof note, " (bad carp cksum %x!)", field);
-    EXPECT_NE(print_packet(RAW_IP, bad, carp(1)).find(note), std::string::npos);
-    EXPECT_EQ(print_packet(RAW_IP, bad, carp()).find("cksum"), std::string::npos);
-    EXPECT_EQ(print_packet(RAW_IP, bad, carp(1, 1)).find("cksum"), std::string::npos);
+    EXPECT_NE(print_packet(RAW_IP, bad, opts().T(PACKET_TYPE_CARP).v()).find(note), std::string::npos);
+    EXPECT_EQ(print_packet(RAW_IP, bad, opts().T(PACKET_TYPE_CARP)).find("cksum"), std::string::npos);
+    EXPECT_EQ(print_packet(RAW_IP, bad, opts().T(PACKET_TYPE_CARP).v().K()).find("cksum"), std::string::npos);
     bytes_t ttl = p;
     ttl[8] = 1;
-    EXPECT_NE(print_packet(RAW_IP, fix_ip_sum(ttl), carp()).find("CARPv2-advertise 36: [ttl=1!] vhid=3"),
+    EXPECT_NE(print_packet(RAW_IP, fix_ip_sum(ttl), opts().T(PACKET_TYPE_CARP)).find("CARPv2-advertise 36: [ttl=1!] vhid=3"),
               std::string::npos);
 }
 
@@ -121,11 +114,11 @@ TEST(Hsrp, HelloVersionsAndOpcodes)
     bytes_t p = vector("hsrp");
     const std::string to = "224.0.0.2.1985: ";
     EXPECT_EQ(after(print_packet(RAW_IP, p, opts()), to), "HSRPv0-hello 20: state=active group=1 addr=10.0.0.254\n");
-    EXPECT_NE(after(print_packet(RAW_IP, p, opts(1)), to)
+    EXPECT_NE(after(print_packet(RAW_IP, p, opts().v()), to)
                   .find("HSRPv0-hello 20: state=active group=1 addr=10.0.0.254 hellotime=3s holdtime=10s "
                         "priority=120 auth=\"cisco^@^@^@\"\n"),
               std::string::npos)
-        << print_packet(RAW_IP, p, opts(1));
+        << print_packet(RAW_IP, p, opts().v());
     bytes_t v1 = p;
     v1[28] = 1;
     EXPECT_EQ(after(print_packet(RAW_IP, v1, opts()), to), "HSRPv1\n");
@@ -151,10 +144,10 @@ TEST(Redundancy, TruncationSweep)
         const char *marker;
         size_t from;
     } cases[] = {
-        {"vrrp2", opts(1), "[|vrrp]", 20},
-        {"vrrp3", opts(1), "[|vrrp]", 20},
-        {"carp", carp(1), "[|carp]", 20},
-        {"hsrp", opts(1), "[|hsrp]", 28},
+        {"vrrp2", opts().v(), "[|vrrp]", 20},
+        {"vrrp3", opts().v(), "[|vrrp]", 20},
+        {"carp", opts().T(PACKET_TYPE_CARP).v(), "[|carp]", 20},
+        {"hsrp", opts().v(), "[|hsrp]", 28},
     };
     for (const auto &k : cases) {
         bytes_t p = vector(k.name);

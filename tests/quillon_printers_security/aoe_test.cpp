@@ -2,6 +2,7 @@
 // lengths that contradict the format, and short captures.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
 #include "quillon_printers_security/vectors/radius_eap_aoe_vectors.h"
@@ -9,13 +10,6 @@
 namespace {
 
 const int ETHER = 1;
-
-packet_options verbose(int v)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
-}
 
 // An AoE frame body given as hex.
 std::vector<uint8_t> aoe(const char *hex)
@@ -60,7 +54,7 @@ TEST(Aoe, Commands)
              "\n\tEthernet Address 0: 02:00:00:00:00:0a\n\tEthernet Address 1: 02:00:00:00:00:0b\n"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(print_packet(ETHER, hex_bytes(c.vector), verbose(c.v)), c.expect) << c.vector;
+        EXPECT_EQ(print_packet(ETHER, hex_bytes(c.vector), opts().v(c.v)), c.expect) << c.vector;
 }
 
 TEST(Aoe, InvalidLengthsAndNames)
@@ -101,7 +95,7 @@ TEST(Aoe, InvalidLengthsAndNames)
          "\n\tlba0: 0, lba1: 0, lba2: 0, lba3: 0, lba4: 0, lba5: 0\n"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(print_packet(ETHER, aoe(c.hex.c_str()), verbose(1)), c.expect) << c.hex;
+        EXPECT_EQ(print_packet(ETHER, aoe(c.hex.c_str()), opts().v()), c.expect) << c.hex;
 }
 
 // Each argument length at its limit and one byte short, and a config
@@ -149,19 +143,19 @@ TEST(Aoe, ArgumentLengthLimits)
          " (invalid)\n"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(print_packet(ETHER, aoe(c.hex.c_str()), verbose(1)), c.expect) << c.hex.substr(0, 80);
+        EXPECT_EQ(print_packet(ETHER, aoe(c.hex.c_str()), opts().v()), c.expect) << c.hex.substr(0, 80);
 }
 
 TEST(Aoe, TruncationSweep)
 {
     // The wire length stays the frame's: cut fields end with the marker.
     std::vector<uint8_t> f = hex_bytes(AOE_QUERY);
-    std::vector<std::string> lines = truncation_sweep(ETHER, f, verbose(1));
+    std::vector<std::string> lines = truncation_sweep(ETHER, f, opts().v());
     EXPECT_EQ(lines[14], "AoE length 25 [|aoe]\n");
     EXPECT_EQ(lines[15], "AoE length 25, Ver 1, Flags: [Response] [|aoe]\n");
     EXPECT_EQ(lines[f.size() - 1].substr(lines[f.size() - 1].size() - 8), " [|aoe]\n");
     const char *vectors[] = {AOE_ISSUE, AOE_MAC, AOE_RESERVE};
     for (const char *v : vectors) {
-        expect_sweep(ETHER, hex_bytes(v), verbose(1));
+        expect_sweep(ETHER, hex_bytes(v), opts().v());
     }
 }

@@ -2,6 +2,7 @@
 // to the EAPOL body, and short captures.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
 #include "quillon_printers_security/vectors/radius_eap_aoe_vectors.h"
@@ -9,13 +10,6 @@
 namespace {
 
 const int ETHER = 1;
-
-packet_options verbose(int v)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
-}
 
 // An EAPOL frame from its EAPOL header on, as hex.
 std::vector<uint8_t> eapol(const char *hex)
@@ -56,7 +50,7 @@ TEST(Eap, Frames)
         {EAP_PADDED, 1, "EAP packet (0) v1, len 8, Response (2), id 9, len 9 (invalid)\n"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(print_packet(ETHER, hex_bytes(c.vector), verbose(c.v)), c.expect) << c.vector;
+        EXPECT_EQ(print_packet(ETHER, hex_bytes(c.vector), opts().v(c.v)), c.expect) << c.vector;
 }
 
 TEST(Eap, FieldsOnlyInsideTheEapLength)
@@ -94,17 +88,17 @@ TEST(Eap, FieldsOnlyInsideTheEapLength)
         {"0100 0006 0201 0007 0161 62", "EAP packet (0) v1, len 6, Response (2), id 1, len 7 (invalid)\n"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(print_packet(ETHER, eapol(c.hex), verbose(1)), c.expect) << c.hex;
+        EXPECT_EQ(print_packet(ETHER, eapol(c.hex), opts().v()), c.expect) << c.hex;
 }
 
 TEST(Eap, TruncationSweep)
 {
     std::vector<uint8_t> f = hex_bytes(EAP_TLS_FRAGMENT);
-    std::vector<std::string> lines = truncation_sweep(ETHER, f, verbose(1));
+    std::vector<std::string> lines = truncation_sweep(ETHER, f, opts().v());
     EXPECT_EQ(lines[14 + 3], "\n\t[|EAP]\n");
     EXPECT_EQ(lines[14 + 6], "EAP packet (0) v2, len 13\n\t[|EAP]\n");
     EXPECT_EQ(lines[f.size() - 1], "EAP packet (0) v2, len 13, Response (2), id 5, len 13\n\t[|EAP]\n");
     const char *vectors[] = {EAP_IDENTITY_RESPONSE, EAP_NAK, EAP_TTLS, EAP_AKA, EAP_PADDED, EAPOL_START};
     for (const char *v : vectors)
-        expect_sweep(ETHER, hex_bytes(v), verbose(1));
+        expect_sweep(ETHER, hex_bytes(v), opts().v());
 }

@@ -3,6 +3,7 @@
 // nesting.
 #include <gtest/gtest.h>
 
+#include "printer_support/options.h"
 #include "printer_support/sweep.h"
 #include "printers/security/isakmp.h"
 #include "quillon_printers_security/vectors/isakmp_vectors.h"
@@ -15,19 +16,12 @@ const int RAW = 12;
 const char *IKEV2_SECRET =
     "ikev2 I 0x0102030405060708 0x1112131415161718 sha1:secret aes-128-cbc:0xd0d1d2d3d4d5d6d7d8d9dadbdcdddedf";
 
-packet_options verbose(int v)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
-}
-
 // The line of one message with the cookie cache empty, without the -v IP
 // header line.
 std::string message(const char *vector, int v, const char *secrets = nullptr)
 {
     isakmp_cookie_cache_reset();
-    std::string s = print_with_secrets(RAW, hex_bytes(vector), secrets, verbose(v)).text;
+    std::string s = print_with_secrets(RAW, hex_bytes(vector), secrets, opts().v(v)).text;
     if (v > 0) {
         size_t nl = s.find("\n    ");
         if (nl != std::string::npos)
@@ -107,7 +101,7 @@ TEST(Isakmp, Ikev1Messages)
                           [](const uint8_t *, char *, size_t) { return 0; }};
     name_resolver old = set_name_resolver(&none);
     isakmp_cookie_cache_reset();
-    packet_options o = verbose(1);
+    packet_options o = opts().v();
     o.numeric = 0;
     EXPECT_NE(print_with_secrets(RAW, hex_bytes(IKEV1_MAIN_KE), nullptr, o).text.find("protoid=udp port=500"),
               std::string::npos);
@@ -212,7 +206,7 @@ TEST(Isakmp, Ikev2Messages)
 
 TEST(Isakmp, DecryptedPayloadsInTheDump)
 {
-    packet_options o = verbose(1);
+    packet_options o = opts().v();
     o.hex_dump = 2;
     secret_print r = print_with_secrets(RAW, hex_bytes(IKEV2_AUTH), IKEV2_SECRET, o);
     // "alice.example" in the dump of the decrypted message.
@@ -221,7 +215,7 @@ TEST(Isakmp, DecryptedPayloadsInTheDump)
 
 TEST(Isakmp, NestedEncryptedPayloadsStop)
 {
-    secret_print r = print_with_secrets(RAW, hex_bytes(IKEV2_NESTED), IKEV2_SECRET, verbose(1));
+    secret_print r = print_with_secrets(RAW, hex_bytes(IKEV2_NESTED), IKEV2_SECRET, opts().v());
     EXPECT_NE(r.text.find("[|nesting too deep]"), std::string::npos);
     EXPECT_EQ(r.text.find("innermost"), std::string::npos);
 }
@@ -269,7 +263,7 @@ TEST(Isakmp, NestedIkev1ChainsStop)
         sa = s;
     }
     isakmp_cookie_cache_reset();
-    std::string s = print_packet(RAW, ikev1_frame(1, sa), verbose(1));
+    std::string s = print_packet(RAW, ikev1_frame(1, sa), opts().v());
     EXPECT_NE(s.find("[|nesting too deep]"), std::string::npos);
 }
 
@@ -313,7 +307,7 @@ TEST(Isakmp, Ikev1ChainGoesOnAfterTheSaAndProposalLengths)
     };
     for (const auto &c : cases) {
         isakmp_cookie_cache_reset();
-        std::string s = print_packet(RAW, ikev1_frame(1, hex_bytes(c.payloads)), verbose(1));
+        std::string s = print_packet(RAW, ikev1_frame(1, hex_bytes(c.payloads)), opts().v());
         size_t colon = s.find("ident:");
         ASSERT_NE(colon, std::string::npos) << s;
         EXPECT_EQ(s.substr(colon + 6), c.expect) << c.payloads;
@@ -330,7 +324,7 @@ TEST(Isakmp, PayloadsBoundedByTheirLength)
     f[id + 2] = 0;
     f[id + 3] = 6;
     isakmp_cookie_cache_reset();
-    std::string s = print_packet(RAW, f, verbose(1));
+    std::string s = print_packet(RAW, f, opts().v());
     EXPECT_NE(s.find("(id: [|id])"), std::string::npos) << s;
 
     // IKEv2 KE of length 6: no wrapped "len=".
@@ -338,14 +332,14 @@ TEST(Isakmp, PayloadsBoundedByTheirLength)
     size_t ke = 20 + 8 + 28 + 44;
     g[ke + 2] = 0;
     g[ke + 3] = 6;
-    s = print_packet(RAW, g, verbose(1));
+    s = print_packet(RAW, g, opts().v());
     EXPECT_NE(s.find("(v2ke: [|v2ke])"), std::string::npos) << s;
 
     // A payload of length 4 ends the chain after "()".
     std::vector<uint8_t> h = hex_bytes(IKEV1_MAIN_KE);
     h[20 + 8 + 28 + 2] = 0;
     h[20 + 8 + 28 + 3] = 4;
-    s = print_packet(RAW, h, verbose(1));
+    s = print_packet(RAW, h, opts().v());
     EXPECT_NE(s.find("phase 1 ? ident:\n    ()\n"), std::string::npos) << s;
 }
 
@@ -376,17 +370,17 @@ TEST(Isakmp, TruncationSweep)
         std::vector<uint8_t> f = hex_bytes(v);
         for (int level : {1, 4}) {
             isakmp_cookie_cache_reset();
-            expect_sweep(RAW, f, verbose(level));
+            expect_sweep(RAW, f, opts().v(level));
         }
         // And with secrets, so the decryption runs at each length.
         for (size_t n = 0; n < f.size(); n++) {
-            secret_print r = print_with_secrets(RAW, f, IKEV2_SECRET, verbose(3), n);
+            secret_print r = print_with_secrets(RAW, f, IKEV2_SECRET, opts().v(3), n);
             EXPECT_EQ(r.text.find("alice"), std::string::npos) << n;
         }
     }
     std::vector<uint8_t> f = hex_bytes(IKEV1_QUICK);
-    EXPECT_NE(print_packet(RAW, f, verbose(1), 20 + 8 + 27).find("[|isakmp]"), std::string::npos);
-    EXPECT_NE(print_packet(RAW, f, verbose(1), 20 + 8 + 40).find(" [|hash]"), std::string::npos);
+    EXPECT_NE(print_packet(RAW, f, opts().v(), 20 + 8 + 27).find("[|isakmp]"), std::string::npos);
+    EXPECT_NE(print_packet(RAW, f, opts().v(), 20 + 8 + 40).find(" [|hash]"), std::string::npos);
 }
 
 namespace {
@@ -512,7 +506,7 @@ TEST(Isakmp, LengthAndIndexLimits)
     };
     for (const auto &c : cases) {
         isakmp_cookie_cache_reset();
-        std::string s = print_packet(RAW, ikev1_frame(c.first, c.payloads), verbose(c.v));
+        std::string s = print_packet(RAW, ikev1_frame(c.first, c.payloads), opts().v(c.v));
         size_t colon = s.find("ident:");
         ASSERT_NE(colon, std::string::npos) << s;
         std::string got = s.substr(colon + 6);
@@ -541,7 +535,7 @@ TEST(Isakmp, Ikev2NotifyRanges)
         f[20 + 8 + 17] = 0x20; // version 2.0
         f[20 + 8 + 18] = 34;   // IKE_SA_INIT
         isakmp_cookie_cache_reset();
-        std::string s = print_packet(RAW, f, verbose(v));
+        std::string s = print_packet(RAW, f, opts().v(v));
         size_t at = s.find("(n:");
         return at == std::string::npos ? s : s.substr(at, s.find(')', s.find("type=", at)) + 1 - at);
     };
@@ -558,7 +552,7 @@ TEST(Isakmp, Ikev2NotifyRanges)
         f[20 + 8 + 17] = 0x20;
         f[20 + 8 + 18] = 34;
         isakmp_cookie_cache_reset();
-        std::string s = print_packet(RAW, f, verbose(1));
+        std::string s = print_packet(RAW, f, opts().v());
         return s.substr(s.find("data="));
     };
     std::string hex29;

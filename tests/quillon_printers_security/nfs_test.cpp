@@ -13,6 +13,7 @@
 
 #include "printer_support/capture.h"
 #include "printer_support/no-host-names.h"
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printers/security/nfs.h"
 #include "printers/security/nfs-handle.h"
@@ -25,18 +26,9 @@ namespace {
 
 const int EN10MB = 1;
 
-packet_options opts(int v, int quiet = 0)
-{
-    packet_options o;
-    o.verbose = v;
-    o.quiet = quiet;
-    o.no_checksum_verify = 1;
-    return o;
-}
-
 std::string line(const char *frame, int v = 0, int quiet = 0)
 {
-    return print_packet(EN10MB, hex_bytes(frame), opts(v, quiet));
+    return print_packet(EN10MB, hex_bytes(frame), opts().q(quiet).v(v).K());
 }
 
 void put32(bytes_t &b, uint32_t v)
@@ -85,7 +77,7 @@ bytes_t udp_reply(const bytes_t &m, uint16_t dport = 800)
 
 std::string print(const bytes_t &frame, int v = 0, int quiet = 0)
 {
-    return print_packet(EN10MB, frame, opts(v, quiet));
+    return print_packet(EN10MB, frame, opts().q(quiet).v(v).K());
 }
 
 // A version-3 handle of 32 bytes of the Auspex layout: dev 8,1, inode n.
@@ -149,7 +141,7 @@ TEST(Nfs, CallsAndRepliesFromScapy)
     // -q hides the status error (under -T rpc: the UDP printer decodes no
     // NFS by port under -q).
     line(LOOKUP_CALL);
-    packet_options q = opts(0, 1);
+    packet_options q = opts().q().K();
     q.packet_type = PACKET_TYPE_RPC;
     EXPECT_EQ(print_packet(EN10MB, hex_bytes(LOOKUP_REPLY_ERR), q), "IP 10.0.0.2.2049 > 10.0.0.1.4098: reply ok 32 lookup\n");
 }
@@ -190,7 +182,7 @@ TEST(Nfs, MoreVersion3PairsFromScapy)
 
 TEST(Nfs, RpcPacketType)
 {
-    packet_options o = opts(0);
+    packet_options o = opts().K();
     o.packet_type = PACKET_TYPE_RPC;
     EXPECT_EQ(print_packet(EN10MB, hex_bytes(GETPORT_CALL), o), "IP 10.0.0.1.0x2001 > 10.0.0.2.0x6f: 84 getport 100000.2\n");
     EXPECT_EQ(print_packet(EN10MB, hex_bytes(DUMP_CALL), o), "IP 10.0.0.1.0x2002 > 10.0.0.2.0x6f: 68 dump\n");
@@ -293,7 +285,7 @@ TEST(Nfs, HandWrittenCalls)
     }
     // A call whose header is cut prints its length and the marker.
     bytes_t m = rpc_call(15, 3, 1, fh3());
-    std::string out = print_packet(EN10MB, udp_call(m), opts(0), 42 + 20);
+    std::string out = print_packet(EN10MB, udp_call(m), opts().K(), 42 + 20);
     EXPECT_EQ(out, "IP 10.0.0.1.800 > 10.0.0.2.2049: NFS request xid 15 76 [|nfs]\n");
 }
 
@@ -529,7 +521,7 @@ TEST(Nfs, TruncationSweep)
                 for (size_t n = 42 + 8; n < frame.size(); n++) {
                     if (reply)
                         print(hex_bytes(p[0]), 0);
-                    std::string out = print_packet(EN10MB, frame, opts(v), n);
+                    std::string out = print_packet(EN10MB, frame, opts().v(v).K(), n);
                     // A cut either left out only bytes that are not read,
                     // or shows as the marker (unless a status error was
                     // printed, which suppresses it).

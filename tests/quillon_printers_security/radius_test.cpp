@@ -12,13 +12,6 @@ namespace {
 
 const int RAW = 12;
 
-packet_options verbose(int v)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
-}
-
 // The RADIUS text: what follows the UDP addresses of the -v line.
 std::string radius_part(const std::string &s)
 {
@@ -100,13 +93,13 @@ TEST(Radius, Messages)
              "\n\t  Framed-IP-Netmask Attribute (9), length: 1 (bogus, must be >= 2)\n"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(radius_part(print_packet(RAW, hex_bytes(c.vector), verbose(c.v))), c.expect)
+        EXPECT_EQ(radius_part(print_packet(RAW, hex_bytes(c.vector), opts().v(c.v))), c.expect)
             << c.vector;
 }
 
 TEST(Radius, DumpAfterEachAttributeAtVV)
 {
-    std::string s = print_packet(RAW, hex_bytes(RADIUS_ACCESS_REQUEST), verbose(2));
+    std::string s = print_packet(RAW, hex_bytes(RADIUS_ACCESS_REQUEST), opts().v(2));
     EXPECT_NE(s.find("Value: alice\n\t    0x0000:  616c 6963 65\n"), std::string::npos) << s;
     EXPECT_NE(s.find("Value: 10.0.0.1\n\t    0x0000:  0a00 0001\n"), std::string::npos) << s;
 }
@@ -117,7 +110,7 @@ TEST(Radius, AttributeAreaBounds)
     std::vector<uint8_t> f = hex_bytes(RADIUS_ACCESS_REQUEST);
     f[28 + 2] = 0;
     f[28 + 3] = 20 + 7 + 3; // length field: the User-Name is cut by it
-    std::string s = radius_part(print_packet(RAW, f, verbose(1)));
+    std::string s = radius_part(print_packet(RAW, f, opts().v()));
     EXPECT_EQ(s.substr(s.find("\n\t  ")),
               "\n\t  User-Name Attribute (1), length: 7, Value: alice"
               "\n\t  NAS-IP-Address Attribute (4), length: 6 (bogus, goes past end of packet)\n");
@@ -147,7 +140,7 @@ TEST(Radius, TruncationSweep)
     for (const char *v : vectors) {
         std::vector<uint8_t> f = hex_bytes(v);
         for (int level : {0, 1, 2}) {
-            std::vector<std::string> lines = truncation_sweep(RAW, f, verbose(level));
+            std::vector<std::string> lines = truncation_sweep(RAW, f, opts().v(level));
             // Cut inside the header: the marker.
             EXPECT_NE(lines[28 + 19].find("[|radius]"), std::string::npos) << lines[28 + 19];
             // Cut inside the last attribute at -v: the marker ends the line
@@ -241,7 +234,7 @@ TEST(Radius, LengthAndIndexLimits)
     };
     for (const auto &c : cases) {
         bytes_t radius = cat({{1, 1}, be16((uint16_t)(20 + c.attrs.size())), zeros(16), c.attrs});
-        std::string s = radius_part(print_packet(RAW, udp4(40000, 1812, radius), verbose(1)));
+        std::string s = radius_part(print_packet(RAW, udp4(40000, 1812, radius), opts().v()));
         size_t at = s.find("\n\t  ");
         EXPECT_EQ(at == std::string::npos ? s : s.substr(at + 4), std::string(c.expect) + "\n")
             << testing::PrintToString(c.attrs);

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "printer_support/capture.h"
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printers/security/rx.h"
 #include "quillon_printers_security/frames.h"
@@ -20,16 +21,6 @@ using smbt::bytes_t;
 namespace {
 
 const int EN10MB = 1;
-
-packet_options opts(int v)
-{
-    setenv("TZ", "UTC", 1);
-    tzset();
-    packet_options o;
-    o.verbose = v;
-    o.no_checksum_verify = 1;
-    return o;
-}
 
 bytes_t words(std::initializer_list<uint32_t> ws)
 {
@@ -113,8 +104,8 @@ bytes_t reply_frame(uint16_t port, uint32_t call, const bytes_t &body, uint8_t t
 // What follows the address line's ": ".
 std::string rx_text(const bytes_t &frame, int v = 0, size_t caplen = 0)
 {
-    std::string out = caplen ? print_packet(EN10MB, frame, opts(v), caplen)
-                             : print_packet(EN10MB, frame, opts(v));
+    std::string out = caplen ? print_packet(EN10MB, frame, opts().v(v).K().utc(), caplen)
+                             : print_packet(EN10MB, frame, opts().v(v).K().utc());
     size_t at = out.find(": ");
     return at == std::string::npos ? out : out.substr(at + 2);
 }

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "printer_support/options.h"
 #include "quillon_printers_security/frames.h"
 #include "printer_support/capture.h"
 #include "printer_support/packet.h"
@@ -20,19 +21,9 @@ namespace {
 
 const int EN10MB = 1;
 
-packet_options verbosity(int v)
-{
-    setenv("TZ", "UTC", 1);
-    tzset();
-    packet_options o;
-    o.verbose = v;
-    o.no_checksum_verify = 1;
-    return o;
-}
-
 std::string print_vv(const bytes_t &frame, const char *start)
 {
-    return from(print_packet(EN10MB, frame, verbosity(2)), start);
+    return from(print_packet(EN10MB, frame, opts().v(2).K().utc()), start);
 }
 
 const char SHORT[] = "WARNING: Short packet. Try increasing the snap length\n";
@@ -103,7 +94,7 @@ TEST(SmbPackets, SummaryLines)
         {"datagram", hex_bytes(NBT_DGM_BROWSE), "NBT", "NBT UDP PACKET(138)\n"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(from(print_packet(EN10MB, k.frame, verbosity(1)), k.start), k.text) << k.what;
+        EXPECT_EQ(from(print_packet(EN10MB, k.frame, opts().v().K().utc()), k.start), k.text) << k.what;
 }
 
 TEST(SmbPackets, SessionServiceAtVeryVerbose)
@@ -173,7 +164,7 @@ TEST(SmbPackets, NamesReachTheTerminalEscaped)
     q.push_back(0x20);
     append(q, std::string("CLIENT         "));
     q.push_back(0x00);
-    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x00, 0x02}, q), verbosity(1)), "NBF"),
+    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x00, 0x02}, q), opts().v().K().utc()), "NBF"),
               "NBF Packet: Name Query, Name=SER^GERM-^?         NameType=0x20 (Server)\n");
 }
 
@@ -185,7 +176,7 @@ TEST(SmbPackets, DpktFixtures)
     EXPECT_EQ(from(print_vv(hex_bytes(DPKT_SMB_ECHO), "Word Count"), "Word"),
               "Word Count    =  1 (0x1)\nReverbCount=1 (0x1)\nsmb_bcc=4\nsmb_buf[]=\n"
               "[000] 70 69 6E 67                                       ping \n\n\n");
-    EXPECT_EQ(from(print_packet(EN10MB, hex_bytes(DPKT_SMB_ECHO), verbosity(0)), " SMB"),
+    EXPECT_EQ(from(print_packet(EN10MB, hex_bytes(DPKT_SMB_ECHO), opts().K().utc()), " SMB"),
               " SMB PACKET: SMBecho (REQUEST)\n\n");
 }
 
@@ -467,7 +458,7 @@ TEST(SmbPackets, NetbiosFrames)
     bytes_t m = smb_header(0x71, 0, 0);
     append(m, bytes_t{0, 0, 0});
     append(nbf, m);
-    std::string out = print_packet(EN10MB, llc_frame({0x03}, nbf), verbosity(2));
+    std::string out = print_packet(EN10MB, llc_frame({0x03}, nbf), opts().v(2).K().utc());
     EXPECT_EQ(from(out, "\n>>>"), "\n>>> NBF Packet\nType=0x3 Length=44 (0x2c) Signature=0xEFFF Command=0x8\n"
                                   "Datagram:\nDestination=DEST            NameType=0x03 (Client?)\n"
                                   "Source=SOURCE          NameType=0x00 (Workstation)\n"
@@ -476,7 +467,7 @@ TEST(SmbPackets, NetbiosFrames)
                                   "Flags1        =  0x0\nFlags2        =  0x0\nTree ID       =  1 (0x1)\n"
                                   "Proc ID       =  2 (0x2)\nUID           =  3 (0x3)\nMID           =  4 (0x4)\n"
                                   "Word Count    =  0 (0x0)\nsmb_bcc=0\n\n\n\n");
-    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x03}, nbf), verbosity(1)), "NBF"),
+    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x03}, nbf), opts().v().K().utc()), "NBF"),
               "NBF Packet: Datagram\n");
 
     // Name Query, short form.
@@ -490,11 +481,11 @@ TEST(SmbPackets, NetbiosFrames)
     q.push_back(0x20);
     append(q, std::string("CLIENT         "));
     q.push_back(0x00);
-    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x00, 0x02}, q), verbosity(1)), "NBF"),
+    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x00, 0x02}, q), opts().v().K().utc()), "NBF"),
               "NBF Packet: Name Query, Name=SERVER          NameType=0x20 (Server)\n");
 
     // A supervisory frame (RR) is not NetBIOS Frames.
-    std::string rr = print_packet(EN10MB, llc_frame({0x01, 0x02}, q), verbosity(1));
+    std::string rr = print_packet(EN10MB, llc_frame({0x01, 0x02}, q), opts().v().K().utc());
     EXPECT_EQ(rr.find("NBF"), std::string::npos) << rr;
 }
 
@@ -511,9 +502,9 @@ TEST(SmbPackets, NbfCommandAndSearchLimits)
             f.push_back(0);
         return f;
     };
-    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x03}, nbf(0x1f)), verbosity(1)), "NBF"),
+    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x03}, nbf(0x1f)), opts().v().K().utc()), "NBF"),
               "NBF Packet: Session Alive\n");
-    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x03}, nbf(0x20)), verbosity(1)), "NBF"),
+    EXPECT_EQ(from(print_packet(EN10MB, llc_frame({0x03}, nbf(0x20)), opts().v().K().utc()), "NBF"),
               "NBF Packet: Unknown NBF Command\n");
 
     auto run = [](const bytes_t &b) {
@@ -584,7 +575,7 @@ TEST(SmbPackets, TruncationSweep)
     fixtures.push_back({tcp_frame(445, 40000, nbt_session(trans2_request(1, {0x16, 0, 100, 0, 6, 0, 4, 1, 0, 0, 0, 0, '*', 0}, {}))), true});
     for (const fixture &f : fixtures) {
         for (int v : {1, 2}) {
-            std::vector<std::string> lines = truncation_sweep(EN10MB, f.frame, verbosity(v));
+            std::vector<std::string> lines = truncation_sweep(EN10MB, f.frame, opts().v(v).K().utc());
             const std::string full = lines.back();
             for (size_t n = 54; v == 2 && f.cut_shows && n < f.frame.size(); n++) {
                 const std::string &l = lines[n];

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 
 #define DLT_EN10MB 1
@@ -24,13 +25,6 @@ inline const char *vtp_subset = "01000ccccccc0011223344550044aaaa0300000c2003010
 inline const char *dtp = "01000ccccccc0011223344550026aaaa0300000c200401000100096c61623100000200050300030005a50004000a001122334455";
 inline const char *vqp = "00aabbccddee00112233445508004500004500010000401166a50a0000010a0000020635063500316cfc010100030000000700000c0100040a00000900000c0200054661302f3100000c080006001122334455";
 } // namespace vec
-
-inline packet_options verbosity(int v)
-{
-    packet_options o;
-    o.verbose = v;
-    return o;
-}
 
 // One LLDP TLV: the 7-bit type and 9-bit length header, then the value.
 inline std::string lldp_tlv(unsigned type, const std::string &value_hex)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "printer_support/options.h"
 #include "printer_support/packet.h"
 
 #define DLT_IEEE802_11 105
@@ -64,15 +65,6 @@ inline const char *avs = "000000010000004000000000000000000000000000000000000000
 inline const char *ppi = "00001c0069000000000000000000000000000000850900000000cea6d400000066778899aabb";
 inline const char *h4 = "0000000101000000";
 } // namespace vec
-
-inline packet_options opts(int e, int v = 0, int q = 0)
-{
-    packet_options o;
-    o.print_link_header = e;
-    o.verbose = v;
-    o.quiet = q;
-    return o;
-}
 
 // Hex texts joined (a header and a body given apart).
 inline std::vector<uint8_t> frame(std::initializer_list<const char *> parts)
