@@ -350,6 +350,13 @@ TEST(Nfs, RepliesAndMatching)
     for (uint32_t i = 0; i < 63; i++)
         print(udp_call(rpc_call(0xa00 + i, 3, 1, fh3())));
     EXPECT_EQ(reply_text(udp_reply(rpc_reply(0x801, words({13})))), "reply ok 28\n");
+    // Each of 64 calls is found in turn, whichever slot it holds.
+    for (uint32_t i = 0; i < 64; i++)
+        print(udp_call(rpc_call(0xb00 + i, 3, 1, fh3())));
+    for (uint32_t i = 0; i < 64; i++)
+        EXPECT_EQ(reply_text(udp_reply(rpc_reply(0xb00 + i, words({13})))),
+                  "reply ok 28 getattr ERROR: Permission denied\n")
+            << i;
 }
 
 TEST(Nfs, Ipv6AndTcp)

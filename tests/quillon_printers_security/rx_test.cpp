@@ -200,6 +200,17 @@ TEST(Rx, CallCache)
         rx_text(call_frame(7000, 300 + i, words({153})));
     EXPECT_EQ(rx_text(reply_frame(7000, 200, words({0}))), " rx data (32)\n");
     EXPECT_EQ(rx_text(reply_frame(7000, 363, words({0}), 4)), " rx abort fs reply get-time error #0 (32)\n");
+    // 64 calls all fit: with 63 newer ones the oldest is still found, and
+    // each of 64 is found in turn, whichever slot it holds.
+    rx_text(call_frame(7000, 500, words({153})));
+    for (uint32_t i = 0; i < 63; i++)
+        rx_text(call_frame(7000, 600 + i, words({153})));
+    EXPECT_EQ(rx_text(reply_frame(7000, 500, words({0}), 4)), " rx abort fs reply get-time error #0 (32)\n");
+    for (uint32_t i = 0; i < 64; i++)
+        rx_text(call_frame(7000, 700 + i, words({153})));
+    for (uint32_t i = 0; i < 64; i++)
+        EXPECT_EQ(rx_text(reply_frame(7000, 700 + i, words({0}), 4)), " rx abort fs reply get-time error #0 (32)\n")
+            << i;
 
     // IPv6: the whole addresses are compared.
     auto v6 = [](bool to_server, const bytes_t &rxmsg, uint8_t peer) {
