@@ -65,6 +65,15 @@ TEST_F(Cnfp, OtherVersionsCountsAndBounds)
     EXPECT_EQ(text(export_of(5, 0, {}), opts().T(PACKET_TYPE_CNFP).n(0)), "NetFlow v5, 0.000 uptime, 0.000000000, #0,  0 recs");
     EXPECT_EQ(text(export_of(5, 1, zeros(20)), opts().T(PACKET_TYPE_CNFP).n(0)), "NetFlow v5, 0.000 uptime, 0.000000000, #0,  1 recs[|cnfp]");
     EXPECT_EQ(text(export_of(1, 0, {}), opts().T(PACKET_TYPE_CNFP).n(0)).substr(0, 12), "NetFlow v1, ");
+    // One record of each size, and one byte short of it.
+    for (uint16_t version : {1, 6}) {
+        size_t size = version == 1 ? 48 : 52;
+        std::string whole = text(export_of(version, 1, zeros(size)), opts().T(PACKET_TYPE_CNFP).n(0));
+        EXPECT_EQ(whole.find("[|cnfp]"), std::string::npos) << whole;
+        EXPECT_NE(whole.find("\n  started 0.000, last 0.000"), std::string::npos) << whole;
+        std::string cut = text(export_of(version, 1, zeros(size - 1)), opts().T(PACKET_TYPE_CNFP).n(0));
+        EXPECT_EQ(cut.substr(cut.size() - 14), " 1 recs[|cnfp]") << cut;
+    }
     // Three records announced, two there.
     bytes_t v5 = hex_bytes(NETFLOW_V5);
     bytes_t three(v5.begin() + 28, v5.end());
