@@ -46,6 +46,21 @@ std::string zephyr_text(const bytes_t &payload, size_t cut = 0)
 
 } // namespace
 
+// Texts are cut to 255 characters: a lowercased opcode and a
+// <class,instance,recipient> triple of 255 and of 256.
+TEST(Zephyr, TextLimit)
+{
+    EXPECT_EQ(zephyr_text(notice("0x1", "ZEPHYR_ADMIN", "x", std::string(255, 'B'))),
+              " zephyr unacked alice@EX zephyr-admin " + std::string(255, 'b'));
+    EXPECT_EQ(zephyr_text(notice("0x1", "ZEPHYR_ADMIN", "x", std::string(256, 'B'))),
+              " zephyr unacked alice@EX zephyr-admin " + std::string(255, 'b'));
+    // "<" + class + ",i,*>" is 255 bytes with a class of 249.
+    EXPECT_EQ(zephyr_text(notice("0x1", std::string(249, 'c'), "i", "")),
+              " zephyr unacked alice@EX to <" + std::string(249, 'c') + ",i,*>");
+    EXPECT_EQ(zephyr_text(notice("0x1", std::string(250, 'c'), "i", "")),
+              " zephyr unacked alice@EX to <" + std::string(250, 'c') + ",i,*");
+}
+
 TEST(Zephyr, SummaryRules)
 {
     struct {
