@@ -38,6 +38,11 @@ TEST(Ah, Headers)
     std::vector<uint8_t> f = hex_bytes(AH_SHA1);
     EXPECT_EQ(print_packet(RAW, f, {}, 20 + 20),
               "IP 10.0.0.1 > 10.0.0.2: AH(spi=0x00003001,seq=0x1[truncated]):\n");
+    // The header and its ICV captured to their last byte, and one short.
+    EXPECT_EQ(print_packet(RAW, f, {}, 20 + 24),
+              "IP 10.0.0.1 > 10.0.0.2: AH(spi=0x00003001,seq=0x1): [|icmp]\n");
+    EXPECT_EQ(print_packet(RAW, f, {}, 20 + 23),
+              "IP 10.0.0.1 > 10.0.0.2: AH(spi=0x00003001,seq=0x1[truncated]):\n");
     EXPECT_EQ(print_packet(RAW, f, {}, 20 + 10), "IP 10.0.0.1 > 10.0.0.2: AH(spi=0x00003001[|AH]\n");
     EXPECT_EQ(print_packet(RAW, f, {}, 20 + 6), "IP 10.0.0.1 > 10.0.0.2: [|AH]\n");
     sweep_rule r;
