@@ -1,8 +1,7 @@
-// Ethernet, VLAN, null, raw, cooked and netANALYZER frames, printed whole
-// through pretty_print_packet.
+// Ethernet, VLAN and netANALYZER frames, printed whole through
+// pretty_print_packet, and the link printer table.
 #include <gtest/gtest.h>
 
-#include "engine/dispatch.h"
 #include "engine/etc-files.h"
 #include "printer_support/packet.h"
 #include "printers/core/ether.h"
@@ -158,74 +157,6 @@ TEST(LinkPrinters, CapturedLengthCutToWireLength)
     o.wire_length = 3; // below every header
     EXPECT_EQ(print_packet(240, f, o), "[|netanalyzer]\n\t0x0000:  0011 22\n");
     EXPECT_EQ(print_packet(113, f, o), "[|sll]\n\t0x0000:  0011 22\n");
-}
-
-TEST(LinkPrinters, NullAndLoopback)
-{
-    // Family 99 has no name and no printer; big- and little-endian words
-    // read the same.
-    for (const char *fr : {"63000000 41424344", "00000063 41424344"}) {
-        auto f = hex_bytes(fr);
-        packet_options o;
-        EXPECT_EQ(print_packet(0, f, o), "AF Unknown (99), length 8: " + ABCD_DUMP + "\n") << fr;
-        EXPECT_EQ(print_packet(108, f, o), "AF Unknown (99), length 8: " + ABCD_DUMP + "\n") << fr;
-        o.quiet = 1;
-        EXPECT_EQ(print_packet(0, f, o), "Unknown AF 99, length 8: \n") << fr;
-    }
-    auto f = hex_bytes("63000000 41424344");
-    packet_options o;
-    o.print_link_header = 1;
-    EXPECT_EQ(print_packet(0, f, o), "AF Unknown (99), length 8: " + ABCD_DUMP + "\n");
-    EXPECT_EQ(print_packet(0, f, o, 3), "[|null]\n");
-}
-
-TEST(LinkPrinters, RawIp)
-{
-    packet_options o;
-    EXPECT_EQ(print_packet(12, hex_bytes("50 00 00 14"), o), "unknown ip 5\n");
-    o.print_link_header = 1;
-    EXPECT_EQ(print_packet(228, hex_bytes("50 00 00 14"), o), "ip: unknown ip 5\n");
-    o.print_link_header = 0;
-    o.wire_length = 0;
-    EXPECT_EQ(print_packet(229, hex_bytes(""), o), "truncated-ip 0\n");
-    o.wire_length = 20;
-    EXPECT_EQ(print_packet(12, hex_bytes("45"), o, 0), "[|ip]\n");
-}
-
-TEST(LinkPrinters, LinuxCooked)
-{
-    // Packet type 0 (In), ARPHRD 1, address length 6, the address, 2 pad
-    // bytes, protocol.
-    const char *head = "0000 0001 0006 001b21010203 0000 ";
-    auto f = hex_bytes((std::string(head) + "88b6 41424344").c_str());
-    packet_options o;
-    EXPECT_EQ(print_packet(113, f, o),
-              " In 00:1b:21:01:02:03 ethertype Unknown (0x88b6), length 20: " + ABCD_DUMP + "\n");
-    o.print_link_header = 1;
-    EXPECT_EQ(print_packet(113, f, o),
-              " In 00:1b:21:01:02:03 ethertype Unknown (0x88b6), length 20: " + ABCD_DUMP + "\n");
-    o.quiet = 1;
-    EXPECT_EQ(print_packet(113, f, o), " In 00:1b:21:01:02:03 \n");
-    EXPECT_EQ(print_packet(113, f, o, 15), "[|sll]\n");
-
-    // A tagged cooked frame names the inner type even without -e.
-    auto t = hex_bytes((std::string(head) + "8100 2064 88b6 41424344").c_str());
-    packet_options p;
-    EXPECT_EQ(print_packet(113, t, p),
-              "ethertype Unknown,  In 00:1b:21:01:02:03 ethertype 802.1Q (0x8100), length 20: " +
-                  ABCD_DUMP + "\n");
-    p.print_link_header = 1;
-    EXPECT_EQ(print_packet(113, t, p),
-              " In 00:1b:21:01:02:03 ethertype 802.1Q (0x8100), length 24: vlan 100, p 1, "
-              "ethertype Unknown, " + ABCD_DUMP + "\n");
-    EXPECT_EQ(print_packet(113, t, p, 18), " In 00:1b:21:01:02:03 ethertype 802.1Q (0x8100), length 24: [|vlan]\n");
-
-    // Outgoing, multicast names; a protocol value that is no ethertype.
-    auto s = hex_bytes("0004 0001 0006 001b21010203 0000 0007 41424344");
-    packet_options q;
-    q.print_link_header = 1;
-    EXPECT_EQ(print_packet(113, s, q),
-              "Out 00:1b:21:01:02:03 ethertype Unknown (0x0007), length 20: " + ABCD_DUMP + "\n");
 }
 
 TEST(LinkPrinters, NetAnalyzer)

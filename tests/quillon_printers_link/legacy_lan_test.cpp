@@ -1,30 +1,23 @@
 // FDDI, Token Ring, ARCNET, IP over Fibre Channel, IP over IEEE 1394 (and
-// bridged FDDI and Token Ring inside SNAP), SLIP with its compressed-TCP
-// summary, and IEEE 802.15.4. Payloads marked (scapy) come from
-// vectors/make_legacy_lan_vectors.py; the LAN headers around them are
-// built by hand.
+// bridged FDDI and Token Ring inside SNAP). Payloads marked (scapy) come from
+// vectors/make_legacy_lan_vectors.py; the LAN headers around them are built
+// by hand.
 #include <gtest/gtest.h>
 
 #include "printer_support/link.h"
 #include "printer_support/options.h"
 #include "printer_support/packet.h"
-#include "printer_support/sweep.h"
 #include "printers/link/legacy-lan.h"
-#include "printers/link/slip.h"
 
 namespace {
 
 const int ETHER = 1;
 const int TOKEN = 6;
 const int ARCNET = 7;
-const int SLIP = 8;
 const int FDDI = 10;
-const int SLIP_BSDOS = 15;
 const int IPFC = 122;
 const int ARCNET_LINUX = 129;
 const int AP1394 = 138;
-const int WPAN = 195;
-const int WPAN_NOFCS = 230;
 
 std::string line(int link_type, const std::vector<uint8_t> &frame, const packet_options &o)
 {
@@ -48,12 +41,6 @@ void sweep(int link_type, const std::string &hex, const packet_options &o)
 const std::string IP_UDP = "4500001c00010000401166ce0a0000010a00000203e807d00008e023";
 const std::string ARP_REQ = "0001080006040001001b210102030a0000010000000000000a000002";
 const std::string LLC_SNAP_IP = "aaaa030000000800";
-const std::string TCP100 =
-    "4500008c00050000400666650a0000010a00000203e800500000000100000001501820007227000061616161616161616161"
-    "6161616161616161616161616161616161616161616161616161616161616161616161616161616161616161616161616161"
-    "61616161616161616161616161616161616161616161616161616161616161616161616161616161";
-const std::string TCP20 = "4500003c00060000400666b40a0000010a00000203e800500000006500000001501820009f4000006262"
-                          "626262626262626262626262626262626262";
 
 const std::string UDP_LINE = "IP 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0";
 const std::string SNAP_E = "LLC, dsap SNAP (0xaa) Individual, ssap SNAP (0xaa) Command, ctrl 0x03: "
@@ -236,222 +223,3 @@ TEST(LegacyLans, TruncationSweeps)
     }
 }
 
-namespace {
-
-// A SLIP pseudo-header: direction and 15 bytes of the compressed header.
-std::string slip(int dir, const std::string &chdr15, const std::string &ip)
-{
-    std::vector<uint8_t> c = hex_bytes(chdr15.c_str());
-    c.resize(15, 0);
-    char d[4];
-    snprintf(d, sizeof d, "%02x", dir);
-    std::string h = d;
-    for (uint8_t b : c) {
-        char x[4];
-        snprintf(x, sizeof x, "%02x", b);
-        h += x;
-    }
-    return h + ip;
-}
-
-// The uncompressed-TCP form of a datagram's first 15 bytes: version nibble
-// 7, the connection number in the protocol field.
-std::string utcp_chdr(const std::string &ip, int conn)
-{
-    std::vector<uint8_t> c = hex_bytes(ip.c_str());
-    c.resize(15);
-    c[0] = (uint8_t)(0x70 | (c[0] & 0x0f));
-    c[9] = (uint8_t)conn;
-    std::string h;
-    for (uint8_t b : c) {
-        char x[4];
-        snprintf(x, sizeof x, "%02x", b);
-        h += x;
-    }
-    return h;
-}
-
-// The SLIP header text: what comes before the IP line.
-std::string slip_header(const std::string &hex, int numeric = 0)
-{
-    std::string s = line(SLIP, hex_bytes(hex.c_str()), opts().e().n(numeric));
-    size_t at = s.find("10.0.0.1.");
-    return at == std::string::npos ? s : s.substr(0, at);
-}
-
-} // namespace
-
-// No reverse lookups: the SLIP header lines are printed without -n.
-int no_name4(const uint8_t *, char *, size_t) { return 0; }
-int no_name6(const uint8_t *, char *, size_t) { return 0; }
-
-TEST(Slip, PlainAndUncompressedAndCompressedHeaders)
-{
-    name_resolver none = {no_name4, no_name6};
-    name_resolver old = set_name_resolver(&none);
-    slip_state_reset();
-    const std::string tcp_line = "IP 10.0.0.1.1000 > 10.0.0.2.80: Flags [P.], seq ";
-    // Plain IP: the direction and the datagram length with the header.
-    EXPECT_EQ(slip_header(slip(0, IP_UDP.substr(0, 30), IP_UDP)), "I ip 44: ");
-    EXPECT_EQ(line(SLIP, slip(0, IP_UDP.substr(0, 30), IP_UDP), 0), UDP_LINE);
-    // Uncompressed TCP for connection 5 with 100 data bytes, then two
-    // compressed headers repeating that length.
-    EXPECT_EQ(slip_header(slip(0, utcp_chdr(TCP100, 5), TCP100)), "I utcp 5: ");
-    EXPECT_EQ(slip_last_length[0][5], 100u);
-    EXPECT_EQ(slip_last_connection, 5u);
-    EXPECT_EQ(slip_header(slip(0, "cb 05 abcd", TCP20)), "I ctcp 5 *SA+100 20 (4): ");
-    EXPECT_EQ(slip_last_length[0][5], 20u);
-    EXPECT_EQ(slip_header(slip(0, "8f abcd", TCP100)), "I ctcp * *S+20 100 (3): ");
-    // The other direction keeps its own lengths.
-    EXPECT_EQ(slip_header(slip(1, "8b abcd", TCP20)), "O ctcp * *SA+0 20 (3): ");
-    // Each delta, one-byte and long forms; a negative window delta.
-    EXPECT_EQ(slip_header(slip(0, "c7 07 abcd 05 00fff6 0a", TCP20)), "I ctcp 7 U=5 W-10 A+10 20 (9): ");
-    EXPECT_EQ(slip_header(slip(0, "aa abcd 03 000100 09", TCP20)), "I ctcp * W+3 S+256 I+9 20 (8): ");
-    // Long deltas running past the 15 copied bytes stop at the marker.
-    EXPECT_EQ(slip_header(slip(0, "e7 07 abcd 000001 000002 000003 000004", TCP20)),
-              "I ctcp 7 U=1 W+2 A+3[|slip]: ");
-    // Other types and directions.
-    EXPECT_EQ(slip_header(slip(0, "30", TCP20)), "I slip-48!: ");
-    EXPECT_EQ(slip_header(slip(7, "cb 05 abcd", TCP20)), "Invalid direction 7 ");
-    EXPECT_EQ(slip_header(slip(7, IP_UDP.substr(0, 30), IP_UDP)), "Invalid direction 7 ip 44: ");
-    // -n: the 15 bytes in hex, and no state change.
-    slip_state_reset();
-    EXPECT_EQ(slip_header(slip(1, utcp_chdr(TCP100, 9), TCP100), 1),
-              "O 75.00.00.8c.00.05.00.00.40.09.66.65.0a.00.00: ");
-    EXPECT_EQ(slip_last_length[1][9], 0u);
-    EXPECT_EQ(slip_last_connection, 255u);
-    // The datagram after the pseudo-header.
-    EXPECT_EQ(line(SLIP, slip(0, "", "5f00"), 0), "ip v5");
-    EXPECT_EQ(line(SLIP, slip(0, "", ""), 0), "[|slip]");
-    EXPECT_EQ(line(SLIP, "00 0102", 0), "[|slip]");
-    EXPECT_EQ(line(SLIP, slip(0, "", TCP100), 0).substr(0, tcp_line.size()), tcp_line);
-    EXPECT_EQ(line(SLIP_BSDOS, slip(0, "", IP_UDP), 0), UDP_LINE);
-    EXPECT_EQ(line(SLIP_BSDOS, "00 0102", 0), "[|slip]");
-
-    // A compressed header whose datagram is cut before the TCP header:
-    // nothing remembered.
-    slip_state_reset();
-    for (int numeric = 0; numeric <= 1; numeric++) {
-        const std::string long_deltas = slip(1, "e7 07 abcd 000001 000002 000003 000004", TCP20);
-        for (const std::string &hex : {slip(0, utcp_chdr(TCP100, 5), TCP100), slip(0, "c7 07 abcd 05 00fff6 0a", TCP20),
-                                       long_deltas}) {
-            sweep_rule r;
-            r.whole_unmarked = hex != long_deltas; // its deltas run past the copied bytes
-            expect_sweep(SLIP, hex_bytes(hex.c_str()), opts().e().n(numeric), r);
-        }
-    }
-    EXPECT_EQ(slip_last_length[0][5], 100u);
-    slip_state_reset();
-    set_name_resolver(&old);
-}
-
-namespace {
-
-struct wpan_row {
-    const char *frame;
-    const char *text; // -v text before the payload dump
-    uint32_t header_length;
-    int fcs;
-};
-
-// (scapy) Dot15d4 / Dot15d4FCS data frames over every pair of addressing
-// modes (none, short, long), without and with PAN-ID compression.
-const wpan_row wpan_rows[] = {
-    {"0100426869", "IEEE 802.15.4 Data packet seq 42 none < none ", 3, 0},
-    {"018042785601006869", "IEEE 802.15.4 Data packet seq 42 none < 5678:0001 ", 7, 0},
-    {"01c042785618171615141312116869", "IEEE 802.15.4 Data packet seq 42 none < 5678:11:12:13:14:15:16:17:18 ", 13, 0},
-    {"0108423412ffff6869", "IEEE 802.15.4 Data packet seq 42 1234:ffff < none ", 7, 0},
-    {"0188423412ffff785601006869", "IEEE 802.15.4 Data packet seq 42 1234:ffff < 5678:0001 ", 11, 0},
-    {"01c8423412ffff785618171615141312116869", "IEEE 802.15.4 Data packet seq 42 1234:ffff < 5678:11:12:13:14:15:16:17:18 ", 17, 0},
-    {"010c42341208070605040302016869", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < none ", 13, 0},
-    {"018c4234120807060504030201785601006869", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < 5678:0001 ", 17, 0},
-    {"01cc4234120807060504030201785618171615141312116869", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < 5678:11:12:13:14:15:16:17:18 ", 23, 0},
-    {"4100426869", "IEEE 802.15.4 Data packet seq 42 [|802.15.4]", 3, 0},
-    {"41804201006869", "IEEE 802.15.4 Data packet seq 42 [|802.15.4]", 3, 0},
-    {"41c04218171615141312116869", "IEEE 802.15.4 Data packet seq 42 [|802.15.4]", 3, 0},
-    {"4108423412ffff6869", "IEEE 802.15.4 Data packet seq 42 1234:ffff < none ", 7, 0},
-    {"4188423412ffff01006869", "IEEE 802.15.4 Data packet seq 42 1234:ffff < 1234:0001 ", 9, 0},
-    {"41c8423412ffff18171615141312116869", "IEEE 802.15.4 Data packet seq 42 1234:ffff < 1234:11:12:13:14:15:16:17:18 ", 15, 0},
-    {"410c42341208070605040302016869", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < none ", 13, 0},
-    {"418c423412080706050403020101006869", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < 1234:0001 ", 15, 0},
-    {"41cc423412080706050403020118171615141312116869", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < 1234:11:12:13:14:15:16:17:18 ", 21, 0},
-    {"0100426869d8ed", "IEEE 802.15.4 Data packet seq 42 none < none ", 3, 1},
-    {"018042785601006869e895", "IEEE 802.15.4 Data packet seq 42 none < 5678:0001 ", 7, 1},
-    {"01c042785618171615141312116869b1ea", "IEEE 802.15.4 Data packet seq 42 none < 5678:11:12:13:14:15:16:17:18 ", 13, 1},
-    {"0108423412ffff68693bb3", "IEEE 802.15.4 Data packet seq 42 1234:ffff < none ", 7, 1},
-    {"0188423412ffff78560100686975f2", "IEEE 802.15.4 Data packet seq 42 1234:ffff < 5678:0001 ", 11, 1},
-    {"01c8423412ffff7856181716151413121168697388", "IEEE 802.15.4 Data packet seq 42 1234:ffff < 5678:11:12:13:14:15:16:17:18 ", 17, 1},
-    {"010c42341208070605040302016869c38b", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < none ", 13, 1},
-    {"018c42341208070605040302017856010068692502", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < 5678:0001 ", 17, 1},
-    {"01cc4234120807060504030201785618171615141312116869cdf5", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < 5678:11:12:13:14:15:16:17:18 ", 23, 1},
-    {"4100426869fa2c", "IEEE 802.15.4 Data packet seq 42 [|802.15.4]", 3, 1},
-    {"4180420100686932c3", "IEEE 802.15.4 Data packet seq 42 [|802.15.4]", 3, 1},
-    {"41c0421817161514131211686989dc", "IEEE 802.15.4 Data packet seq 42 [|802.15.4]", 3, 1},
-    {"4108423412ffff68695855", "IEEE 802.15.4 Data packet seq 42 1234:ffff < none ", 7, 1},
-    {"4188423412ffff010068696f16", "IEEE 802.15.4 Data packet seq 42 1234:ffff < 1234:0001 ", 9, 1},
-    {"41c8423412ffff1817161514131211686936b1", "IEEE 802.15.4 Data packet seq 42 1234:ffff < 1234:11:12:13:14:15:16:17:18 ", 15, 1},
-    {"410c423412080706050403020168697110", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < none ", 13, 1},
-    {"418c4234120807060504030201010068690e71", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < 1234:0001 ", 15, 1},
-    {"41cc4234120807060504030201181716151413121168691a38", "IEEE 802.15.4 Data packet seq 42 1234:01:02:03:04:05:06:07:08 < 1234:11:12:13:14:15:16:17:18 ", 21, 1},
-};
-
-// (scapy) the other frame types.
-const wpan_row wpan_others[] = {
-    {"00800722003300ff0f8000", "IEEE 802.15.4 Beacon packet seq 07 none < 0022:0033 ", 7, 0},
-    {"020009", "IEEE 802.15.4 ACK packet seq 09 none < none ", 3, 0},
-    {"43c801cdab0000776655443322110004",
-     "IEEE 802.15.4 Command packet seq 01 abcd:0000 < abcd:00:11:22:33:44:55:66:77 ", 15, 0},
-};
-
-} // namespace
-
-TEST(Ieee802154, AddressingModesAndFrameTypes)
-{
-    auto check = [](const wpan_row &row) {
-        for (int link : {WPAN, WPAN_NOFCS}) {
-            link_result r = run_link(link, row.frame, opts().v());
-            std::string text = text_without_dump(r.text);
-            if (!text.empty() && text.back() == '\n')
-                text.pop_back();
-            EXPECT_EQ(text, row.text) << row.frame;
-            EXPECT_EQ(r.header_length, row.header_length) << row.frame;
-            // The bytes after the header are dumped (an FCS with them).
-            size_t n = hex_bytes(row.frame).size();
-            if (row.header_length < n && std::string(row.text).find("[|") == std::string::npos) {
-                EXPECT_NE(r.text.find("\n\t0x0000:"), std::string::npos) << row.frame;
-            }
-            // Without -v, only the frame type.
-            std::string quiet = text_without_dump(run_link(link, row.frame, opts()).text);
-            EXPECT_EQ(quiet.substr(0, 14), "IEEE 802.15.4 ") << row.frame;
-            EXPECT_EQ(quiet.find(':'), std::string::npos) << row.frame;
-            sweep_rule cut;
-            cut.whole_unmarked = std::string(row.text).find("[|") == std::string::npos;
-            expect_sweep(link, hex_bytes(row.frame), opts().v(), cut);
-        }
-    };
-    for (const wpan_row &row : wpan_rows)
-        check(row);
-    for (const wpan_row &row : wpan_others)
-        check(row);
-
-    // Reserved modes: the destination's stops at 3, the source's returns 0.
-    link_result r = run_link(WPAN, "0104 42 aabb", opts().v());
-    EXPECT_EQ(r.text, "IEEE 802.15.4 Data packet seq 42 reserved destination addressing mode");
-    EXPECT_EQ(r.header_length, 3u);
-    r = run_link(WPAN, "0148 42 3412 ffff aabb", opts().v());
-    EXPECT_EQ(r.text, "IEEE 802.15.4 Data packet seq 42 1234:ffff < reserved source addressing mode");
-    EXPECT_EQ(r.header_length, 0u);
-    // Cut addresses: how far the header got.
-    struct { const char *hex; uint32_t hlen; } cuts[] = {
-        {"0108 42 34", 3}, {"0108 42 3412 ff", 5}, {"010c 42 3412 0807", 5},
-        {"0188 42 3412 ffff 78", 7}, {"0188 42 3412 ffff 7856 01", 9}, {"41c8 42 3412 ffff 1817", 7},
-    };
-    for (const auto &c : cuts) {
-        r = run_link(WPAN, c.hex, opts().v());
-        EXPECT_EQ(r.header_length, c.hlen) << c.hex;
-        EXPECT_EQ(r.text.substr(r.text.size() - 11), "[|802.15.4]") << c.hex;
-    }
-    r = run_link(WPAN, "0100", opts().v());
-    EXPECT_EQ(r.text, "[|802.15.4]");
-    EXPECT_EQ(r.header_length, 2u);
-}

@@ -1,6 +1,8 @@
-// The OSI network layer (CLNP, ES-IS, the NLPID demultiplexer), Cisco HDLC
-// with SLARP, MPLS label stacks and MEDSA tags. Fixtures marked (scapy) come
-// from vectors/make_osi_vectors.py, which also fills in the OSI checksums.
+// The OSI network layer (CLNP, ES-IS, the NLPID demultiplexer), and the
+// truncation sweeps of its PDUs and of the Cisco HDLC, MPLS and MEDSA frames
+// that carry them or IP (those printers' own tests are in
+// quillon_printers_link/). Fixtures marked (scapy) come from
+// vectors/make_osi_vectors.py, which also fills in the OSI checksums.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,9 +10,6 @@
 #include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
-#include "printers/link/mpls.h"
-#include "printers/routing/osi.h"
-#include "printers/link/medsa.h"
 
 namespace {
 
@@ -44,10 +43,8 @@ const char ESIS_ISH[] = "8214010004001ead770a49000122222222222200";
 const char ESIS_REDIRECT[] = "822a010006001e58150a49000111111111111100060011223344550a490001222222222222008102cc8e";
 
 const char CHDLC_IP[] = "0f0008004500001c00010000401166ce0a0000010a00000203e807d00008e023";
-const char SLARP_REQUEST[] = "8f00803500000000c0a80001ffffff000000";
 const char SLARP_REPLY[] = "8f008035000000010a010101fffffffc0000";
 const char SLARP_KEEPALIVE[] = "8f008035000000020000000500000004ffff055e38c8";
-const char SLARP_SHORT[] = "8f008035000000020000000500000004ffff";
 
 const char ETH[] = "ffffffffffff001122334455";
 const char MPLS_IP[] = "000001404500001c00010000401166ce0a0000010a00000203e807d00008e023";
@@ -56,7 +53,6 @@ const char MPLS_IP6[] = "00064040000c8b3f600000000008114020010db8000000000000000
 const char MPLS_OSI[] = "0006410a811f011f1c00236fb40a490001111111111111000a4900012222222222220061626364";
 
 const std::string UDP_LINE = "IP 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0";
-const std::string IP_HDR = "(tos 0x0, ttl 64, id 1, offset 0, flags [none], proto UDP (17), length 28)";
 const char IP_UDP[] = "4500001c00010000401166ce0a0000010a00000203e807d00008e023";
 
 const std::string CLNP_DATA_V =
@@ -282,140 +278,6 @@ TEST(Osi, CyclesStopAtTheNestingLimit)
     text = osi(er.c_str(), 0, 1);
     EXPECT_NE(text.find("-----original packet-----"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 19), "[|nesting too deep]");
-}
-
-TEST(Chdlc, FramesAndSlarp)
-{
-    struct {
-        const char *hex;
-        int e, v;
-        std::string expect;
-    } cases[] = {
-        // (scapy)
-        {CHDLC_IP, 0, 0, UDP_LINE},
-        {CHDLC_IP, 1, 0, "unicast, ethertype IPv4 (0x0800), length 32: 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
-        {SLARP_REQUEST, 0, 0, "SLARP (length: 14), request"},
-        {SLARP_REQUEST, 1, 2,
-         "bcast, ethertype Reverse ARP (0x8035), length 18: SLARP (length: 14), request"
-         "\n\t0x0000:  c0a8 0001 ffff ff00 0000"},
-        {SLARP_REPLY, 0, 0, "SLARP (length: 14), reply 10.1.1.1/255.255.255.252"},
-        {SLARP_KEEPALIVE, 0, 0,
-         "SLARP (length: 18), keepalive: mineseen=0x00000005, yourseen=0x00000004, "
-         "reliability=0xffff, link uptime=1d1h1m1s"},
-        {SLARP_SHORT, 0, 1,
-         "SLARP (length: 14), keepalive: mineseen=0x00000005, yourseen=0x00000004, reliability=0xffff"},
-        // By hand: trailing junk, an unknown code, a short packet.
-        {"8f008035000000020000000500000004ffff055e38c8 abcd", 0, 1,
-         "SLARP (length: 20), keepalive: mineseen=0x00000005, yourseen=0x00000004, "
-         "reliability=0xffff, link uptime=1d1h1m1s, (trailing junk: 2 bytes)"},
-        {"8f008035000000070000000500000004ffff", 0, 0,
-         "SLARP (length: 14), 0x07 unknown\n\t0x0000:  0000 0005 0000 0004 ffff"},
-        {"8f008035000000020000000500000004ff", 0, 0, "SLARP (length: 13), [|slarp]"},
-        // The OSI byte pair: an IS-IS-like NLPID after a pad byte.
-        {"0f00fefe 00 83 01", 0, 0, " [|isis]"},
-        {"0f00fefe 00", 0, 0, "[|chdlc]"},
-        {"0f001234 0102", 0, 0, "unknown CHDLC protocol (0x1234)"},
-        {"0f001234 0102", 1, 0, "unicast, ethertype Unknown (0x1234), length 6: "},
-        {"0f00", 0, 0, "[|chdlc]"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(line(CHDLC, c.hex, opts().e(c.e).v(c.v)), c.expect) << c.hex;
-    // Cisco HDLC inside link type 50.
-    EXPECT_EQ(line(50, SLARP_REPLY, opts()), "SLARP (length: 14), reply 10.1.1.1/255.255.255.252");
-}
-
-TEST(Mpls, Stacks)
-{
-    struct {
-        std::string hex;
-        int v;
-        std::string expect;
-    } cases[] = {
-        // (scapy)
-        {MPLS_IP, 0, "MPLS (label 0, exp 0, [S], ttl 64) " + UDP_LINE},
-        {MPLS_IP, 1, "MPLS (label 0 (IPv4 explicit NULL), exp 0, [S], ttl 64)\n\tIP " + IP_HDR +
-                         "\n    10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
-        {MPLS_IP6, 0,
-         "MPLS (label 100, exp 0, ttl 64) (label 200, exp 5, [S], ttl 63) "
-         "IP6 2001:db8::1.1000 > 2001:db8::2.2000: UDP, length 0"},
-        {MPLS_OSI, 0,
-         "MPLS (label 100, exp 0, [S], ttl 10) "
-         "CLNP, 49.0001.2222.2222.2222.00 > 49.0001.1111.1111.1111.00, Data, length 35"},
-        // By hand: implicit NULL, a payload nobody claims, truncation.
-        {std::string("00003140") + IP_UDP, 1,
-         "MPLS (label 3 (implicit NULL), exp 0, [S], ttl 64)\n\tIP " + IP_HDR +
-             "\n    10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
-        {"00064140 0001", 0, "MPLS (label 100, exp 0, [S], ttl 64)\n\t0x0000:  0001                                     .."},
-        {"00064040 000641", 0, "MPLS (label 100, exp 0, ttl 64)[|MPLS]"},
-        {"00064140", 0, "MPLS (label 100, exp 0, [S], ttl 64)[|MPLS]"},
-        // The last reserved label with a name, and the first past them.
-        {"0000f140 0001", 1, "MPLS (label 15 (rsvd), exp 0, [S], ttl 64)\n\t0x0000:  0001                                     .."},
-        {"00010140 0001", 1, "MPLS (label 16, exp 0, [S], ttl 64)\n\t0x0000:  0001                                     .."},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(line(ETHER, std::string(ETH) + "8847" + c.hex, opts().v(c.v)), c.expect) << c.hex;
-    // A quiet run prints no payload dump.
-    packet_options q = opts();
-    q.quiet = 1;
-    EXPECT_EQ(line(ETHER, std::string(ETH) + "8848 00064140 0001", q), "MPLS (label 100, exp 0, [S], ttl 64)");
-    // A stack entry that passes the frame length.
-    captured_context c;
-    std::vector<uint8_t> stack = hex_bytes("00064040 00064140");
-    c.packet(stack.data(), stack.size());
-    mpls_print(&c.ctx, stack.data(), 6);
-    EXPECT_EQ(c.text, "MPLS (label 100, exp 0, ttl 64)[|MPLS], length 2");
-}
-
-TEST(Medsa, Tags)
-{
-    // Byte 2: type, tagged, device; 3: port, trunk, code, CFI; 4: priority,
-    // code, VLAN high; 5: VLAN low; 6-7: ethertype.
-    struct {
-        const char *tag;
-        int e;
-        std::string expect;
-    } cases[] = {
-        {"0000 232b600a 0800", 0, "MEDSA 3.5:10: " + UDP_LINE},
-        {"0000 232b600a 0800", 1,
-         "To_CPU, tagged, dev.port:vlan 3.5:10, IGMP/MLD, CFI, pri 3: ethertype IPv4 (0x0800) " + IP_HDR.substr(0, 0) +
-             "10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
-        {"0000 4328700a 0800", 1,
-         "From_CPU, untagged, dev.port:vlan 3.5:10, pri 3: ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
-        {"0000 032c700a 0800", 1,
-         "To_CPU, untagged, dev.port:vlan 3.5:10, Unknown (5), pri 3: ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
-        {"0000 c32c600a 0800", 1,
-         "Forward, untagged, dev.trunk:vlan 3.5:10, pri 3: ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
-        {"0000 c328600a 0800", 1,
-         "Forward, untagged, dev.port:vlan 3.5:10, pri 3: ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000: UDP, length 0"},
-        {"0000 232b600a 1234", 0,
-         "MEDSA 3.5:10: ethertype Unknown (0x1234) \n\t0x0000:  4500 001c 0001 0000 4011 66ce 0a00 0001  "
-         "E.......@.f.....\n\t0x0010:  0a00 0002 03e8 07d0 0008 e023            ...........#"},
-        {"0000 232b60", 0, "[|MEDSA]"},
-    };
-    for (const auto &c : cases) {
-        std::string frame = std::string(ETH) + "dada" + c.tag;
-        if (std::string(c.tag).size() > 12)
-            frame += IP_UDP;
-        std::string text = line(ETHER, frame, opts().e(c.e));
-        if (c.e) // the Ethernet header line comes first
-            text = text.substr(text.find(": ") + 2);
-        EXPECT_EQ(text, c.expect) << c.tag;
-    }
-    // A tag of 7 bytes, and of 8 that ends the frame.
-    EXPECT_EQ(line(ETHER, std::string(ETH) + "dada 0000 232b600a 08", opts()), "[|MEDSA]");
-    EXPECT_EQ(line(ETHER, std::string(ETH) + "dada 0000 232b600a 0800", opts()), "MEDSA 3.5:10: [|ip]");
-    // Type 2 under -e: the tag and frame dumped, then the frame printed.
-    std::string t2 = line(ETHER, std::string(ETH) + "dada 0000 832b600a 0800" + IP_UDP, opts().e());
-    EXPECT_NE(t2.find("Unknown (2)"), std::string::npos);
-    EXPECT_NE(t2.find("0x0000:  0000 832b 600a 0800"), std::string::npos);
-    EXPECT_NE(t2.find("ethertype IPv4 (0x0800) 10.0.0.1.1000 > 10.0.0.2.2000"), std::string::npos);
-
-    // An inner frame shorter than the tag, with the tag's bytes captured.
-    captured_context c;
-    std::vector<uint8_t> tag = hex_bytes("0000 232b600a 0800");
-    c.packet(tag.data(), tag.size());
-    medsa_print(&c.ctx, tag.data(), 6, 8, nullptr, nullptr);
-    EXPECT_EQ(c.text, "[|MEDSA]");
 }
 
 TEST(Osi, TruncationSweeps)

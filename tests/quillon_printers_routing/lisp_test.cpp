@@ -1,0 +1,55 @@
+// LISP control messages built from their layout under IPv4 and IPv6
+// headers, printed through the UDP dispatch.
+#include <gtest/gtest.h>
+
+#include "printer_support/builders.h"
+
+namespace {
+
+bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
+{
+    return ipv4(17, cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0), payload}));
+}
+
+std::string from(const std::string &out, const char *what)
+{
+    size_t at = out.find(what);
+    return at == std::string::npos ? "(not found) " + out : out.substr(at);
+}
+
+std::string print4(const bytes_t &p, int verbose) { return print_packet(RAW_IP, p, opts().v(verbose)); }
+
+// A Map-Register with one record of two locators (IPv4 and a family 3
+// one, whose address is not skipped), an xTR-ID and a site id.
+bytes_t map_register(uint8_t records, bool xtr, size_t cut_after_records = 0)
+{
+    bytes_t head = cat({{(uint8_t)(xtr ? 0x32 : 0x30), 0, 0x01, records}, be32(1), be32(2), be16(1), be16(4), be32(0xaabbccdd)});
+    bytes_t record = cat({be32(1440), {2, 24, 0x30, 0, 0x01, 0x02}, be16(1), {192, 0, 2, 0}});
+    bytes_t loc4 = cat({{1, 50, 255, 0}, be16(0x0005), be16(1), {10, 0, 0, 5}});
+    bytes_t loc3 = cat({{2, 60, 255, 0}, be16(0x0001), be16(3)});
+    bytes_t tail = xtr ? cat({bytes_t(16, 0x11), be32(0), be32(77)}) : bytes_t{};
+    if (cut_after_records != 0)
+        tail.resize(cut_after_records);
+    return udp4(4342, 4342, cat({head, records ? cat({record, loc4, loc3}) : bytes_t{}, tail}));
+}
+
+} // namespace
+
+TEST(Lisp, MapRegister)
+{
+    EXPECT_EQ(from(print4(map_register(1, true), 0), "LISP"),
+              "LISP-Map-Register, 1 record(s),\n EID 192.0.2.0/24, 2 locator(s) LOC 10.0.0.5\n    xTR-ID: 0x0000:  1111 "
+              "1111 1111 1111 1111 1111 1111 1111\n    SITE-ID: 77\n");
+    EXPECT_EQ(from(print4(map_register(1, true), 1), "LISP"),
+              "LISP-Map-Register, flags [I-xTR-ID-Present, M-Want-Map-Notify],\n    1 record(s), Authentication SHA1,"
+              "\n    Authentication-Data: 0x0000:  aabb ccdd\n      Record TTL 1440, Authoritative, Natively-Forward,"
+              " Map Version: 258, EID 192.0.2.0/24, 2 locator(s)\n        LOC 10.0.0.5"
+              "\n          Priority/Weight 1/50, Multicast Priority/Weight 255/0, flags [Local-Locator, Reachable],"
+              "\n       \n          Priority/Weight 2/60, Multicast Priority/Weight 255/0, flags [Reachable],"
+              "\n    xTR-ID: 0x0000:  1111 1111 1111 1111 1111 1111 1111 1111\n    SITE-ID: 77\n");
+    EXPECT_EQ(from(print4(map_register(0, false), 0), "LISP"), "LISP-Map-Register, 0 record(s),\n    (invalid)\n");
+    EXPECT_EQ(from(print4(map_register(1, true, 10), 0), "LISP"),
+              "LISP-Map-Register, 1 record(s),\n EID 192.0.2.0/24, 2 locator(s) LOC 10.0.0.5\n    (invalid)\n");
+    EXPECT_EQ(from(print4(udp4(4342, 4342, cat({{0x10, 0, 0, 1}, zeros(12)})), 1), "LISP"), "LISP-Map-Request,\n");
+    EXPECT_EQ(from(print4(udp4(4342, 4342, {0x10, 0, 0}), 1), "4342: "), "4342: \n    [|LISP]\n");
+}
