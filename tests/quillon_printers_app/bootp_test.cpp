@@ -147,6 +147,14 @@ TEST(Bootp, OptionKinds)
          "\n\t    Classless-Static-Route Option 121, length 5: (default:10.0.0.1)"},
         {"route one byte short", {121, 7, 24, 10, 1, 2, 9, 9, 9, 255},
          "\n\t    Classless-Static-Route Option 121, length 7: [ERROR: Remaining length (6) < 7 bytes]"},
+        // Lists of whole items: a part item after them is trailing data.
+        {"addresses and 3 bytes", {6, 7, 10, 0, 0, 1, 1, 2, 3, 255},
+         "\n\t    Domain-Name-Server Option 6, length 7: 10.0.0.1\n\t  trailing data length 3"},
+        {"address pairs and 7 bytes", {33, 15, 10, 0, 0, 0, 10, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 255},
+         "\n\t    Static-Route Option 33, length 15: (10.0.0.0:10.0.0.1)\n\t  trailing data length 7"},
+        {"16-bit numbers and 1 byte", {25, 5, 0, 68, 1, 0, 9, 255},
+         "\n\t    MTU-Table Option 25, length 5: 68,256\n\t  trailing data length 1"},
+        {"boolean 2", {19, 1, 2, 255}, "\n\t    IPF Option 19, length 1: 2?"},
         {"data past the capture", {12, 9, 'a'}, "\n\t    Hostname Option 12, length 9: [|rfc1048 9]"},
         {"pads and end at -vvv", {0, 0, 0, 0, 0, 255, 12, 1, 'z'},
          "\n\t    PAD Option 0, length 0, occurs 5\n\t    END Option 255, length 0"
