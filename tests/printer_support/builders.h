@@ -1,12 +1,14 @@
-// Building IPv4 and IPv6 packets for the printer tests, with ICMP and
-// ICMPv6 messages inside: headers with right lengths and checksums
-// (computed here, independently of the printers' own checksum code).
+// Building IPv4 and IPv6 packets for the printer tests: IP headers with
+// right lengths and checksums, ICMP and ICMPv6 messages with theirs (computed
+// here, independently of the printers' own checksum code), UDP datagrams and
+// TCP segments without.
 #ifndef TESTS_PRINTER_SUPPORT_BUILDERS_H
 #define TESTS_PRINTER_SUPPORT_BUILDERS_H
 
 #include <stdint.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "printer_support/options.h"
@@ -66,6 +68,26 @@ inline bytes_t icmp(uint8_t type, uint8_t code, uint32_t word, const bytes_t &bo
     put16(m, 2, ones_sum(m));
     return m;
 }
+
+// IPv4 + UDP (no checksum) from 10.0.0.1 to 10.0.0.2; `trailer` follows
+// the datagram inside the IP packet's captured bytes but outside its
+// length.
+inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload,
+                    const bytes_t &trailer = {})
+{
+    bytes_t udp = cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0)});
+    return cat({ipv4(17, cat({udp, payload})), trailer});
+}
+
+// IPv4 + TCP (ACK+PSH, window 512, no checksum) from 10.0.0.1 to 10.0.0.2.
+inline bytes_t tcp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
+{
+    return ipv4(6, cat({be16(sport), be16(dport), be32(1), be32(1), {0x50, 0x18}, be16(512),
+                        be16(0), be16(0), payload}));
+}
+
+// The bytes of a text.
+inline bytes_t text_bytes(const std::string &s) { return bytes_t(s.begin(), s.end()); }
 
 // IPv6 header from fe80::1 to ff02::1 unless given.
 inline bytes_t ipv6_addr(std::initializer_list<uint8_t> tail, uint16_t prefix = 0xfe80)

@@ -1,21 +1,12 @@
-// BOOTP messages and DHCPv6 options for the tests, the UDP datagrams around
-// them, and cutting the printer's text out of a printed packet.
+// BOOTP messages and DHCPv6 options for the tests, the IPv6 UDP datagrams
+// around DHCPv6 (IPv4 UDP from printer_support/builders.h), and cutting the
+// printer's text out of a printed packet.
 #ifndef TESTS_QUILLON_PRINTERS_APP_BOOTP_BUILDERS_H
 #define TESTS_QUILLON_PRINTERS_APP_BOOTP_BUILDERS_H
 
 #include <string>
 
 #include "printer_support/builders.h"
-
-// IPv4 + UDP (no checksum) from 10.0.0.1 to 10.0.0.2; `trailer` follows
-// the datagram inside the IP packet's captured bytes but outside its
-// length.
-inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload,
-                    const bytes_t &trailer = {})
-{
-    bytes_t udp = cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0)});
-    return cat({ipv4(17, cat({udp, payload})), trailer});
-}
 
 // IPv6 + UDP (no checksum) from fe80::1 to ff02::1:2.
 inline bytes_t udp6(uint16_t sport, uint16_t dport, const bytes_t &payload)

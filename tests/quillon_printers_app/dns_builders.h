@@ -1,5 +1,6 @@
-// Building DNS messages and the IPv4/UDP, TCP and IPv6 packets around them
-// for the tests, and cutting the DNS text out of a printed line.
+// Building DNS messages for the tests (the UDP and TCP around them from
+// printer_support/builders.h), and cutting the DNS text out of a printed
+// line.
 #ifndef TESTS_QUILLON_PRINTERS_APP_DNS_BUILDERS_H
 #define TESTS_QUILLON_PRINTERS_APP_DNS_BUILDERS_H
 
@@ -37,22 +38,6 @@ inline bytes_t dns_header(uint16_t id, uint16_t flags, uint16_t qd, uint16_t an,
 inline bytes_t rr_tail(uint16_t type, uint16_t klass, uint32_t ttl, const bytes_t &data)
 {
     return cat({be16(type), be16(klass), be32(ttl), be16((uint16_t)data.size()), data});
-}
-
-// IPv4 + UDP from 10.0.0.1 to 10.0.0.2 (no UDP checksum); `trailer`
-// follows the datagram, outside the IP length.
-inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload,
-                    const bytes_t &trailer = {})
-{
-    bytes_t udp = cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0)});
-    return cat({ipv4(17, cat({udp, payload})), trailer});
-}
-
-// IPv4 + TCP (ACK+PSH, no checksum) carrying `payload`.
-inline bytes_t tcp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
-{
-    return ipv4(6, cat({be16(sport), be16(dport), be32(1), be32(1), {0x50, 0x18}, be16(512),
-                        be16(0), be16(0), payload}));
 }
 
 // What follows "10.0.0.2.<port>: " in the printed text, without its

@@ -5,12 +5,6 @@
 
 namespace {
 
-// A UDP datagram (checksum 0: none) in IPv4 from 10.0.0.1 to 10.0.0.2.
-bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
-{
-    return ipv4(17, cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0), payload}));
-}
-
 std::string after_udp(const std::string &line)
 {
     size_t at = line.find(": ");

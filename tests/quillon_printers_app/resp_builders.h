@@ -1,20 +1,11 @@
-// TCP segments and PGM data packets carrying RESP and ZMTP/1.0 for the
-// tests, and cutting the printers' text out of a printed packet.
+// Cutting the RESP and ZMTP/1.0 text out of a printed TCP segment (built
+// by printer_support/builders.h).
 #ifndef TESTS_QUILLON_PRINTERS_APP_RESP_BUILDERS_H
 #define TESTS_QUILLON_PRINTERS_APP_RESP_BUILDERS_H
 
 #include <string>
 
 #include "printer_support/builders.h"
-
-inline bytes_t text_bytes(const std::string &s) { return bytes_t(s.begin(), s.end()); }
-
-// IPv4 + TCP (ACK+PSH, no checksum) between the given ports.
-inline bytes_t tcp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
-{
-    return ipv4(6, cat({be16(sport), be16(dport), be32(1), be32(1), {0x50, 0x18}, be16(512),
-                        be16(0), be16(0), payload}));
-}
 
 // The text after the TCP line's "length N", without the final newline.
 inline std::string after_length(const std::string &printed)

@@ -1,17 +1,11 @@
-// sFlow datagrams for the tests and the UDP around them.
+// sFlow datagrams for the tests (the UDP around them from
+// printer_support/builders.h), and cutting their text out of a printed line.
 #ifndef TESTS_QUILLON_PRINTERS_APP_SFLOW_BUILDERS_H
 #define TESTS_QUILLON_PRINTERS_APP_SFLOW_BUILDERS_H
 
 #include <string>
 
 #include "printer_support/builders.h"
-
-inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload,
-                    const bytes_t &trailer = {})
-{
-    bytes_t udp = cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0)});
-    return cat({ipv4(17, cat({udp, payload})), trailer});
-}
 
 // sFlow v5 header from agent 10.0.0.9 (or an IPv6 agent address).
 inline bytes_t sflow_header(uint32_t samples, const bytes_t &agent = {10, 0, 0, 9},

@@ -13,20 +13,6 @@
 
 namespace {
 
-bytes_t text_bytes(const std::string &s) { return bytes_t(s.begin(), s.end()); }
-
-bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
-{
-    bytes_t udp = cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0)});
-    return ipv4(17, cat({udp, payload}));
-}
-
-bytes_t tcp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
-{
-    return ipv4(6, cat({be16(sport), be16(dport), be32(1), be32(1), {0x50, 0x18}, be16(512), be16(0),
-                        be16(0), payload}));
-}
-
 // The text after the addresses' ": " (UDP) or after the TCP line's length.
 std::string after(const std::string &printed, bool tcp)
 {

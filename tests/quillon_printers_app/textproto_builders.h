@@ -1,19 +1,11 @@
-// UDP datagrams carrying the text, syslog and time protocols for the tests
-// (TCP segments from the RESP tests' helpers), and cutting the printers' text
-// out of a printed packet.
+// Cutting the text, syslog and time protocols' text out of a printed UDP
+// datagram or TCP segment (built by printer_support/builders.h).
 #ifndef TESTS_QUILLON_PRINTERS_APP_TEXTPROTO_BUILDERS_H
 #define TESTS_QUILLON_PRINTERS_APP_TEXTPROTO_BUILDERS_H
 
 #include <string>
 
-#include "quillon_printers_app/resp_builders.h" // text_bytes, tcp4, after_length
-
-// IPv4 + UDP (no checksum) between the given ports.
-inline bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
-{
-    return ipv4(17, cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0),
-                         payload}));
-}
+#include "quillon_printers_app/resp_builders.h" // after_length
 
 // The text after the UDP addresses ("a.p > b.q: "), without the final
 // newline.

@@ -6,11 +6,6 @@
 
 namespace {
 
-bytes_t udp4(uint16_t sport, uint16_t dport, const bytes_t &payload)
-{
-    return ipv4(17, cat({be16(sport), be16(dport), be16((uint16_t)(8 + payload.size())), be16(0), payload}));
-}
-
 std::string from(const std::string &out, const char *what)
 {
     size_t at = out.find(what);
