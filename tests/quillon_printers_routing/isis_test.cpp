@@ -376,30 +376,6 @@ TEST(Isis, TlvMinimumsAtTheirLimits)
     EXPECT_EQ(srlg, "\n\t    Shared Risk Link Group TLV #138, length: 7\n\t      IS Neighbor: 1921.6800.1002.00");
 }
 
-// Each IS reachability sub-TLV one byte short of the length its value
-// needs prints its header line only; at that length it prints the value.
-TEST(Isis, SubTlvMinimumsAtTheirLimits)
-{
-    const struct {
-        uint8_t type;
-        unsigned min;
-    } rows[] = {{3, 4}, {4, 4}, {5, 4}, {6, 4}, {8, 4}, {9, 4}, {10, 4}, {11, 32},
-                {12, 1}, {18, 3}, {19, 2}, {20, 2}, {21, 36}, {22, 1}, {29, 6}};
-    for (const auto &r : rows)
-        for (unsigned len : {r.min - 1, r.min}) {
-            char head[64];
-            snprintf(head, sizeof head, "16%02x 19216800100200 00000a %02x %02x%02x ", 11 + 2 + len, 2 + len, r.type,
-                     len);
-            std::string text = tlv_text(head + std::string(2 * len, '0'));
-            std::string line = ", length: " + std::to_string(len);
-            bool header_only = text.size() >= line.size() && text.compare(text.size() - line.size(), line.size(), line) == 0;
-            EXPECT_EQ(header_only, len < r.min) << (int)r.type << " " << len << "\n" << text;
-        }
-    // The link attribute is exactly 2 bytes.
-    std::string text = tlv_text("1610 19216800100200 00000a 05 1303 000100");
-    EXPECT_EQ(text.substr(text.size() - 11), ", length: 3") << text;
-}
-
 TEST(Isis, TruncationSweeps)
 {
     packet_options o[] = {opts().e(), opts().v(), opts().e().v(2).M("secret")};

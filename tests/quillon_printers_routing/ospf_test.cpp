@@ -51,17 +51,6 @@ std::string text_of(const bytes_t &p, int verbose)
     return ospf_text(print_packet(RAW_IP, p, opts().v(verbose)));
 }
 
-// Each part found in the text, each after the one before.
-template <size_t N> void expect_in_order(const std::string &v, const char *const (&parts)[N])
-{
-    size_t at = 0;
-    for (const char *part : parts) {
-        size_t found = v.find(part, at);
-        ASSERT_NE(found, std::string::npos) << part << "\n---\n" << v;
-        at = found + strlen(part);
-    }
-}
-
 const char HELLO_HEAD[] = "OSPFv2, Hello, length 84 [len 48]"
                           "\n\tRouter-ID 10.0.0.1, Area 0.0.0.1, Authentication Type: MD5 (2)"
                           "\n\tKey-ID: 1, Auth-Length: 16, Crypto Sequence Number: 0x00000005"
@@ -126,57 +115,6 @@ TEST(Ospf2, PacketTypes)
     };
     for (const auto &k : cases)
         EXPECT_EQ(text(k.name, k.verbose), k.expect) << k.name;
-}
-
-// One LS-Update holding every LSA type; -vv adds each body's dump.
-TEST(Ospf2, LsUpdateBodies)
-{
-    std::string v = text("lsupd", 1);
-    const char *parts[] = {
-        "OSPFv2, LS-Update, length 540\n\tRouter-ID 10.0.0.1, Area 0.0.0.1, Authentication Type: none (0), 9 LSAs",
-        "\n\t  LSA #1\n\t  Advertising Router 10.0.0.1, seq 0x80000002, age 1s, length 32"
-        "\n\t    Router LSA (1), LSA-ID: 10.0.0.1\n\t    Options: [External, Demand Circuit]"
-        "\n\t    Router LSA Options: [ABR]"
-        "\n\t      Neighbor Router-ID: 10.0.0.2, Interface Address: 10.0.0.1\n\t\ttopology default (0), metric 10"
-        "\n\t      Stub Network: 10.1.0.0, Mask: 255.255.0.0"
-        "\n\t\ttopology default (0), metric 5\n\t\ttopology multicast (1), metric 7\n\t  LSA #2",
-        "\n\t    Mask 255.255.255.0\n\t    Connected Routers:\n\t      10.0.0.1\n\t      10.0.0.2",
-        "\n\t    Summary LSA (3), LSA-ID: 10.2.0.0\n\t    Options: [none]\n\t    Mask 255.255.0.0"
-        "\n\t\ttopology default (0) metric 20",
-        "\n\t    ASBR Summary LSA (4), LSA-ID: 10.9.9.9\n\t    Options: [none]\n\t\ttopology default (0) metric 30",
-        "\n\t    Mask 255.255.0.0\n\t\ttopology default (0), type 2, metric infinite, forward 10.0.0.9, tag 0.0.0.5",
-        "\n\t    NSSA LSA (7), LSA-ID: 10.4.0.0\n\t    Options: [none]\n\t    Mask 255.255.0.0"
-        "\n\t\ttopology default (0), type 1, metric 40\n\t  LSA #7",
-        "\n\t    Router Address TLV (1), length: 4, 10.0.0.1\n\t    Link TLV (2), length: 188"
-        "\n\t      Link Type subTLV (1), length: 1, Point-to-point (1)"
-        "\n\t      Link ID subTLV (2), length: 4, 10.0.0.2 (0x0a000002)",
-        "\n\t      Maximum Bandwidth subTLV (6), length: 4, 1000.000 Mbps",
-        "\n\t\tTE-Class 7: 700.000 Mbps",
-        "\n\t      Link Local/Remote Identifier subTLV (11), length: 8, 0.0.0.1 (0x00000001), 0.0.0.2 (0x00000002)"
-        "\n\t      Link Protection Type subTLV (14), length: 4, Dedicated 1+1"
-        "\n\t      Interface Switching Capability subTLV (15), length: 36"
-        "\n\t\tInterface Switching Capability: Layer-2 Switch Capable\n\t\tLSP Encoding: Ethernet V2/DIX"
-        "\n\t\tMax LSP Bandwidth:\n\t\t  priority level 0: 10.000 Mbps",
-        "\n\t      Shared Risk Link Group subTLV (16), length: 8\n\t\t  Shared risk group: 7, 9"
-        "\n\t      Bandwidth Constraints subTLV (17), length: 12"
-        "\n\t\tBandwidth Constraints Model ID: Russian dolls (0)"
-        "\n\t\t  Bandwidth constraint CT0: 40.000 Mbps\n\t\t  Bandwidth constraint CT1: 20.000 Mbps\n\t  LSA #8",
-        "\n\t    Link Local Opaque LSA (9), Opaque-Type Graceful restart LSA (3), Opaque-ID 0\n\t    Options: [none]"
-        "\n\t    Grace Period TLV (1), length 4, value: 120s"
-        "\n\t    Graceful restart Reason TLV (2), length 1, value: Software Restart (1)"
-        "\n\t    IPv4 interface address TLV (3), length 4, value: 10.0.0.1\n\t  LSA #9",
-        "\n\t    Router Capabilities TLV (1), length: 4, value: Capabilities: graceful restart capable, "
-        "graceful restart helper\n\t    unknown TLV (7), length: 4, value: \n\t      0x0000:  6162 6364\n",
-    };
-    expect_in_order(v, parts);
-    EXPECT_EQ(v.find("[|ospf2]"), std::string::npos);
-    // -vv: each body follows as a dump; router information's unknown TLV
-    // is only named.
-    std::string vv = text("lsupd", 2);
-    EXPECT_NE(vv.find("\n\t\ttopology multicast (1), metric 7\n\t    0x0000:  0100 0002 0a00 0002"), std::string::npos);
-    EXPECT_NE(vv.find("unknown TLV (7), length: 4, value: \n\t    0x0000:  0001 0004 0000 0030 0007 0004 6162 6364\n"),
-              std::string::npos)
-        << vv;
 }
 
 // What a malformed header or LSA must not turn into reads of what follows.

@@ -30,7 +30,7 @@ inline const char *vqp = "00aabbccddee00112233445508004500004500010000401166a50a
 inline std::string lldp_tlv(unsigned type, const std::string &value_hex)
 {
     size_t n = hex_bytes(value_hex.c_str()).size();
-    char h[8];
+    char h[16];
     snprintf(h, sizeof h, "%04x", (unsigned)(type << 9 | n));
     return std::string(h) + value_hex;
 }
