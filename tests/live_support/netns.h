@@ -65,7 +65,7 @@ class live_net {
         // Each daemon with every process it started (workers that left
         // its process group too).
         for (size_t i = 0; i < servers_.size(); i++)
-            daemon_tree::stop(servers_[i], tags_[i]);
+            daemon_tree::stop(ended_[i] ? -1 : servers_[i], tags_[i]);
         if (fd_ >= 0)
             close(fd_);
         if (made_ns_)
@@ -126,21 +126,31 @@ class live_net {
         setpgid(p, p);
         servers_.push_back(p);
         tags_.push_back(tag);
+        commands_.push_back(cmd);
+        ended_.push_back(false);
         return true;
     }
 
     // Runs a command in the client's namespace; true when it exits 0.
     bool client(const std::string &cmd) { return run(cmd); }
 
-    // Waits until `cmd` succeeds, up to `ms` milliseconds.
+    // Waits until `cmd` succeeds, up to `ms` milliseconds in all: each try
+    // is ended when the time is up, and the wait ends at once when a
+    // daemon has failed (it ended with a status other than 0: one that
+    // could not start). False and why, also written to stderr.
     bool wait_for(const std::string &cmd, int ms)
     {
-        for (int t = 0; t < ms; t += 100) {
-            if (run(cmd))
+        long long end = child_wait::now_ms() + ms;
+        for (;;) {
+            long long left = end - child_wait::now_ms();
+            if (left <= 0)
+                return fail_loudly("\"" + cmd + "\" has not succeeded within " + std::to_string(ms) + " ms");
+            if (run(cmd, (int)((left + 999) / 1000)))
                 return true;
+            if (server_failed())
+                return false;
             usleep(100000);
         }
-        return false;
     }
 
     // Every frame read so far on qc0, both directions.
@@ -164,7 +174,9 @@ class live_net {
     bool made_ns_ = false;
     int fd_ = -1;
     std::vector<pid_t> servers_;
-    std::vector<std::string> tags_; // of each server
+    std::vector<std::string> tags_;     // of each server
+    std::vector<std::string> commands_; // of each server
+    std::vector<bool> ended_;           // each server that has ended (reaped)
 
     bool fail(const std::string &w)
     {
@@ -172,10 +184,35 @@ class live_net {
         return false;
     }
 
-    static bool run(const std::string &cmd)
+    bool fail_loudly(const std::string &w)
+    {
+        fprintf(stderr, "live_net: %s\n", w.c_str());
+        return fail(w);
+    }
+
+    // Whether a server has ended with a status other than 0; a daemon
+    // that went into the background (its first process ended with 0) is
+    // still taken as running.
+    bool server_failed()
+    {
+        for (size_t i = 0; i < servers_.size(); i++) {
+            int status = 0;
+            if (ended_[i] || waitpid(servers_[i], &status, WNOHANG) != servers_[i])
+                continue;
+            ended_[i] = true;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                continue;
+            std::string how = WIFEXITED(status) ? "with status " + std::to_string(WEXITSTATUS(status))
+                                                : "by signal " + std::to_string(WTERMSIG(status));
+            return !fail_loudly("the daemon \"" + commands_[i] + "\" has ended " + how);
+        }
+        return false;
+    }
+
+    static bool run(const std::string &cmd, int seconds = 60)
     {
         std::string quiet = "( " + cmd + " ) >/dev/null 2>&1";
-        return run_shell(quiet) == 0;
+        return run_shell(quiet, seconds) == 0;
     }
 };
 
