@@ -5,26 +5,15 @@
 #include "printer_support/builders.h"
 #include "printers/core/icmp6.h"
 #include "printers/core/icmp6-mld.h"
+#include "quillon_printers_core/icmp6_support.h"
+
+using namespace icmp6t;
 
 namespace {
 
 const bytes_t DB8_1 = cat({be16(0x2001), be16(0x0db8), zeros(11), {1}});
 const bytes_t DB8_2 = cat({be16(0x2001), be16(0x0db8), zeros(11), {2}});
 const bytes_t GROUP = ipv6_addr({0xfb}, 0xff02);
-
-// What follows the addresses of the IPv6 line.
-std::string body6(const bytes_t &pkt, const packet_options &o = opts(), size_t caplen = 0)
-{
-    packet_options p = o;
-    p.wire_length = (int64_t)pkt.size();
-    std::string s = print_packet(RAW_IP, pkt, p, caplen ? caplen : pkt.size());
-    size_t at = s.find(" > ");
-    at = at == std::string::npos ? at : s.find(": ", at);
-    std::string b = at == std::string::npos ? "(no addresses) " + s : s.substr(at + 2);
-    if (b.rfind("[icmp6 sum ok] ", 0) == 0)
-        b.erase(0, 15);
-    return b;
-}
 
 // An MLDv2 query: max response code, group, S/QRV byte, QQIC, sources.
 bytes_t mldv2_query(uint16_t code, uint8_t sqrv, uint8_t qqic, std::vector<bytes_t> sources)

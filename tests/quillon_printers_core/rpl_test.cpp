@@ -2,23 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/builders.h"
+#include "quillon_printers_core/icmp6_support.h"
+
+using namespace icmp6t;
 
 namespace {
 
 const bytes_t DAGID = cat({be16(0x2001), be16(0x0db8), zeros(11), {1}});
-
-std::string body6(const bytes_t &pkt, const packet_options &o = opts(), size_t caplen = 0)
-{
-    packet_options p = o;
-    p.wire_length = (int64_t)pkt.size();
-    std::string s = print_packet(RAW_IP, pkt, p, caplen ? caplen : pkt.size());
-    size_t at = s.find(" > ");
-    at = at == std::string::npos ? at : s.find(": ", at);
-    std::string b = at == std::string::npos ? "(no addresses) " + s : s.substr(at + 2);
-    if (b.rfind("[icmp6 sum ok] ", 0) == 0)
-        b.erase(0, 15);
-    return b;
-}
 
 bytes_t rpl(uint8_t code, const bytes_t &body) { return icmp6(155, code, body); }
 

@@ -7,30 +7,15 @@
 #include "printer_support/link.h"
 #include "printer_support/options.h"
 #include "printer_support/packet.h"
+#include "quillon_printers_link/atm_juniper_support.h"
+
+using namespace atmjt;
 
 namespace {
 
 const int ATM_RFC1483 = 11;
 const int ATM_CLIP = 19;
 const int SUNATM = 123;
-
-link_result run_link(int link_type, const std::string &hex, int e = 0, int v = 0)
-{
-    return run_link(link_type, hex, opts().e(e).v(v));
-}
-
-std::string line(int link_type, const std::string &hex, int e = 0, int v = 0)
-{
-    std::string s = print_packet(link_type, hex_bytes(hex.c_str()), opts().e(e).v(v));
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
-    return s;
-}
-
-void sweep(int link_type, const std::string &hex, const packet_options &o)
-{
-    sweep_markers(link_type, hex, o);
-}
 
 // (scapy)
 const std::string IP_UDP = "4500001c00010000401166ce0a0000010a00000203e807d00008e023";

@@ -1,33 +1,10 @@
 // The Cisco switch protocols: VTP, DTP, UDLD and VQP.
 #include <gtest/gtest.h>
 
+#include "quillon_printers_link/switch_support.h"
 #include "quillon_printers_link/vectors/switch_vectors.h"
 
-namespace {
-
-// A frame to Cisco's group address in SNAP with the given protocol id.
-std::vector<uint8_t> cisco(const char *pid, const std::string &body)
-{
-    std::vector<uint8_t> b = hex_bytes(body.c_str());
-    char len[8];
-    snprintf(len, sizeof len, "%04x", (unsigned)(b.size() + 8));
-    return hex_bytes(("01000ccccccc 001122334455 " + std::string(len) + "aaaa03 00000c " + pid + body).c_str());
-}
-
-struct text_case {
-    std::vector<uint8_t> f;
-    int v;
-    std::string expect;
-};
-
-void check(const std::vector<text_case> &cases)
-{
-    int n = 0;
-    for (const auto &c : cases)
-        EXPECT_EQ(print_packet(DLT_EN10MB, c.f, opts().v(c.v)), c.expect + "\n") << "case " << n++;
-}
-
-} // namespace
+using namespace switcht;
 
 TEST(CiscoVlan, Vtp)
 {

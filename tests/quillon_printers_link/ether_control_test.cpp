@@ -2,30 +2,10 @@
 // loopback protocol.
 #include <gtest/gtest.h>
 
+#include "quillon_printers_link/switch_support.h"
 #include "quillon_printers_link/vectors/switch_vectors.h"
 
-namespace {
-
-// An Ethernet frame of the given type from 00:11:22:33:44:55.
-std::vector<uint8_t> ether(const char *type, const std::string &body)
-{
-    return hex_bytes(("0180c2000002 001122334455 " + std::string(type) + body).c_str());
-}
-
-struct text_case {
-    std::vector<uint8_t> f;
-    int v;
-    std::string expect;
-};
-
-void check(const std::vector<text_case> &cases)
-{
-    int n = 0;
-    for (const auto &c : cases)
-        EXPECT_EQ(print_packet(DLT_EN10MB, c.f, opts().v(c.v)), c.expect + "\n") << "case " << n++;
-}
-
-} // namespace
+using namespace switcht;
 
 TEST(EtherControl, RrcpMpcpLoopback)
 {

@@ -7,27 +7,15 @@
 #include "printer_support/options.h"
 #include "printer_support/packet.h"
 #include "printer_support/sweep.h"
+#include "quillon_printers_link/ppp_support.h"
+
+using namespace pppt;
 
 namespace {
 
 const int ETHER = 1;
-const int PPP = 9;
 const int PPP_BSDOS = 16;
 const int PPP_SERIAL = 50;
-
-// The printed text without the packet's closing newline.
-std::string line(int link_type, const std::vector<uint8_t> &frame, const packet_options &o)
-{
-    std::string s = print_packet(link_type, frame, o);
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
-    return s;
-}
-
-std::string ppp(const char *hex, int e = 0, int v = 0)
-{
-    return line(PPP, hex_bytes(hex), opts().e(e).v(v));
-}
 
 // (scapy) fixtures
 const char LCP_CONF[] =

@@ -3,37 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/sweep.h"
+#include "quillon_printers_link/switch_support.h"
 #include "quillon_printers_link/vectors/switch_vectors.h"
 
+using namespace switcht;
+
 namespace {
-
-// An Ethernet frame of the given type from 00:11:22:33:44:55.
-std::vector<uint8_t> ether(const char *type, const std::string &body)
-{
-    return hex_bytes(("0180c2000002 001122334455 " + std::string(type) + body).c_str());
-}
-
-// A frame to Cisco's group address in SNAP with the given protocol id.
-std::vector<uint8_t> cisco(const char *pid, const std::string &body)
-{
-    std::vector<uint8_t> b = hex_bytes(body.c_str());
-    char len[8];
-    snprintf(len, sizeof len, "%04x", (unsigned)(b.size() + 8));
-    return hex_bytes(("01000ccccccc 001122334455 " + std::string(len) + "aaaa03 00000c " + pid + body).c_str());
-}
-
-struct text_case {
-    std::vector<uint8_t> f;
-    int v;
-    std::string expect;
-};
-
-void check(const std::vector<text_case> &cases)
-{
-    int n = 0;
-    for (const auto &c : cases)
-        EXPECT_EQ(print_packet(DLT_EN10MB, c.f, opts().v(c.v)), c.expect + "\n") << "case " << n++;
-}
 
 const char *OAM_INFO_TLV = "01 10 01 0001 05 1f 05ee 00120f 01020304";
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/builders.h"
+#include "quillon_printers_routing/lisp_support.h"
+
+using namespace lispt;
 
 namespace {
 
@@ -82,24 +85,6 @@ TEST(Aodv, Messages)
     o.packet_type = PACKET_TYPE_AODV;
     EXPECT_NE(print_packet(RAW_IP, udp4(40000, 40001, RREP), o).find(" aodv rrep 20 [A] prefix 24"), std::string::npos);
 }
-
-namespace {
-
-// A Map-Register with one record of two locators (IPv4 and a family 3
-// one, whose address is not skipped), an xTR-ID and a site id.
-bytes_t map_register(uint8_t records, bool xtr, size_t cut_after_records = 0)
-{
-    bytes_t head = cat({{(uint8_t)(xtr ? 0x32 : 0x30), 0, 0x01, records}, be32(1), be32(2), be16(1), be16(4), be32(0xaabbccdd)});
-    bytes_t record = cat({be32(1440), {2, 24, 0x30, 0, 0x01, 0x02}, be16(1), {192, 0, 2, 0}});
-    bytes_t loc4 = cat({{1, 50, 255, 0}, be16(0x0005), be16(1), {10, 0, 0, 5}});
-    bytes_t loc3 = cat({{2, 60, 255, 0}, be16(0x0001), be16(3)});
-    bytes_t tail = xtr ? cat({bytes_t(16, 0x11), be32(0), be32(77)}) : bytes_t{};
-    if (cut_after_records != 0)
-        tail.resize(cut_after_records);
-    return udp4(4342, 4342, cat({head, records ? cat({record, loc4, loc3}) : bytes_t{}, tail}));
-}
-
-} // namespace
 
 TEST(Manet, TruncationSweeps)
 {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "printer_support/builders.h"
+#include "quillon_printers_routing/bfd_msdp_rpki_rtr_support.h"
+
+using namespace bmrt;
 
 namespace {
 
@@ -17,19 +20,7 @@ const vector_row VECTORS[] = {
 
 bytes_t vector(const char *name) { return named_vector(VECTORS, name); }
 
-std::string text_of(const bytes_t &p, int verbose)
-{
-    return print_packet(RAW_IP, p, opts().v(verbose));
-}
-
 std::string text(const char *name, int verbose) { return text_of(vector(name), verbose); }
-
-// What follows the transport header: from the text after the ports on.
-std::string after(const std::string &out, const char *from)
-{
-    size_t at = out.find(from);
-    return at == std::string::npos ? "(not found) " + out : out.substr(at);
-}
 
 bytes_t with_udp_payload(const char *name, const bytes_t &payload)
 {

@@ -3,40 +3,15 @@
 
 #include "printer_support/options.h"
 #include "printer_support/packet.h"
+#include "quillon_printers_routing/isis_support.h"
+
+using namespace isist;
 
 namespace {
-
-const int CHDLC = 104;
-
-// A PDU behind Cisco HDLC's OSI type.
-std::vector<uint8_t> frame(const std::string &pdu) { return hex_bytes(("0f00fefe" + pdu).c_str()); }
-
-std::string isis(const std::string &pdu, int e = 0, int v = 0, const char *secret = nullptr)
-{
-    std::string s = print_packet(CHDLC, frame(pdu), opts().e(e).v(v).M(secret));
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
-    return s;
-}
 
 const char LSP[] = "831b010012010000008f04af19216800100100000000002295c8010104034900018102cc8e8902723184040a0000011633"
                    "1921680010020000000a1d03040000000f06040a00000108040a00000209044cee6b281203000014192168001003000000"
                    "050087170000000a180a00000000001458c0a80106010400000064ec0a0000000a002020010db886040a000001";
-
-// An LSP header (type 18, PDU length 0x00ff) for TLVs given by hand.
-std::string lsp_with(const std::string &tlvs)
-{
-    std::string h = "831b01001201000000ff04af1921680010010000000000010000 01";
-    return h + tlvs;
-}
-
-// Its TLV lines at -v.
-std::string tlv_text(const std::string &tlvs)
-{
-    std::string s = isis(lsp_with(tlvs), 0, 1);
-    size_t at = s.find("\n\t    ");
-    return at == std::string::npos ? s : s.substr(at);
-}
 
 } // namespace
 

@@ -4,21 +4,11 @@
 
 #include "printer_support/options.h"
 #include "printer_support/packet.h"
+#include "quillon_printers_routing/isis_support.h"
+
+using namespace isist;
 
 namespace {
-
-const int CHDLC = 104;
-
-// A PDU behind Cisco HDLC's OSI type.
-std::vector<uint8_t> frame(const std::string &pdu) { return hex_bytes(("0f00fefe" + pdu).c_str()); }
-
-std::string isis(const std::string &pdu, int e = 0, int v = 0, const char *secret = nullptr)
-{
-    std::string s = print_packet(CHDLC, frame(pdu), opts().e(e).v(v).M(secret));
-    if (!s.empty() && s.back() == '\n')
-        s.pop_back();
-    return s;
-}
 
 // (scapy)
 const char LAN_HELLO[] = "831b01000f01000001192168001001001e005040192168001001010104034900018102cc8e84040a000001e8102001"
@@ -33,21 +23,6 @@ const char CSNP[] = "83210100180100000033192168001001000000000000000000fffffffff
 const char PSNP[] = "831101001a010000002319216800100200091004af1921680010010000000000221234";
 
 const std::string COMMON_V = "\n\tL1 Lan IIH, hlen: 27, v: 1, pdu-v: 1, sys-id-len: 6 (0), max-area: 3 (0)";
-
-// An LSP header (type 18, PDU length 0x00ff) for TLVs given by hand.
-std::string lsp_with(const std::string &tlvs)
-{
-    std::string h = "831b01001201000000ff04af1921680010010000000000010000 01";
-    return h + tlvs;
-}
-
-// Its TLV lines at -v.
-std::string tlv_text(const std::string &tlvs)
-{
-    std::string s = isis(lsp_with(tlvs), 0, 1);
-    size_t at = s.find("\n\t    ");
-    return at == std::string::npos ? s : s.substr(at);
-}
 
 } // namespace
 
