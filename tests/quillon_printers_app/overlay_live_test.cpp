@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "live_support/gate.h"
+#include "live_support/own-namespace.h"
 #include "live_support/packet-socket.h"
 #include "printer_support/packet.h"
 #include "test_support/child.h"
@@ -27,14 +28,8 @@ namespace {
 
 bool vxlan_ready(std::string &why)
 {
-    if (geteuid() != 0) {
-        why = "needs root";
+    if (!live_gate::own_network_namespace(why))
         return false;
-    }
-    if (unshare(CLONE_NEWNET) != 0) {
-        why = std::string("unshare: ") + strerror(errno);
-        return false;
-    }
     if (run_shell("ip link add ov0 address 02:00:00:00:00:01 type veth peer name ov1 && "
                   "ip link set ov1 address 02:00:00:00:00:02 && ip addr add 10.9.1.2/24 dev ov1 && "
                   "ip link add vx0 address 02:00:00:00:00:22 type vxlan id 42 remote 10.9.1.1 local 10.9.1.2 "

@@ -23,6 +23,7 @@
 
 #include "printer_support/builders.h"
 #include "live_support/gate.h"
+#include "live_support/own-namespace.h"
 #include "live_support/packet-socket.h"
 #include "test_support/child.h"
 
@@ -35,14 +36,8 @@ const bytes_t LL1 = cat({be16(0xfe80), zeros(6), {0x00, 0x00, 0x00, 0xff, 0xfe, 
 
 bool namespace_ready(std::string &why)
 {
-    if (geteuid() != 0) {
-        why = "needs root";
+    if (!live_gate::own_network_namespace(why))
         return false;
-    }
-    if (unshare(CLONE_NEWNET) != 0) {
-        why = std::string("unshare: ") + strerror(errno);
-        return false;
-    }
     if (run_shell("ip link add ic0 type veth peer name ic1 && "
                   "ip link set ic0 address 02:00:00:00:00:01 addrgenmode none && "
                   "ip link set ic1 address 02:00:00:00:00:02 && "

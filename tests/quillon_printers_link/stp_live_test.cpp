@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "live_support/gate.h"
+#include "live_support/own-namespace.h"
 #include "live_support/packet-socket.h"
 #include "quillon_printers_link/vectors/switch_vectors.h"
 #include "test_support/child.h"
@@ -23,14 +24,8 @@ namespace {
 
 bool bridge_ready(std::string &why)
 {
-    if (geteuid() != 0) {
-        why = "needs root";
+    if (!live_gate::own_network_namespace(why))
         return false;
-    }
-    if (unshare(CLONE_NEWNET) != 0) {
-        why = std::string("unshare: ") + strerror(errno);
-        return false;
-    }
     // Hello time 1 s (in hundredths), so a BPDU comes soon.
     if (run_shell("ip link add br0 address 02:00:00:00:00:10 type bridge stp_state 1 hello_time 100 "
                   "forward_delay 400 && "
