@@ -183,6 +183,16 @@ void append_entry(print_context *ctx, hname_entry *(&table)[N], uint32_t key, co
     *slot = e;
 }
 
+// Adds an entry to a growing cache (of two entries the first is found).
+void append_entry(print_context *ctx, hname_table &table, uint32_t key, const char *name,
+                  const char *what)
+{
+    hname_entry *e = newhnamemem(ctx);
+    e->key = key;
+    e->name = name;
+    table.add(ctx, e, keyed_hash32(key), what);
+}
+
 template <size_t N>
 const char *port_string(print_context *ctx, hname_entry *(&table)[N], uint16_t port,
                         const char *what)
@@ -260,10 +270,7 @@ const char *getname(print_context *ctx, const uint8_t *addr4)
     }
     if (name == nullptr)
         name = copy_text(ctx, intoa(word), "getname: strdup(intoa(addr))");
-    hname_entry *e = newhnamemem(ctx);
-    e->key = key;
-    e->name = name;
-    host_table.add(ctx, e, keyed_hash32(key), "getname: calloc");
+    append_entry(ctx, host_table, key, name, "getname: calloc");
     return name;
 }
 
@@ -510,10 +517,9 @@ void load_atalk_names(print_context *ctx)
         } else {
             continue;
         }
-        hname_entry *e = newhnamemem(ctx);
-        e->key = key;
-        e->name = copy_text(ctx, escaped_name(name).c_str(), "ataddr_string: strdup(nambuf)");
-        atalk_table.add(ctx, e, keyed_hash32(key), "ataddr_string: calloc");
+        append_entry(ctx, atalk_table, key,
+                     copy_text(ctx, escaped_name(name).c_str(), "ataddr_string: strdup(nambuf)"),
+                     "ataddr_string: calloc");
     }
     fclose(f);
 }
@@ -544,10 +550,7 @@ const char *ataddr_string(print_context *ctx, uint16_t net, uint8_t node)
     else
         text = std::to_string(net) + "." + std::to_string(node);
     const char *name = copy_text(ctx, text.c_str(), "ataddr_string: strdup(nambuf)");
-    hname_entry *e = newhnamemem(ctx);
-    e->key = key;
-    e->name = name;
-    atalk_table.add(ctx, e, keyed_hash32(key), "ataddr_string: calloc");
+    append_entry(ctx, atalk_table, key, name, "ataddr_string: calloc");
     return name;
 }
 

@@ -128,6 +128,23 @@ const char *bits_to_names_nosep(const value_name *table, const char *format, uin
 
 namespace {
 
+// Writes the escaped form of c through put: "M-" for bit 7 (then
+// dropped), "^" and the byte XORed with 0x40 for a control byte or DEL,
+// the byte itself otherwise (one to four characters).
+template <typename Put> void escape_byte(uint8_t c, Put put)
+{
+    if (c & 0x80) {
+        put('M');
+        put('-');
+        c &= 0x7f;
+    }
+    if (c < 0x20 || c > 0x7e) {
+        put('^');
+        c ^= 0x40;
+    }
+    put((char)c);
+}
+
 // Escaped text gathered and printed in pieces of up to a kilobyte: a byte
 // that needs no escape is copied as it is, so that a name or a string
 // costs one print call, not one a byte. Nothing else prints while one is
@@ -139,8 +156,7 @@ public:
     escaped_text(const escaped_text &) = delete;
     escaped_text &operator=(const escaped_text &) = delete;
 
-    // "M-" for bit 7 (then dropped), "^" and the byte XORed with 0x40 for
-    // a control byte or DEL.
+    // The byte escaped (escape_byte).
     void add(uint8_t c)
     {
         if (used_ + 4 >= sizeof buf_)
@@ -149,16 +165,7 @@ public:
             buf_[used_++] = (char)c;
             return;
         }
-        if (c & 0x80) {
-            buf_[used_++] = 'M';
-            buf_[used_++] = '-';
-            c &= 0x7f;
-        }
-        if (c < 0x20 || c > 0x7e) {
-            buf_[used_++] = '^';
-            c ^= 0x40;
-        }
-        buf_[used_++] = (char)c;
+        escape_byte(c, [this](char e) { buf_[used_++] = e; });
     }
 
     // "%c" for 0x20..0x7e, else "\\0x%02x".
@@ -273,19 +280,8 @@ char *fn_escape(char *buf, size_t size, const char *text, size_t n)
         if (used + 1 < size)
             buf[used++] = c;
     };
-    for (size_t i = 0; i < n && text[i] != '\0'; i++) {
-        uint8_t c = (uint8_t)text[i];
-        if (c & 0x80) {
-            put('M');
-            put('-');
-            c &= 0x7f;
-        }
-        if (c < 0x20 || c > 0x7e) {
-            put('^');
-            c ^= 0x40;
-        }
-        put((char)c);
-    }
+    for (size_t i = 0; i < n && text[i] != '\0'; i++)
+        escape_byte((uint8_t)text[i], put);
     if (size != 0)
         buf[used] = '\0';
     return buf;
